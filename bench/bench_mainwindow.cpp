@@ -336,57 +336,6 @@ void regionDoubleClick(benchmark::State &state)
         state.SkipWithError("the window listed other houses than the statement");
 }
 
-// For comparison, both sides raw: the same district's houses when the page's
-// filter is narrowed by a range of the (F_flag, F_area) index. The pattern
-// alone no index serves, so the engine walks the (F_flag, F_code) index and
-// reads every live house to test it; with the range it reads the district's
-// entries of the area index and sorts their keys by code. Not a pair of the
-// summary: it prints on a line of its own.
-struct RangeFigures
-{
-    double range = 0;   // seconds, summed over the runs
-    double pattern = 0;
-    qint64 runs = 0;
-};
-RangeFigures g_range;
-
-void regionByRange(benchmark::State &state)
-{
-    const QString path = regionPath();
-    ListSearch search;
-    search.field = 0;
-    search.treePath = path;
-    // '\' + 1 is ']': the node and every path below it sort in [path, path]).
-    const SqlFragment range(QStringLiteral("F_area >= ? and F_area < ?"), {path, path + QStringLiteral("]")});
-    GridQuery ranged(SqlFragment(QStringLiteral("select * from House"))
-                         + SqlFragment::where(HouseListQuery::filter(search, adminSession(), g_dm->dialect()) && range),
-                     QStringLiteral("F_code"));
-    const SqlFragment rangeKeys = ranged.keysSql();
-    const SqlFragment patternKeys = listKeys(RecordPageConfig::houses(), path);
-    qint64 rangeRows = 0;
-    qint64 patternRows = 0;
-    rawKeysAndScreen(rangeKeys, "House", &rangeRows);
-    rawKeysAndScreen(patternKeys, "House", &patternRows);
-    for (auto _ : state) {
-        auto start = Stopwatch::now();
-        benchmark::DoNotOptimize(rawKeysAndScreen(rangeKeys, "House"));
-        const double seconds = secondsSince(start);
-        state.SetIterationTime(seconds);
-        g_range.range += seconds;
-        start = Stopwatch::now();
-        benchmark::DoNotOptimize(rawKeysAndScreen(patternKeys, "House"));
-        g_range.pattern += secondsSince(start);
-        ++g_range.runs;
-    }
-    if (g_range.runs > 0) {
-        state.counters["range_us"] = g_range.range / double(g_range.runs) * 1e6;
-        state.counters["pattern_us"] = g_range.pattern / double(g_range.runs) * 1e6;
-    }
-    state.counters["rows"] = double(rangeRows);
-    if (rangeRows != patternRows)
-        state.SkipWithError("the range lists other houses than the pattern");
-}
-
 struct Memory
 {
     double before = 0;   // resident before the window, with the database open
@@ -481,10 +430,6 @@ int main(int argc, char **argv)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
-    benchmark::RegisterBenchmark("Main/region_by_range_raw", regionByRange)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(1.0);
 
     benchmark::RunSpecifiedBenchmarks();
     printSummary();
@@ -493,9 +438,6 @@ int main(int argc, char **argv)
                     "  %-30s %.1f MB when the lists were painted, %.1f MB before the window\n",
                     "Main/memory_after_show", g_memory.resident, g_memory.anon, g_memory.file, g_memory.database, "",
                     g_memory.atPaint, g_memory.before);
-    if (g_range.runs > 0)
-        std::printf("  %-30s range %.3f ms   pattern (the page's statement) %.3f ms, both raw\n", "Main/region_by_range_raw",
-                    g_range.range / double(g_range.runs) * 1e3, g_range.pattern / double(g_range.runs) * 1e3);
     if (g_messages > 0)
         std::printf("  The window showed %d message(s): see above.\n", g_messages);
     benchmark::Shutdown();

@@ -55,6 +55,22 @@ SqlFragment SqlDialect::startsWith(const QString &expr, const QString &value) co
     return like(expr, escapeLike(value) + QLatin1Char('%'));
 }
 
+SqlFragment SqlDialect::pathOrBelow(const QString &expr, const QString &path, const QString &separator) const
+{
+    // Texts compare by code point (SQLite's default, "C" collation on
+    // PostgreSQL), so the path and everything below it sort within
+    // [path, path + the character after the separator). Inside that range
+    // lie also siblings whose names go on with a character that sorts before
+    // the separator (杭州A beside 杭州): the last test leaves them out.
+    const QChar last = separator.isEmpty() ? QChar() : separator.back();
+    if (separator.size() != 1 || last.isSurrogate() || last.unicode() == 0xFFFF)
+        return SqlFragment::equals(expr, path) || startsWith(expr, path + separator);
+    const QString column = m_engine == PostgreSQL ? expr + QStringLiteral(" COLLATE \"C\"") : expr;
+    const QString after = path + QChar(char16_t(last.unicode() + 1));
+    return SqlFragment(QStringLiteral("(%1 >= ? and %1 < ? and (%1 = ? or %1 >= ?))").arg(column),
+                       {path, after, path, path + separator});
+}
+
 QString SqlDialect::escapeEscape(const QString &typed)
 {
     QString out = typed;
@@ -76,8 +92,17 @@ QStringList SqlDialect::connectionSetup() const
 {
     if (m_engine == PostgreSQL)
         return {};
-    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
-            QStringLiteral("PRAGMA mmap_size=1073741824")};
+    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"), restoreMemoryMap()};
+}
+
+QString SqlDialect::releaseMemoryMap() const
+{
+    return m_engine == PostgreSQL ? QString() : QStringLiteral("PRAGMA mmap_size=0");
+}
+
+QString SqlDialect::restoreMemoryMap() const
+{
+    return m_engine == PostgreSQL ? QString() : QStringLiteral("PRAGMA mmap_size=1073741824");
 }
 
 QString SqlDialect::beginWriteTransaction() const

@@ -42,12 +42,22 @@ public:
     // any other letter, so that it cannot quote the "%" we add after it.
     SqlFragment containsTyped(const QString &expr, const QString &typed) const;
     SqlFragment startsWithTyped(const QString &expr, const QString &typed) const;
+    // "expr is path, or a path below it" for paths whose parts are joined by
+    // separator, compared exactly as stored (letter case counts). Written as a
+    // range of the column's values, with no "or" around it, so that an index
+    // on the column serves: tree filters on 200,000 houses need one.
+    SqlFragment pathOrBelow(const QString &expr, const QString &path, const QString &separator) const;
 
     // Statements that set up every new connection to the database: WAL so that
     // readers never block the writer and a crash mid-write leaves the file
     // intact, full syncs, and reads through a memory map (whole-list scans
     // such as sums and sorts by unindexed columns take half the time).
     QStringList connectionSetup() const;
+    // Drop and take up again the memory map of a connection that scans whole
+    // tables now and then: the pages a scan touched stay mapped, and so count
+    // in the program's resident size, for as long as the map is there.
+    QString releaseMemoryMap() const;
+    QString restoreMemoryMap() const;
 
     // Opens a write transaction. On SQLite it takes the write lock at once, so
     // a transaction that reads before it writes cannot fail half-way against a

@@ -22,6 +22,8 @@ void FooterSumWorker::sum(const Request &request)
     if (m_connection.open(request.source, request.setup, request.connectionHook, &FooterSumWorker::progress, this,
                           &error)) {
         m_running = request.token;
+        if (!request.before.isEmpty())
+            QSqlQuery(m_connection.database()).exec(request.before);
         {
             QSqlQuery q(m_connection.database());
             q.setForwardOnly(true);
@@ -37,6 +39,10 @@ void FooterSumWorker::sum(const Request &request)
                 error = q.lastError().isValid() ? q.lastError().text() : QStringLiteral("the sums gave no row");
             }
         }
+        // The statement is finished by now, so the engine may let go of what
+        // it held for it.
+        if (!request.after.isEmpty())
+            QSqlQuery(m_connection.database()).exec(request.after);
         m_running = 0;
     }
     // Figures of a list that has changed since, or the interruption itself,

@@ -32,6 +32,8 @@ public:
         quint64 token = 0;
         QString source;      // connection to clone
         QStringList setup;   // statements every new connection runs
+        QString before;      // runs before each sum (may be empty)
+        QString after;       // and after it, whether it succeeded or not
         SqlFragment sql;     // one row, one sum a column
         int columns = 0;
         // Runs on the engine handle of a connection as it is opened (tests

@@ -291,6 +291,10 @@ void GridModel::loadSums()
     request.token = token;
     request.source = m_dm.database().connectionName();
     request.setup = m_dm.dialect().connectionSetup();
+    // A sum reads every row of the list; through the memory map those pages
+    // would stay in the program's resident size until the next sum.
+    request.before = m_dm.dialect().restoreMemoryMap();
+    request.after = m_dm.dialect().releaseMemoryMap();
     request.sql = m_query.sumsSql(fields);
     request.columns = int(fields.size());
     request.connectionHook = m_sumHook;

@@ -50,9 +50,9 @@ SqlFragment ListFilter::treeClause(const QString &path, const SqlDialect &dialec
         return {};
     // Node names may hold "%", "_" or quotes; the path is matched as stored.
     // The node itself and what lies below it: a sibling whose name merely
-    // begins with the node's name (杭州 and 杭州湾) is not below it.
-    return SqlFragment::equals(m_columns.tree, path)
-           || dialect.startsWith(m_columns.tree, path + TreePath::separator());
+    // begins with the node's name (杭州 and 杭州湾) is not below it. Paths are
+    // written by the tree alone, so comparing them exactly lets an index serve.
+    return dialect.pathOrBelow(m_columns.tree, path, TreePath::separator());
 }
 
 SqlFragment ListFilter::transactionClause(int transaction, const SqlDialect &dialect) const

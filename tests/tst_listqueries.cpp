@@ -104,6 +104,8 @@ private slots:
     void salespersonFieldOnlyForMaskedSessions_data();
     void salespersonFieldOnlyForMaskedSessions();
     void listOrderAndRowTable();
+    void listKeysWalkAnIndex_data();
+    void listKeysWalkAnIndex();
 
     void searchValues_data();
     void searchValues();
@@ -149,8 +151,10 @@ void TestListQueries::init()
                                  {"F_JYtype", "出售"}, {"F_flag", 2}}));
     QVERIFY(insertRow(d, house, {{"F_mainID", 6}, {"F_code", "HF0006"}, {"F_FYaddress", "' or 1=1 --"}, {"F_EmpName", "李四"},
                                  {"F_area", "\\\\O'Brien's 50%x区"}, {"F_JYtype", "出租"}}));
+    // A sibling of 华东 whose name sorts between the node and the paths below
+    // it ("A" comes before the backslash).
     QVERIFY(insertRow(d, house, {{"F_mainID", 7}, {"F_code", "HF0007"}, {"F_FYaddress", "打折50%"}, {"F_EmpName", "李四"},
-                                 {"F_area", "\\\\华北"}, {"F_JYtype", "出售"}}));
+                                 {"F_area", "\\\\华东A"}, {"F_JYtype", "出售"}}));
 
     const QString client = QStringLiteral("Client");
     QVERIFY(insertRow(d, client, {{"F_mainID", 1}, {"F_code", "KH0003"}, {"F_cltName", "王小明"}, {"F_sex", "男"},
@@ -339,6 +343,7 @@ void TestListQueries::treePath_data()
     QTest::newRow("root") << int(Houses) << "\\\\" << AllLiveHouses;
     QTest::newRow("first level") << int(Houses) << "\\\\华东" << Ids{1, 2};
     QTest::newRow("second level") << int(Houses) << "\\\\华东\\杭州" << Ids{1};
+    QTest::newRow("sibling sorting between") << int(Houses) << "\\\\华东A" << Ids{7};
     // House 6 lies in "50%x区": a wildcard reading of the path would take it in.
     QTest::newRow("quote, percent, underscore") << int(Houses) << "\\\\O'Brien's 50%_区" << Ids{4};
     // A node whose name is only the beginning of other nodes' names (杭州 and
@@ -359,6 +364,43 @@ void TestListQueries::treePath()
     ListSearch s;
     s.treePath = path;
     QCOMPARE(listed(Page(page), s, session()), ids);
+}
+
+void TestListQueries::listKeysWalkAnIndex_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<bool>("sorts");
+    // On 200,000 houses a sort of every key, or a read of every row to test
+    // its region, holds up the first screen: each list's keys must come from
+    // one index, and the whole lists in its order. The plan is the engine's
+    // choice on a new, nearly empty database, the one an office starts with.
+    QTest::newRow("house list") << int(Houses) << "" << "COVERING INDEX ix_house_flag_code (F_flag=?)" << false;
+    QTest::newRow("client list") << int(Clients) << "" << "COVERING INDEX ix_client_flag (F_flag=?)" << false;
+    QTest::newRow("house region") << int(Houses) << "\\\\华东\\杭州"
+                                  << "COVERING INDEX ix_house_flag_area (F_flag=? AND F_area>? AND F_area<?)" << true;
+}
+
+void TestListQueries::listKeysWalkAnIndex()
+{
+    QFETCH(int, page);
+    QFETCH(QString, path);
+    QFETCH(QString, index);
+    QFETCH(bool, sorts);
+    ListSearch s;
+    s.treePath = path;
+    const SqlFragment keys = listQuery(Page(page), s, session()).keysSql();
+    QSqlQuery q;
+    QVERIFY(db().openQuery(SqlFragment(QStringLiteral("explain query plan ")) + keys, q));
+    QStringList plan;
+    while (q.next())
+        plan << q.value(3).toString();
+    const QString text = plan.join(QLatin1Char('\n'));
+    QVERIFY2(text.contains(QStringLiteral("SEARCH ") + (page == Houses ? QStringLiteral("House") : QStringLiteral("Client"))
+                           + QStringLiteral(" USING ") + index),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("TEMP B-TREE")) == sorts, qPrintable(text));
 }
 
 void TestListQueries::transaction_data()

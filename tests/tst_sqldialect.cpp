@@ -66,13 +66,19 @@ void TestSqlDialect::likeTakesWildcardsLiterally_data()
     QTest::addColumn<QString>("needle");
     QTest::addColumn<bool>("contains");
     QTest::addColumn<bool>("startsWith");
-    QTest::newRow("chinese") << QStringLiteral("幸福路12号") << QStringLiteral("福路1") << true << false;
-    QTest::newRow("percent literal") << QStringLiteral("打9折") << QStringLiteral("%") << false << false;
-    QTest::newRow("percent present") << QStringLiteral("降价10%") << QStringLiteral("10%") << true << false;
-    QTest::newRow("underscore literal") << QStringLiteral("AB") << QStringLiteral("_") << false << false;
-    QTest::newRow("quote") << QStringLiteral("O'Brien家") << QStringLiteral("O'B") << true << true;
-    QTest::newRow("path prefix") << QStringLiteral("\\\\华东\\杭州") << QStringLiteral("\\\\华东") << true << true;
-    QTest::newRow("ascii case") << QStringLiteral("Building A") << QStringLiteral("building") << true << true;
+    QTest::addColumn<bool>("pathOrBelow"); // needle taken as a path
+    QTest::newRow("chinese") << QStringLiteral("幸福路12号") << QStringLiteral("福路1") << true << false << false;
+    QTest::newRow("percent literal") << QStringLiteral("打9折") << QStringLiteral("%") << false << false << false;
+    QTest::newRow("percent present") << QStringLiteral("降价10%") << QStringLiteral("10%") << true << false << false;
+    QTest::newRow("underscore literal") << QStringLiteral("AB") << QStringLiteral("_") << false << false << false;
+    QTest::newRow("quote") << QStringLiteral("O'Brien家") << QStringLiteral("O'B") << true << true << false;
+    QTest::newRow("path prefix") << QStringLiteral("\\\\华东\\杭州") << QStringLiteral("\\\\华东") << true << true << true;
+    QTest::newRow("sibling path") << QStringLiteral("\\\\华东湾") << QStringLiteral("\\\\华东") << true << true << false;
+    QTest::newRow("same path") << QStringLiteral("\\\\华东") << QStringLiteral("\\\\华东") << true << true << true;
+    QTest::newRow("sibling sorting within") << QStringLiteral("\\\\华东A") << QStringLiteral("\\\\华东") << true << true << false;
+    QTest::newRow("path below") << QStringLiteral("\\\\华东\\杭州") << QStringLiteral("\\\\华东\\") << true << true << false;
+    QTest::newRow("path next to") << QStringLiteral("\\\\华东]") << QStringLiteral("\\\\华东\\") << false << false << false;
+    QTest::newRow("ascii case") << QStringLiteral("Building A") << QStringLiteral("building") << true << true << false;
 }
 
 void TestSqlDialect::likeTakesWildcardsLiterally()
@@ -81,6 +87,7 @@ void TestSqlDialect::likeTakesWildcardsLiterally()
     QFETCH(QString, needle);
     QFETCH(bool, contains);
     QFETCH(bool, startsWith);
+    QFETCH(bool, pathOrBelow);
     const SqlDialect d;
     const auto test = [&](const SqlFragment &condition) {
         return selectText(SqlFragment(QStringLiteral("case when ")) + condition + SqlFragment(QStringLiteral(" then 1 else 0 end")));
@@ -91,6 +98,12 @@ void TestSqlDialect::likeTakesWildcardsLiterally()
     };
     QCOMPARE(test(on(d.contains(QStringLiteral("?"), needle))), contains ? QStringLiteral("1") : QStringLiteral("0"));
     QCOMPARE(test(on(d.startsWith(QStringLiteral("?"), needle))), startsWith ? QStringLiteral("1") : QStringLiteral("0"));
+    // The path test names its subject four times, each before its value.
+    const SqlFragment path = d.pathOrBelow(QStringLiteral("?"), needle, QStringLiteral("\\"));
+    QVariantList values;
+    for (const QVariant &value : path.values())
+        values << text << value;
+    QCOMPARE(test(SqlFragment(path.sql(), values)), pathOrBelow ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void TestSqlDialect::storedDatesCompareAsDates()
