@@ -95,6 +95,7 @@ MainWindow::MainWindow(Database &db, AppConfig &config, QWidget *parent)
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(ProductInfo::mainWindowTitle());
     resize(1024, 738);
+    placeWindow(this, Placement::CentredOnScreen);
 
     m_housePage = new RecordListPage(db, RecordPageConfig::houses(), this);
     m_clientPage = new RecordListPage(db, RecordPageConfig::clients(), this);
