@@ -398,7 +398,11 @@ QString Database::explainError(const QSqlError &error)
 
 void Database::reportFailure(const QString &message, const QSqlQuery &query, const QString &sql)
 {
-    const QSqlError error = m_connected ? query.lastError() : QSqlError();
+    reportError(message, m_connected ? query.lastError() : QSqlError(), sql);
+}
+
+void Database::reportError(const QString &message, const QSqlError &error, const QString &sql)
+{
     qWarning().noquote() << "database operation failed:" << error.text() << "|" << sql.left(500);
     QString text = message;
     const QString reason = m_connected ? explainError(error) : QStringLiteral("数据库未连接。");
@@ -544,11 +548,27 @@ bool Database::beginTransaction()
 {
     if (!m_connected)
         return false;
+    QSqlError error;
+    if (tryBeginTransaction(&error))
+        return true;
+    reportError(OperationFailed, error, QStringLiteral("begin"));
+    return false;
+}
+
+bool Database::tryBeginTransaction(QSqlError *error)
+{
+    if (!m_connected) {
+        if (error)
+            *error = QSqlError(QStringLiteral("not connected"), {}, QSqlError::ConnectionError);
+        return false;
+    }
     QSqlQuery q(database());
     const QString sql = m_txDepth == 0 ? m_dialect.beginWriteTransaction()
                                        : QStringLiteral("SAVEPOINT sp%1").arg(m_txDepth);
     if (!q.exec(sql)) {
-        reportFailure(OperationFailed, q, sql);
+        qWarning().noquote() << "beginning a transaction failed:" << q.lastError().text();
+        if (error)
+            *error = q.lastError();
         return false;
     }
     ++m_txDepth;

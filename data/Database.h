@@ -85,6 +85,9 @@ public:
     // Transactions nest: the outermost begins and commits, inner ones are
     // savepoints. Every multi-row write runs inside one.
     bool beginTransaction();
+    // The same without a message: for writes that retry or report in
+    // their own words.
+    bool tryBeginTransaction(QSqlError *error = nullptr);
     bool commitTransaction();
     bool rollbackTransaction();
     int transactionDepth() const { return m_txDepth; }
@@ -108,6 +111,7 @@ private:
     bool run(QSqlQuery &query, const QString &failureMessage, const QString &sql, Exec exec);
     QVariant firstValue(const SqlFragment &statement, const SqlParams &params, bool named, bool *ok);
     void reportFailure(const QString &message, const QSqlQuery &query, const QString &sql);
+    void reportError(const QString &message, const QSqlError &error, const QString &sql);
     OpenStatus openFile(const QString &file);
     static OpenStatus createDatabase(const QString &file);
     static void refreshStatistics(QSqlDatabase db);

@@ -23,6 +23,7 @@ const QList<Step> &steps()
         {1, {QStringLiteral(":/sql/sqlite/001_schema.sql"), QStringLiteral(":/sql/sqlite/002_seed.sql")}},
         {2, {QStringLiteral(":/sql/sqlite/003_grid_layouts.sql")}},
         {3, {QStringLiteral(":/sql/sqlite/004_list_indexes.sql")}},
+        {4, {QStringLiteral(":/sql/sqlite/005_lookup_indexes.sql")}},
     };
     return all;
 }

@@ -3,6 +3,7 @@
 #include "CodeListCache.h"
 #include "ListCodeKinds.h"
 #include "LoginSession.h"
+#include "SalespersonChoices.h"
 #include "SearchField.h"
 
 namespace Quellon {
@@ -13,16 +14,12 @@ QStringList SearchValues::values(Database &db, const SearchField &field, const L
         return field.fixedValues;
     if (field.input != SearchField::CodeList)
         return {};
-    const bool salespersons = field.codeKind.compare(ListCodeKinds::salesperson(), Qt::CaseInsensitive) == 0;
     // Picking a colleague outside the scope would only ever list nothing.
-    if (salespersons && session.scope == LoginSession::OwnRecords)
-        return {session.operatorName};
+    if (field.codeKind.compare(ListCodeKinds::salesperson(), Qt::CaseInsensitive) == 0)
+        return SalespersonChoices::names(db, session);
     QStringList names;
     CodeListCache::readNames(db, field.codeKind, names);
     names.removeDuplicates();
-    if (salespersons && session.scope == LoginSession::ListedSalespersons) {
-        names.removeIf([&](const QString &name) { return !session.salespersons.contains(name.trimmed()); });
-    }
     return names;
 }
 

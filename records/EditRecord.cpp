@@ -1,0 +1,156 @@
+#include "EditRecord.h"
+
+#include "DisplayFormat.h"
+#include "SqlDialect.h"
+
+namespace Quellon {
+
+namespace {
+QString key(const QString &column)
+{
+    return column.toLower();
+}
+
+QDate storedDate(const QVariant &stored)
+{
+    if (stored.typeId() == QMetaType::QDate)
+        return stored.toDate();
+    return DisplayFormat::storedDate(stored).date();
+}
+
+const QString RentFlag = QStringLiteral("F_IFzu");
+const QString SaleFlag = QStringLiteral("F_IFsale");
+const QString TransactionColumn = QStringLiteral("F_JYtype");
+const QStringList RentPrices{QStringLiteral("F_zuPrice"), QStringLiteral("F_SJprice1")};
+const QString RentUnit = QStringLiteral("F_dprice1");
+const QStringList SalePrices{QStringLiteral("F_salePrice"), QStringLiteral("F_dprice2"), QStringLiteral("F_SJprice2")};
+} // namespace
+
+EditRecord::EditRecord(const RecordDefinition &definition) : m_definition(&definition)
+{
+    clear(QDate::currentDate());
+}
+
+QVariant EditRecord::value(const QString &column) const
+{
+    return m_values.value(key(column));
+}
+
+void EditRecord::setValue(const QString &column, const QVariant &value)
+{
+    m_values.insert(key(column), value);
+}
+
+void EditRecord::clear(const QDate &today)
+{
+    m_values.clear();
+    for (const EditField &f : m_definition->fields) {
+        switch (f.kind) {
+        case EditField::Number:
+            setValue(f.column, 0.0);
+            break;
+        case EditField::Flag:
+            setValue(f.column, false);
+            break;
+        case EditField::EntryDate:
+            setValue(f.column, today);
+            break;
+        case EditField::OptionalDate:
+            setValue(f.column, QDate());
+            break;
+        default:
+            setValue(f.column, QString());
+            break;
+        }
+    }
+    m_storedId = 0;
+    m_storedLinkNumber = 0;
+    m_storedSalesperson.clear();
+}
+
+void EditRecord::load(const QVariantMap &stored)
+{
+    QVariantMap byKey;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        byKey.insert(key(it.key()), it.value());
+    const auto storedValue = [&](const QString &column) { return byKey.value(key(column)); };
+
+    for (const EditField &f : m_definition->fields) {
+        const QVariant v = storedValue(f.column);
+        switch (f.kind) {
+        case EditField::Number:
+            setValue(f.column, v.toDouble());
+            break;
+        case EditField::Flag:
+            setValue(f.column, v.toBool() || v.toString() == QLatin1String("-1"));
+            break;
+        case EditField::EntryDate:
+            setValue(f.column, storedDate(v));
+            break;
+        case EditField::OptionalDate: {
+            const QDate d = storedDate(v);
+            setValue(f.column, SqlDialect::displaysAsEmpty(d) ? QDate() : d);
+            break;
+        }
+        default:
+            setValue(f.column, v.isNull() ? QString() : v.toString());
+            break;
+        }
+    }
+    if (m_definition->kind == RecordDefinition::Houses) {
+        bool rent = false;
+        bool sale = false;
+        if (TransactionType::parse(text(TransactionColumn).trimmed(), &rent, &sale)) {
+            setValue(RentFlag, rent);
+            setValue(SaleFlag, sale);
+            if (!rent) {
+                for (const QString &c : RentPrices)
+                    setValue(c, 0.0);
+                setValue(RentUnit, QString());
+            }
+            if (!sale) {
+                for (const QString &c : SalePrices)
+                    setValue(c, 0.0);
+            }
+        }
+    }
+    m_storedId = storedValue(QStringLiteral("F_ID")).toLongLong();
+    m_storedLinkNumber = storedValue(QStringLiteral("F_mainID")).toLongLong();
+    m_storedSalesperson = storedValue(m_definition->salespersonColumn).toString();
+}
+
+QVariant EditRecord::boundValue(const EditField &f) const
+{
+    const QVariant v = value(f.column);
+    switch (f.kind) {
+    case EditField::Number:
+        return v.toDouble();
+    case EditField::Flag:
+        return v.toBool();
+    case EditField::EntryDate:
+        return SqlDialect::dateValue(v.toDate().isValid() ? v.toDate() : QDate::currentDate());
+    case EditField::OptionalDate:
+        return SqlDialect::dateValue(v.toDate().isValid() ? v.toDate() : SqlDialect::emptyDate());
+    case EditField::RawText:
+        return v.toString();
+    default:
+        break;
+    }
+    if (m_definition->kind == RecordDefinition::Houses && f.column == TransactionColumn) {
+        const QString type = TransactionType::text(value(RentFlag).toBool(), value(SaleFlag).toBool());
+        return type.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(type);
+    }
+    return v.toString().trimmed();
+}
+
+const EditField *EditRecord::overlongField() const
+{
+    for (const EditField &f : m_definition->fields) {
+        if (f.width > 0 && (f.kind == EditField::Text || f.kind == EditField::RawText || f.kind == EditField::Memo)
+            && boundValue(f).toString().size() > f.width)
+            return &f;
+    }
+    return nullptr;
+}
+
+} // namespace Quellon

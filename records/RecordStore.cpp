@@ -1,0 +1,295 @@
+#include "RecordStore.h"
+
+#include "CodeNumbering.h"
+#include "Database.h"
+#include "LoginSession.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace Quellon {
+
+namespace {
+const QString IdColumn = QStringLiteral("F_ID");
+const QString LinkColumn = QStringLiteral("F_mainID");
+
+// Errors another workstation's write causes: trying again may succeed.
+bool isContention(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    bool isNumber = false;
+    const int sqlite = code.toInt(&isNumber) & 0xff;
+    if (isNumber && (sqlite == 5 || sqlite == 6 || sqlite == 19))
+        return true;
+    // PostgreSQL's states for a unique key taken meanwhile and for a
+    // serialisation conflict or deadlock.
+    return code == QLatin1String("23505") || code == QLatin1String("40001") || code == QLatin1String("40P01");
+}
+
+RecordStore::SaveResult refused(const QString &message, const QString &focus = {})
+{
+    RecordStore::SaveResult r;
+    r.status = RecordStore::SaveResult::Refused;
+    r.message = message;
+    r.focusColumn = focus;
+    return r;
+}
+
+RecordStore::SaveResult failed(const QString &reason)
+{
+    RecordStore::SaveResult r;
+    r.status = RecordStore::SaveResult::Failed;
+    r.message = RecordStore::saveFailedMessage();
+    if (!reason.isEmpty())
+        r.message += QLatin1Char('\n') + reason;
+    return r;
+}
+} // namespace
+
+RecordStore::RecordStore(Database &db, const RecordDefinition &definition) : m_db(db), m_definition(definition) {}
+
+QString RecordStore::columnList() const
+{
+    QStringList columns{IdColumn, LinkColumn};
+    for (const EditField &f : m_definition.fields)
+        columns << f.column;
+    return columns.join(QStringLiteral(", "));
+}
+
+bool RecordStore::load(qint64 id, EditRecord &record)
+{
+    QSqlQuery q(m_db.database());
+    q.setForwardOnly(true);
+    const SqlFragment statement(QStringLiteral("select %1 from %2 where F_ID = ?").arg(columnList(), m_definition.table),
+                                {id});
+    if (!m_db.openQuery(statement, q))
+        return false;
+    if (!q.next())
+        return false;
+    QVariantMap stored;
+    stored.insert(IdColumn, q.value(0));
+    stored.insert(LinkColumn, q.value(1));
+    for (int i = 0; i < m_definition.fields.size(); ++i)
+        stored.insert(m_definition.fields.at(i).column, q.value(i + 2));
+    record.load(stored);
+    return true;
+}
+
+QString RecordStore::nextCode(int digits)
+{
+    bool ok = false;
+    const QString code = CodeNumbering(m_db).next(SqlFragment(m_definition.maxCodeStatement()), digits, &ok);
+    return ok ? code : QString();
+}
+
+qint64 RecordStore::largestLinkNumber(bool *ok)
+{
+    // Each holder's largest number comes from its index; the detail tables
+    // count too, so a number whose record was deleted is never handed out
+    // again to a record that would inherit its follow-ups and matches.
+    QStringList parts;
+    for (const auto &[table, column] : m_definition.linkHolders)
+        parts << QStringLiteral("select max(%1) as m from %2").arg(column, table);
+    const SqlFragment statement(QStringLiteral("select max(m) from (") + parts.join(QStringLiteral(" union all "))
+                                + QStringLiteral(") as holders"));
+    QSqlQuery q(m_db.database());
+    q.setForwardOnly(true);
+    QString error;
+    if (!m_db.tryQuery(statement, q, &error) || !q.next()) {
+        qWarning().noquote() << "reading the largest link number failed:" << error;
+        *ok = false;
+        return 0;
+    }
+    *ok = true;
+    return q.value(0).toLongLong();
+}
+
+qint64 RecordStore::nextLinkNumber()
+{
+    bool ok = false;
+    const qint64 largest = largestLinkNumber(&ok);
+    return ok ? largest + 1 : 0;
+}
+
+RecordStore::SaveResult RecordStore::save(Mode mode, const EditRecord &record, const LoginSession &session)
+{
+    const RecordDefinition &d = m_definition;
+    if (mode == Mode::Edit && !session.mayChange(record.storedSalesperson()))
+        return refused(d.notOwnerMessage);
+    if (record.text(d.codeColumn).trimmed().isEmpty())
+        return refused(d.emptyCodeMessage, d.codeColumn);
+    if (d.nameRequired && record.text(d.nameColumn).trimmed().isEmpty())
+        return refused(d.emptyNameMessage, d.nameColumn);
+    if (const EditField *f = record.overlongField())
+        return refused(QStringLiteral("“%1”最多只能输入%2个字符，请修改！").arg(f->caption).arg(f->width), f->column);
+
+    SaveResult result;
+    for (int attempt = 1; attempt <= SaveAttempts; ++attempt) {
+        const Attempt outcome = saveOnce(mode, record, session, result);
+        if (outcome != Attempt::Retry)
+            break;
+        // Another workstation holds the database: give it a moment.
+        if (attempt < SaveAttempts)
+            QThread::msleep(50 * attempt);
+    }
+    return result;
+}
+
+RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, const LoginSession &session,
+                                           SaveResult &result)
+{
+    const RecordDefinition &d = m_definition;
+    const bool edit = mode == Mode::Edit;
+    // A row the statements below must not find as a repeat of itself; F_ID
+    // is never below 1.
+    const qint64 self = edit ? record.storedId() : -1;
+
+    QSqlError error;
+    if (!m_db.tryBeginTransaction(&error)) {
+        result = failed(Database::explainError(error));
+        return isContention(error) ? Attempt::Retry : Attempt::Stop;
+    }
+    QSqlQuery q(m_db.database());
+    q.setForwardOnly(true);
+    const auto abandon = [&](const QSqlError &cause) {
+        qWarning().noquote() << "saving a record of" << d.table << "failed:" << cause.text();
+        q.finish();
+        m_db.rollbackTransaction();
+        result = failed(Database::explainError(cause));
+        return isContention(cause) ? Attempt::Retry : Attempt::Stop;
+    };
+    const auto stop = [&](const SaveResult &refusal) {
+        q.finish();
+        m_db.rollbackTransaction();
+        result = refusal;
+        return Attempt::Stop;
+    };
+    // The F_ID of another row whose column holds value; 0 when none.
+    qint64 holder = 0;
+    const auto findOther = [&](const QString &column, const QVariant &value) {
+        holder = 0;
+        const SqlFragment lookup(
+            QStringLiteral("select F_ID from %1 where %2 = ? and F_ID <> ? limit 1").arg(d.table, column), {value, self});
+        QString ignored;
+        if (!m_db.tryQuery(lookup, q, &ignored))
+            return false;
+        if (q.next())
+            holder = q.value(0).toLongLong();
+        q.finish();
+        return true;
+    };
+
+    const QString name = record.text(d.nameColumn).trimmed();
+    if (!name.isEmpty()) {
+        if (!findOther(d.nameColumn, name))
+            return abandon(q.lastError());
+        if (holder > 0)
+            return stop(refused(d.duplicateNameMessage, d.nameColumn));
+    }
+    if (!d.addressColumn.isEmpty()) {
+        const QString address = record.text(d.addressColumn).trimmed();
+        if (!address.isEmpty()) {
+            if (!findOther(d.addressColumn, address))
+                return abandon(q.lastError());
+            if (holder > 0)
+                return stop(refused(d.duplicateNameMessage, d.addressColumn));
+        }
+    }
+
+    // A code another record took meanwhile is replaced by the next free one,
+    // without a word, as when the window offered it.
+    QString code = record.text(d.codeColumn).trimmed();
+    if (!findOther(d.codeColumn, code))
+        return abandon(q.lastError());
+    if (holder > 0) {
+        QString ignored;
+        if (!m_db.tryQuery(SqlFragment(d.maxCodeStatement()), q, &ignored) || !q.next())
+            return abandon(q.lastError());
+        const QString largest = q.value(0).toString();
+        q.finish();
+        bool counted = false;
+        code = CodeNumbering::after(largest, CodeDigits, &counted);
+        if (!counted || !findOther(d.codeColumn, code) || holder > 0)
+            return stop(refused(QStringLiteral("编号“%1”已被使用，且无法自动生成新的编号，请重新输入编号！")
+                                    .arg(record.text(d.codeColumn).trimmed()),
+                                d.codeColumn));
+    }
+
+    qint64 link = edit ? record.storedLinkNumber() : 0;
+    if (link > 0) {
+        if (!findOther(LinkColumn, link))
+            return abandon(q.lastError());
+        if (holder > 0)
+            link = 0;
+    }
+    if (link < 1) {
+        bool ok = false;
+        const qint64 largest = largestLinkNumber(&ok);
+        if (!ok)
+            return abandon(QSqlError(QStringLiteral("reading the largest link number failed"), {},
+                                     QSqlError::StatementError));
+        link = largest + 1;
+    }
+
+    QStringList columns;
+    QVariantList values;
+    for (const EditField &f : d.fields) {
+        columns << f.column;
+        values << (f.column == d.codeColumn ? QVariant(code) : record.boundValue(f));
+    }
+    columns << LinkColumn;
+    values << link;
+    if (!d.operatorColumn.isEmpty()) {
+        columns << d.operatorColumn;
+        values << session.operatorName;
+    }
+    SqlFragment write;
+    if (edit) {
+        QStringList assignments;
+        for (const QString &c : columns)
+            assignments << c + QStringLiteral(" = ?");
+        values << self;
+        write = SqlFragment(QStringLiteral("update %1 set %2 where F_ID = ?").arg(d.table, assignments.join(QStringLiteral(", "))),
+                            values);
+    } else {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        write = SqlFragment(QStringLiteral("insert into %1 (%2) values (%3)")
+                                .arg(d.table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                            values);
+    }
+    QString ignored;
+    q.finish();
+    if (!m_db.tryQuery(write, q, &ignored))
+        return abandon(q.lastError());
+    qint64 id = self;
+    if (edit) {
+        if (q.numRowsAffected() < 1) {
+            SaveResult gone = failed(QStringLiteral("该记录已被其他用户删除，无法保存。"));
+            return stop(gone);
+        }
+    } else {
+        // The link number is unique, so it finds the new row on any engine.
+        q.finish();
+        if (!m_db.tryQuery(SqlFragment(QStringLiteral("select F_ID from %1 where F_mainID = ?").arg(d.table), {link}), q,
+                           &ignored)
+            || !q.next())
+            return abandon(q.lastError());
+        id = q.value(0).toLongLong();
+    }
+    q.finish();
+    if (!m_db.commitTransaction()) {
+        result = failed(QStringLiteral("数据库未能完成保存。"));
+        return Attempt::Stop;
+    }
+    result = SaveResult();
+    result.status = SaveResult::Saved;
+    result.id = id;
+    result.code = code;
+    result.linkNumber = link;
+    return Attempt::Done;
+}
+
+} // namespace Quellon

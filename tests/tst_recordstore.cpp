@@ -1,0 +1,522 @@
+#include "Database.h"
+#include "LoginSession.h"
+#include "RecordStore.h"
+#include "SalespersonChoices.h"
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quellon;
+using namespace QuellonTest;
+
+namespace {
+const QString Address = QStringLiteral("O'Brien路 5号 100%");
+
+LoginSession sessionOf(const QString &name, int scope = LoginSession::AllRecords)
+{
+    LoginSession s;
+    s.operatorName = name;
+    s.scope = scope;
+    return s;
+}
+
+qint64 count(Database &db, const QString &sql)
+{
+    return db.queryInt(sql);
+}
+} // namespace
+
+class TestRecordStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void widthsAreTheSchemas_data();
+    void widthsAreTheSchemas();
+    void newHouseStoresEveryValue();
+    void firstRecordsNumbering_data();
+    void firstRecordsNumbering();
+    void linkNumberAboveEveryHolder_data();
+    void linkNumberAboveEveryHolder();
+    void checksStopTheSave_data();
+    void checksStopTheSave();
+    void repeatedCodeIsReplaced();
+    void editKeepsCodeAndLinkNumber();
+    void clientSaveWritesOperator();
+    void transactionTypeOnLoad_data();
+    void transactionTypeOnLoad();
+    void updateOfDeletedRowFails();
+    void refusedWriteChangesNothing();
+    void salespersonChoicesFollowScope_data();
+    void salespersonChoicesFollowScope();
+    void twoConnectionsNeverShareNumbers();
+    void twoProgramsAddingAtOnce();
+
+private:
+    qint64 addHouse(const QString &code, const QString &name, const QString &address, const QString &salesperson,
+                    qint64 link = 0);
+
+    std::unique_ptr<FixtureDatabase> m_fixture;
+    std::unique_ptr<MessageRecorder> m_messages;
+};
+
+void TestRecordStore::init()
+{
+    m_messages = std::make_unique<MessageRecorder>();
+    m_fixture = std::make_unique<FixtureDatabase>();
+    QVERIFY(m_fixture->isValid());
+}
+
+void TestRecordStore::cleanup()
+{
+    m_fixture.reset();
+    m_messages.reset();
+}
+
+qint64 TestRecordStore::addHouse(const QString &code, const QString &name, const QString &address,
+                                 const QString &salesperson, qint64 link)
+{
+    Database &db = m_fixture->dm();
+    if (link == 0)
+        link = RecordStore(db, RecordDefinition::houses()).nextLinkNumber();
+    db.execute(QStringLiteral("insert into House (F_mainID, F_code, F_name, F_FYaddress, F_EmpName, F_JYtype, F_IFzu, "
+                              "F_zuPrice, F_IFsale, F_salePrice, F_LXphone) values (:l, :c, :n, :a, :e, '出租', 1, "
+                              "3000, 0, 0, '13900000000')"),
+               {{QStringLiteral("l"), link}, {QStringLiteral("c"), code}, {QStringLiteral("n"), name},
+                {QStringLiteral("a"), address}, {QStringLiteral("e"), salesperson}});
+    return db.queryInt(QStringLiteral("select F_ID from House where F_mainID = :l"), {{QStringLiteral("l"), link}});
+}
+
+void TestRecordStore::widthsAreTheSchemas_data()
+{
+    QTest::addColumn<bool>("houses");
+    QTest::newRow("house") << true;
+    QTest::newRow("client") << false;
+}
+
+void TestRecordStore::widthsAreTheSchemas()
+{
+    // The windows cap each field at its width: a width wider than the column
+    // would let text through that PostgreSQL refuses.
+    QFETCH(bool, houses);
+    const RecordDefinition &d = houses ? RecordDefinition::houses() : RecordDefinition::clients();
+    QSqlQuery q(m_fixture->dm().database());
+    QVERIFY(q.exec(QStringLiteral("pragma table_info(%1)").arg(d.table)));
+    QHash<QString, QString> declared;
+    while (q.next())
+        declared.insert(q.value(1).toString().toLower(), q.value(2).toString().toUpper());
+    for (const EditField &f : d.fields) {
+        QVERIFY2(declared.contains(f.column.toLower()), qPrintable(f.column));
+        const QString type = declared.value(f.column.toLower());
+        const int width = type.startsWith(QLatin1String("VARCHAR(")) ? type.mid(8).chopped(1).toInt() : 0;
+        QVERIFY2(f.width == width || (width == 0 && f.kind != EditField::Text && f.kind != EditField::RawText),
+                 qPrintable(QStringLiteral("%1: %2 for %3").arg(f.column).arg(f.width).arg(type)));
+    }
+}
+
+void TestRecordStore::newHouseStoresEveryValue()
+{
+    Database &db = m_fixture->dm();
+    RecordStore store(db, RecordDefinition::houses());
+    EditRecord record(store.definition());
+    record.setValue(QStringLiteral("F_code"), QStringLiteral("  00000007 "));
+    record.setValue(QStringLiteral("F_name"), QStringLiteral(" 幸福里 "));
+    record.setValue(QStringLiteral("F_FYaddress"), Address);
+    record.setValue(QStringLiteral("F_IFsale"), true);
+    record.setValue(QStringLiteral("F_salePrice"), 125.5);
+    record.setValue(QStringLiteral("F_ZF1"), QStringLiteral("  留空格 "));
+    record.setValue(QStringLiteral("F_RQ2"), QDate(2026, 3, 9));
+    record.setValue(QStringLiteral("F_editDate"), QDate(2026, 12, 1));
+    record.setValue(QStringLiteral("F_jzMem"), QStringLiteral("精装\n南北通透"));
+    const RecordStore::SaveResult r = store.save(RecordStore::Mode::New, record, sessionOf(QStringLiteral("张三")));
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(r.code, QStringLiteral("00000007"));
+    QCOMPARE(r.linkNumber, 1);
+    QCOMPARE(db.transactionDepth(), 0);
+
+    EditRecord back(store.definition());
+    QVERIFY(store.load(r.id, back));
+    QCOMPARE(back.text(QStringLiteral("F_name")), QStringLiteral("幸福里"));
+    QCOMPARE(back.text(QStringLiteral("F_FYaddress")), Address);
+    QCOMPARE(back.text(QStringLiteral("F_ZF1")), QStringLiteral("  留空格 "));
+    QCOMPARE(back.text(QStringLiteral("F_JYtype")), QStringLiteral("出售"));
+    QCOMPARE(back.value(QStringLiteral("F_IFsale")).toBool(), true);
+    QCOMPARE(back.value(QStringLiteral("F_IFzu")).toBool(), false);
+    QCOMPARE(back.value(QStringLiteral("F_salePrice")).toDouble(), 125.5);
+    QCOMPARE(back.value(QStringLiteral("F_RQ2")).toDate(), QDate(2026, 3, 9));
+    QVERIFY(!back.value(QStringLiteral("F_RQ1")).toDate().isValid());
+    QCOMPARE(back.value(QStringLiteral("F_editDate")).toDate(), QDate(2026, 12, 1));
+    QCOMPARE(back.text(QStringLiteral("F_jzMem")), QStringLiteral("精装\n南北通透"));
+    QCOMPARE(back.storedLinkNumber(), 1);
+    // The unset custom date is stored as the sentinel, not as null.
+    QCOMPARE(db.queryText(QStringLiteral("select F_RQ1 from House")), QStringLiteral("1900-08-14"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from House where F_flag = 0")), 1);
+}
+
+void TestRecordStore::firstRecordsNumbering_data()
+{
+    QTest::addColumn<QString>("largest");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("empty table") << QString() << RecordStore::CodeDigits << "00000001";
+    QTest::newRow("199") << "00000199" << RecordStore::CodeDigits << "00000200";
+    QTest::newRow("after continuous add") << "00000200" << RecordStore::ContinuedCodeDigits << "00000201";
+    QTest::newRow("prefix kept") << "HF00000041" << RecordStore::CodeDigits << "HF00000042";
+}
+
+void TestRecordStore::firstRecordsNumbering()
+{
+    QFETCH(QString, largest);
+    QFETCH(int, digits);
+    QFETCH(QString, next);
+    Database &db = m_fixture->dm();
+    if (!largest.isEmpty())
+        addHouse(largest, {}, {}, {});
+    RecordStore store(db, RecordDefinition::houses());
+    QCOMPARE(store.nextCode(digits), next);
+    QCOMPARE(store.nextLinkNumber(), largest.isEmpty() ? 1 : 2);
+}
+
+void TestRecordStore::linkNumberAboveEveryHolder_data()
+{
+    QTest::addColumn<bool>("houses");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<qint64>("next");
+    QTest::newRow("house follow-up of a deleted house") << true << "insert into T_gjREC (F_mainID) values (41)" << 42ll;
+    QTest::newRow("deal") << true << "insert into T_cjREC (F_mainID) values (17)" << 18ll;
+    QTest::newRow("picture") << true << "insert into t_imageREC (F_mainID) values (90)" << 91ll;
+    QTest::newRow("match by house") << true << "insert into T_FYcltLink (F_fyID, F_cltID) values (33, 500)" << 34ll;
+    QTest::newRow("client follow-up") << false << "insert into T_KHgjREC (F_mainID) values (64)" << 65ll;
+    QTest::newRow("match by client") << false << "insert into T_FYcltLink (F_fyID, F_cltID) values (500, 12)" << 13ll;
+    QTest::newRow("other side's match is not ours") << false
+                                                     << "insert into T_FYcltLink (F_fyID, F_cltID) values (77, 0)" << 1ll;
+}
+
+void TestRecordStore::linkNumberAboveEveryHolder()
+{
+    QFETCH(bool, houses);
+    QFETCH(QString, statement);
+    QFETCH(qint64, next);
+    Database &db = m_fixture->dm();
+    QVERIFY(db.execute(statement));
+    RecordStore store(db, houses ? RecordDefinition::houses() : RecordDefinition::clients());
+    QCOMPARE(store.nextLinkNumber(), next);
+    EditRecord record(store.definition());
+    record.setValue(QStringLiteral("F_code"), QStringLiteral("00000001"));
+    record.setValue(store.definition().nameColumn, QStringLiteral("新记录"));
+    const RecordStore::SaveResult r = store.save(RecordStore::Mode::New, record, sessionOf(QStringLiteral("admin")));
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(r.linkNumber, next);
+}
+
+void TestRecordStore::checksStopTheSave_data()
+{
+    QTest::addColumn<bool>("houses");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("operatorName");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<QString>("focus");
+
+    const int edit = int(RecordStore::Mode::Edit);
+    const int add = int(RecordStore::Mode::New);
+    const int copy = int(RecordStore::Mode::Copy);
+    // The stored rows: house 1 "A座"/"幸福路1号" of 张三, house 2 "B座"/"幸福路2号" of 李四;
+    // clients 张先生 (张三) and 李女士 (李四). Edits are of the first one.
+    QTest::newRow("house of another salesperson")
+        << true << edit << "李四" << "00000001" << "A座" << "幸福路1号" << "此房产记录不是当前业务员的，您不能修改当前记录!" << "";
+    QTest::newRow("admin in any case passes")
+        << true << edit << "ADMIN" << "00000001" << "A座" << "幸福路1号" << "" << "";
+    QTest::newRow("owner keeps own name and address")
+        << true << edit << "张三" << "00000001" << " A座 " << "幸福路1号" << "" << "";
+    QTest::newRow("empty code") << true << add << "张三" << "  " << "C座" << "" << "当前房源编号不能为空！" << "F_code";
+    QTest::newRow("repeated name") << true << add << "张三" << "00000009" << " B座" << "" << "房源名称重复，请重新输入！"
+                                   << "F_name";
+    QTest::newRow("repeated name on edit") << true << edit << "张三" << "00000001" << "B座" << "幸福路1号"
+                                           << "房源名称重复，请重新输入！" << "F_name";
+    QTest::newRow("repeated address") << true << copy << "张三" << "00000009" << "C座" << "幸福路2号 "
+                                      << "房源名称重复，请重新输入！" << "F_FYaddress";
+    QTest::newRow("empty name may repeat") << true << add << "张三" << "00000009" << "" << "" << "" << "";
+    QTest::newRow("quote in a name") << true << add << "张三" << "00000009" << "O'Neil's" << Address << "" << "";
+    QTest::newRow("overlong code") << true << add << "张三" << QString(51, QLatin1Char('1')) << "C座" << ""
+                                   << "“编号”最多只能输入50个字符，请修改！" << "F_code";
+    QTest::newRow("client of another salesperson")
+        << false << edit << "李四" << "00000001" << "张先生" << "" << "此客户记录不是当前业务员的，您不能修改当前记录!" << "";
+    QTest::newRow("client empty code first") << false << add << "张三" << "" << "" << "" << "当前客源编号不能为空！"
+                                             << "F_code";
+    QTest::newRow("client empty name") << false << add << "张三" << "00000009" << " " << "" << "当前客户名称不能为空！"
+                                       << "F_cltName";
+    QTest::newRow("client repeated name") << false << add << "张三" << "00000009" << "李女士" << ""
+                                          << "客户名称重复，请重新输入！" << "F_cltName";
+    QTest::newRow("client own name on edit") << false << edit << "张三" << "00000001" << "张先生" << "" << "" << "";
+}
+
+void TestRecordStore::checksStopTheSave()
+{
+    QFETCH(bool, houses);
+    QFETCH(int, mode);
+    QFETCH(QString, operatorName);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+
+    Database &db = m_fixture->dm();
+    const RecordDefinition &d = houses ? RecordDefinition::houses() : RecordDefinition::clients();
+    RecordStore store(db, d);
+    qint64 first = 0;
+    if (houses) {
+        first = addHouse(QStringLiteral("00000001"), QStringLiteral("A座"), QStringLiteral("幸福路1号"), QStringLiteral("张三"));
+        addHouse(QStringLiteral("00000002"), QStringLiteral("B座"), QStringLiteral("幸福路2号"), QStringLiteral("李四"));
+    } else {
+        QVERIFY(db.execute(QStringLiteral("insert into Client (F_mainID, F_code, F_cltName, F_empName) values "
+                                          "(1, '00000001', '张先生', '张三'), (2, '00000002', '李女士', '李四')")));
+        first = 1;
+    }
+    const QString table = d.table;
+    const QString before = db.queryText(QStringLiteral("select group_concat(F_code || '/' || coalesce(%1, ''), ';') from %2")
+                                            .arg(d.nameColumn, table));
+
+    EditRecord record(d);
+    if (mode == int(RecordStore::Mode::New))
+        record.clear(QDate(2026, 12, 12));
+    else
+        QVERIFY(store.load(first, record));
+    record.setValue(d.codeColumn, code);
+    record.setValue(d.nameColumn, name);
+    if (houses)
+        record.setValue(d.addressColumn, address);
+    const RecordStore::SaveResult r = store.save(RecordStore::Mode(mode), record, sessionOf(operatorName));
+    QCOMPARE(db.transactionDepth(), 0);
+    QCOMPARE(m_messages->count(), 0);
+    if (message.isEmpty()) {
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(db.queryText(QStringLiteral("select %1 from %2 where F_ID = :id").arg(d.nameColumn, table),
+                              {{QStringLiteral("id"), r.id}}),
+                 name.trimmed());
+        return;
+    }
+    QCOMPARE(r.status, RecordStore::SaveResult::Refused);
+    QCOMPARE(r.message, message);
+    QCOMPARE(r.focusColumn, focus);
+    QCOMPARE(db.queryText(QStringLiteral("select group_concat(F_code || '/' || coalesce(%1, ''), ';') from %2")
+                              .arg(d.nameColumn, table)),
+             before);
+}
+
+void TestRecordStore::repeatedCodeIsReplaced()
+{
+    Database &db = m_fixture->dm();
+    addHouse(QStringLiteral("00000041"), QStringLiteral("A"), {}, {});
+    addHouse(QStringLiteral("00000007"), QStringLiteral("B"), {}, {});
+    RecordStore store(db, RecordDefinition::houses());
+    EditRecord record(store.definition());
+    record.setValue(QStringLiteral("F_code"), QStringLiteral("00000007"));
+    const RecordStore::SaveResult r = store.save(RecordStore::Mode::New, record, sessionOf(QStringLiteral("admin")));
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(r.code, QStringLiteral("00000042"));
+    QCOMPARE(m_messages->count(), 0);
+}
+
+void TestRecordStore::editKeepsCodeAndLinkNumber()
+{
+    Database &db = m_fixture->dm();
+    const qint64 id = addHouse(QStringLiteral("00000005"), QStringLiteral("A"), {}, QStringLiteral("张三"), 7);
+    QVERIFY(db.execute(QStringLiteral("insert into T_gjREC (F_mainID) values (30)")));
+    RecordStore store(db, RecordDefinition::houses());
+    EditRecord record(store.definition());
+    QVERIFY(store.load(id, record));
+    record.setValue(QStringLiteral("F_louceng"), QStringLiteral("5/18"));
+    const RecordStore::SaveResult r = store.save(RecordStore::Mode::Edit, record, sessionOf(QStringLiteral("张三")));
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(r.id, id);
+    QCOMPARE(r.code, QStringLiteral("00000005"));
+    QCOMPARE(r.linkNumber, 7);
+    QCOMPARE(db.queryText(QStringLiteral("select F_louceng || '|' || F_mainID || '|' || F_LXphone from House")),
+             QStringLiteral("5/18|7|13900000000"));
+
+    // A record without a link number gets a new one, above every holder,
+    // never its own F_ID (another record's details may sit under that).
+    QVERIFY(db.execute(QStringLiteral("update House set F_mainID = 0")));
+    QVERIFY(store.load(id, record));
+    const RecordStore::SaveResult again = store.save(RecordStore::Mode::Edit, record, sessionOf(QStringLiteral("张三")));
+    QVERIFY2(again.ok(), qPrintable(again.message));
+    QCOMPARE(again.linkNumber, 31);
+}
+
+void TestRecordStore::clientSaveWritesOperator()
+{
+    Database &db = m_fixture->dm();
+    QVERIFY(db.execute(QStringLiteral("insert into Client (F_mainID, F_code, F_cltName, F_empName, F_operName) values "
+                                      "(4, '00000001', '张先生', '张三', 'admin')")));
+    RecordStore store(db, RecordDefinition::clients());
+    EditRecord record(store.definition());
+    QVERIFY(store.load(1, record));
+    record.setValue(QStringLiteral("F_cltAddress"), Address);
+    const RecordStore::SaveResult r = store.save(RecordStore::Mode::Edit, record, sessionOf(QStringLiteral("张三")));
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(db.queryText(QStringLiteral("select F_operName || '|' || F_mainID || '|' || F_cltAddress from Client")),
+             QStringLiteral("张三|4|") + Address);
+}
+
+void TestRecordStore::transactionTypeOnLoad_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("rent");
+    QTest::addColumn<bool>("sale");
+    QTest::addColumn<double>("rentPrice");
+    QTest::addColumn<double>("salePrice");
+    QTest::addColumn<QString>("unit");
+    // Stored: both flags set, rent 3000 元/月, sale 120.
+    QTest::newRow("rent") << "出租" << true << false << 3000.0 << 0.0 << "元/月";
+    QTest::newRow("sale") << "出售" << false << true << 0.0 << 120.0 << "";
+    QTest::newRow("both") << "租售" << true << true << 3000.0 << 120.0 << "元/月";
+    // Neither of the three: boxes and prices as stored, never those of the
+    // record shown before.
+    QTest::newRow("empty") << "" << true << true << 3000.0 << 120.0 << "元/月";
+}
+
+void TestRecordStore::transactionTypeOnLoad()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, rent);
+    QFETCH(bool, sale);
+    QFETCH(double, rentPrice);
+    QFETCH(double, salePrice);
+    QFETCH(QString, unit);
+    Database &db = m_fixture->dm();
+    QVERIFY(db.execute(QStringLiteral("insert into House (F_mainID, F_code, F_JYtype, F_IFzu, F_IFsale, F_zuPrice, "
+                                      "F_dprice1, F_salePrice) values (1, '1', :t, 1, 1, 3000, '元/月', 120)"),
+                       {{QStringLiteral("t"), type}}));
+    RecordStore store(db, RecordDefinition::houses());
+    EditRecord record(store.definition());
+    QVERIFY(store.load(1, record));
+    QCOMPARE(record.value(QStringLiteral("F_IFzu")).toBool(), rent);
+    QCOMPARE(record.value(QStringLiteral("F_IFsale")).toBool(), sale);
+    QCOMPARE(record.value(QStringLiteral("F_zuPrice")).toDouble(), rentPrice);
+    QCOMPARE(record.value(QStringLiteral("F_salePrice")).toDouble(), salePrice);
+    QCOMPARE(record.text(QStringLiteral("F_dprice1")), unit);
+}
+
+void TestRecordStore::updateOfDeletedRowFails()
+{
+    Database &db = m_fixture->dm();
+    const qint64 id = addHouse(QStringLiteral("00000001"), QStringLiteral("A"), {}, QStringLiteral("张三"));
+    RecordStore store(db, RecordDefinition::houses());
+    EditRecord record(store.definition());
+    QVERIFY(store.load(id, record));
+    QVERIFY(db.execute(QStringLiteral("delete from House")));
+    const RecordStore::SaveResult r = store.save(RecordStore::Mode::Edit, record, sessionOf(QStringLiteral("张三")));
+    QCOMPARE(r.status, RecordStore::SaveResult::Failed);
+    QVERIFY(r.message.startsWith(RecordStore::saveFailedMessage()));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from House")), 0);
+    QCOMPARE(db.transactionDepth(), 0);
+}
+
+void TestRecordStore::refusedWriteChangesNothing()
+{
+    Database &db = m_fixture->dm();
+    QVERIFY(db.execute(QStringLiteral("create trigger refuse before insert on House begin "
+                                      "select raise(abort, 'refused'); end")));
+    RecordStore store(db, RecordDefinition::houses());
+    EditRecord record(store.definition());
+    record.setValue(QStringLiteral("F_code"), QStringLiteral("00000001"));
+    const RecordStore::SaveResult r = store.save(RecordStore::Mode::New, record, sessionOf(QStringLiteral("admin")));
+    QCOMPARE(r.status, RecordStore::SaveResult::Failed);
+    QVERIFY(r.message.startsWith(RecordStore::saveFailedMessage()));
+    QCOMPARE(db.transactionDepth(), 0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from House")), 0);
+    // The connection is usable afterwards.
+    QVERIFY(db.execute(QStringLiteral("drop trigger refuse")));
+    QVERIFY(store.save(RecordStore::Mode::New, record, sessionOf(QStringLiteral("admin"))).ok());
+}
+
+void TestRecordStore::salespersonChoicesFollowScope_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("all") << int(LoginSession::AllRecords) << QStringList() << QStringList{"张三", "李四", "王五"};
+    QTest::newRow("own") << int(LoginSession::OwnRecords) << QStringList() << QStringList{"赵六"};
+    QTest::newRow("listed") << int(LoginSession::ListedSalespersons) << QStringList{"王五", "张三"}
+                            << QStringList{"张三", "王五"};
+    QTest::newRow("empty list") << int(LoginSession::ListedSalespersons) << QStringList() << QStringList();
+}
+
+void TestRecordStore::salespersonChoicesFollowScope()
+{
+    QFETCH(int, scope);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, expected);
+    Database &db = m_fixture->dm();
+    QVERIFY(db.execute(QStringLiteral("delete from t_code where F_type = 'empname'")));
+    QVERIFY(db.execute(QStringLiteral("insert into t_code (F_type, F_name) values ('empname', '张三'), "
+                                      "('empname', '李四'), ('empname', '王五'), ('empname', '张三')")));
+    LoginSession session = sessionOf(QStringLiteral("赵六"), scope);
+    session.salespersons = listed;
+    QCOMPARE(SalespersonChoices::names(db, session), expected);
+}
+
+void TestRecordStore::twoConnectionsNeverShareNumbers()
+{
+    // Both windows opened before either saved, so both offer the same code.
+    Database other;
+    QVERIFY(other.openDatabase(m_fixture->folder(), false).ok());
+    RecordStore first(m_fixture->dm(), RecordDefinition::houses());
+    RecordStore second(other, RecordDefinition::houses());
+    EditRecord a(first.definition());
+    EditRecord b(second.definition());
+    a.setValue(QStringLiteral("F_code"), first.nextCode(RecordStore::CodeDigits));
+    b.setValue(QStringLiteral("F_code"), second.nextCode(RecordStore::CodeDigits));
+    QCOMPARE(a.text(QStringLiteral("F_code")), b.text(QStringLiteral("F_code")));
+    const auto ra = first.save(RecordStore::Mode::New, a, sessionOf(QStringLiteral("admin")));
+    const auto rb = second.save(RecordStore::Mode::New, b, sessionOf(QStringLiteral("admin")));
+    QVERIFY(ra.ok() && rb.ok());
+    QVERIFY(ra.code != rb.code);
+    QVERIFY(ra.linkNumber != rb.linkNumber);
+}
+
+void TestRecordStore::twoProgramsAddingAtOnce()
+{
+    const QString folder = m_fixture->folder();
+    m_fixture->dm().closeDatabase();
+    constexpr int PerProgram = 500;
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int i = 0; i < 2; ++i) {
+        auto program = std::make_unique<QProcess>();
+        program->start(QStringLiteral(RECORD_ADDER), {folder, QString::number(PerProgram)});
+        QVERIFY(program->waitForStarted());
+        programs.push_back(std::move(program));
+    }
+    for (auto &program : programs) {
+        while (!program->canReadLine())
+            QVERIFY(program->waitForReadyRead(30000));
+        QCOMPARE(program->readLine().trimmed(), QByteArray("ready"));
+    }
+    for (auto &program : programs)
+        program->write("go\n");
+    for (auto &program : programs) {
+        QVERIFY(program->waitForFinished(240000));
+        QVERIFY2(program->exitCode() == 0, program->readAllStandardError().constData());
+        QCOMPARE(program->readAllStandardOutput().trimmed(), QByteArray("500 0"));
+    }
+    QVERIFY(m_fixture->dm().reopenDatabase());
+    Database &db = m_fixture->dm();
+    QCOMPARE(count(db, QStringLiteral("select count(*) from House")), 2 * PerProgram);
+    QCOMPARE(count(db, QStringLiteral("select count(distinct F_code) from House")), 2 * PerProgram);
+    QCOMPARE(count(db, QStringLiteral("select count(distinct F_mainID) from House")), 2 * PerProgram);
+}
+
+QTEST_GUILESS_MAIN(TestRecordStore)
+#include "tst_recordstore.moc"
