@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "BackupService.h"
 #include "Clock.h"
+#include "ClientEditDialog.h"
 #include "CodeListWindow.h"
 #include "CodeTreeWindow.h"
 #include "ColumnChooserDialog.h"
@@ -11,6 +12,7 @@
 #include "GridLayoutNames.h"
 #include "GridLayoutStore.h"
 #include "GridModel.h"
+#include "HouseEditDialog.h"
 #include "LoginDialog.h"
 #include "MainActions.h"
 #include "Messages.h"
@@ -38,6 +40,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace Quellon {
 
@@ -174,6 +178,9 @@ void MainWindow::createActions()
         CodeTreeWindow::manage(m_db, CodeTreeWindow::ManageClientType, m_session.imeName, this);
         m_clientPage->applySession(m_session);
     });
+    connect(m_actions.value(201), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::New); });
+    connect(m_actions.value(202), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::Edit); });
+    connect(m_actions.value(207), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::Copy); });
     connect(m_actions.value(203), &QAction::triggered, this, &MainWindow::deleteCurrent);
     connect(m_actions.value(204), &QAction::triggered, this, &MainWindow::sortCurrentGrid);
     connect(m_actions.value(205), &QAction::triggered, this, &MainWindow::chooseCurrentColumns);
@@ -504,6 +511,40 @@ void MainWindow::saveCurrentLayout()
     if (!page || !confirm(QStringLiteral("真的要保存当前网格设置吗？")))
         return;
     GridLayoutStore(m_db).save(page->config().gridLayout, page->grid()->columns());
+}
+
+void MainWindow::openEditWindow(RecordStore::Mode mode)
+{
+    RecordListPage *page = currentListPage();
+    if (!page)
+        return;
+    if (mode == RecordStore::Mode::Copy) {
+        const QString refusal = page->copyRefusal();
+        if (!refusal.isEmpty()) {
+            showMessage(refusal, MessageKind::Information);
+            return;
+        }
+    } else if (mode == RecordStore::Mode::Edit && page->currentKey() < 1) {
+        return;
+    }
+    std::unique_ptr<RecordEditDialog> dialog;
+    if (page == m_housePage)
+        dialog = std::make_unique<HouseEditDialog>(m_db, m_session, this);
+    else
+        dialog = std::make_unique<ClientEditDialog>(m_db, m_session, this);
+    dialog->setNavigator([page](RecordEditDialog::Step step) {
+        return page->moveCurrent(RecordListPage::Move(int(step)));
+    });
+    const QString countCaption = page == m_housePage ? RecordDefinition::houses().countCaption
+                                                     : RecordDefinition::clients().countCaption;
+    connect(dialog.get(), &RecordEditDialog::saved, this, [this, page, countCaption](qint64 id) {
+        page->showSaved(id);
+        m_panels.at(2)->setText(countCaption + QString::number(page->rowCount()));
+    });
+    if (!dialog->start(mode, page->currentKey()))
+        return;
+    placeWindow(dialog.get(), Placement::OverActiveWindow);
+    dialog->exec();
 }
 
 void MainWindow::deleteCurrent()

@@ -2,6 +2,7 @@
 
 #include "EntrySequence.h"
 #include "LoginSession.h"
+#include "RecordStore.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -73,6 +74,8 @@ private:
     void sortCurrentGrid();
     void chooseCurrentColumns();
     void saveCurrentLayout();
+    // New, edit or copy of the current page's record in its edit window.
+    void openEditWindow(RecordStore::Mode mode);
     void deleteCurrent();
     void startTool(const QStringList &programs, const QString &missing);
     void openBesideProgram(const QString &fileName);

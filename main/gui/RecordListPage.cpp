@@ -518,4 +518,45 @@ void RecordListPage::deleteCurrent()
         refresh();
 }
 
+QString RecordListPage::copyRefusal() const
+{
+    return RecordActions(m_config.actions)
+        .copyRefusal(m_session, m_current.value(QStringLiteral("f_empname")).toString(), rowCount() == 0 || currentKey() < 0);
+}
+
+qint64 RecordListPage::moveCurrent(Move move)
+{
+    const int rows = rowCount();
+    if (rows == 0)
+        return -1;
+    const int row = m_grid->currentRow();
+    int target = row;
+    switch (move) {
+    case Move::First:
+        target = 0;
+        break;
+    case Move::Prior:
+        target = qMax(0, row - 1);
+        break;
+    case Move::Next:
+        target = qMin(rows - 1, row + 1);
+        break;
+    case Move::Last:
+        target = rows - 1;
+        break;
+    }
+    m_grid->setCurrentKey(m_grid->model()->keyAt(target));
+    return currentKey();
+}
+
+void RecordListPage::showSaved(qint64 key)
+{
+    m_grid->refresh();
+    if (!m_grid->setCurrentKey(key) && rowCount() > 0)
+        m_grid->setCurrentKey(m_grid->model()->keyAt(rowCount() - 1));
+    // The current row may be the same record as before: its fields and
+    // details are read again all the same.
+    currentChanged(currentKey());
+}
+
 } // namespace Quellon

@@ -65,6 +65,16 @@ public:
     // and the question.
     void deleteCurrent();
 
+    // Why the current record cannot be copied (shown to the user), or empty.
+    QString copyRefusal() const;
+    enum class Move { First, Prior, Next, Last };
+    // Moves the current row of the list; answers the key of the new current
+    // row, or -1 when the list is empty.
+    qint64 moveCurrent(Move move);
+    // After a save: runs the list again and makes the saved record current,
+    // or the last row when the list's filter leaves it out.
+    void showSaved(qint64 key);
+
     // For tests: the controls of the search bar and the tree.
     QComboBox *fieldCombo() const { return m_fieldCombo; }
     QLineEdit *textEdit() const { return m_textEdit; }

@@ -6,6 +6,7 @@
 #include "LoginService.h"
 #include "MainWindow.h"
 #include "PasswordCodec.h"
+#include "RecordEditDialog.h"
 #include "RecordListPage.h"
 #include "TestSupport.h"
 #include "TreePath.h"
@@ -814,11 +815,11 @@ void TestMainWindow::laterCommandsAreShownDisabled_data()
 
     QTest::newRow("company") << 101 << false;
     QTest::newRow("options") << 104 << true;
-    QTest::newRow("new house") << 201 << false;
-    QTest::newRow("edit house") << 202 << false;
+    QTest::newRow("new house") << 201 << true;
+    QTest::newRow("edit house") << 202 << true;
     QTest::newRow("delete") << 203 << true;
     QTest::newRow("sort") << 204 << true;
-    QTest::newRow("copy") << 207 << false;
+    QTest::newRow("copy") << 207 << true;
     QTest::newRow("export") << 301 << false;
     QTest::newRow("statistics") << 401 << false;
     QTest::newRow("import") << 501 << false;
@@ -865,10 +866,10 @@ void TestMainWindow::pagesGovernCommandsAndOutputMenus()
     for (int page : route)
         STEP(showPage(page));
     QCOMPARE(m_window->action(203)->isEnabled(), deleteEnabled);
-    // Their windows come later: never enabled, on no page.
+    // The edit windows act on the list page shown.
     for (int number : {201, 202, 207}) {
         QVERIFY(m_window->action(number)->isVisible());
-        QVERIFY(!m_window->action(number)->isEnabled());
+        QCOMPARE(m_window->action(number)->isEnabled(), deleteEnabled);
     }
     if (houseOutputShown >= 0)
         QCOMPARE(find<QMenu>(QStringLiteral("houseOutputMenu"))->menuAction()->isVisible(), bool(houseOutputShown));
@@ -917,7 +918,11 @@ void TestMainWindow::keysDoNothingOffTheListPages()
                          || keys.matches(QKeySequence(Qt::CTRL | Qt::Key_S)) == QKeySequence::ExactMatch;
     if (deletes)
         m_messages->answerNext(AnswerNo);
+    const bool edits = keys.matches(QKeySequence(Qt::CTRL | Qt::Key_A)) == QKeySequence::ExactMatch
+                       || keys.matches(QKeySequence(Qt::CTRL | Qt::Key_E)) == QKeySequence::ExactMatch;
+    QuellonTest::WhenModal<RecordEditDialog> closeEditor([](RecordEditDialog *dialog) { dialog->reject(); });
     QTest::keySequence(m_window.get(), keys);
+    QCOMPARE(closeEditor.seen, edits ? 1 : 0);
     QCOMPARE(spies.at(2)->count(), deletes ? 1 : 0);
     QCOMPARE(m_messages->count(), deletes ? 1 : 0);
 }
