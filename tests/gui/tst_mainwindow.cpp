@@ -13,6 +13,7 @@
 #include "WhenModal.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -154,6 +155,8 @@ private slots:
     void gridMasksContactData_data();
     void gridMasksContactData();
 
+    void editWindowsSaveAndListTheRow_data();
+    void editWindowsSaveAndListTheRow();
     void deleteMovesToTheRecycleBin_data();
     void deleteMovesToTheRecycleBin();
     void deleteKeyInTheSearchBoxEditsText_data();
@@ -1180,6 +1183,102 @@ void TestMainWindow::gridMasksContactData()
 }
 
 // ---- Delete ----
+
+void TestMainWindow::editWindowsSaveAndListTheRow_data()
+{
+    QTest::addColumn<QString>("operatorName");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("number");     // the current record before; 0: none clicked
+    QTest::addColumn<QString>("how");    // "Ctrl+A", "toolbar", "double-click", "copy"
+    QTest::addColumn<QString>("code");   // typed into the code field; empty: as offered
+    QTest::addColumn<QString>("name");   // typed into the name field
+    QTest::addColumn<QString>("current"); // the code current in the list afterwards
+    QTest::addColumn<QString>("status");  // the third status panel afterwards
+    QTest::addColumn<QString>("refusal"); // a message instead of the window
+
+    // 张三 sees his own records only: houses 1 and 6, client 1.
+    QTest::newRow("new house by key") << ZhangSan << "house" << 1 << "Ctrl+A" << "" << "新房" << "00000007"
+                                      << "房源总数：3" << "";
+    QTest::newRow("new house from the tool bar") << Admin << "house" << 0 << "toolbar" << "" << "新房" << "00000007"
+                                                 << "房源总数：6" << "";
+    QTest::newRow("edit by double-click") << ZhangSan << "house" << 6 << "double-click" << "" << "改名" << "00000006"
+                                          << "房源总数：2" << "";
+    QTest::newRow("copy of his own") << ZhangSan << "house" << 6 << "copy" << "" << "复制的房" << "00000007"
+                                     << "房源总数：3" << "";
+    QTest::newRow("copy of another's") << LiSi << "house" << 1 << "copy" << "" << "" << "00000001" << ""
+                                       << "此房产记录不是当前业务员的，您不能复制!";
+    QTest::newRow("new client") << ZhangSan << "client" << 1 << "Ctrl+A" << "K0000009" << "新客户" << "K0000009"
+                                << "客户总数：2" << "";
+    QTest::newRow("edit client") << ZhangSan << "client" << 1 << "double-click" << "" << "赵一一" << "K0000001"
+                                 << "客户总数：1" << "";
+}
+
+void TestMainWindow::editWindowsSaveAndListTheRow()
+{
+    QFETCH(QString, operatorName);
+    QFETCH(QString, page);
+    QFETCH(int, number);
+    QFETCH(QString, how);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, current);
+    QFETCH(QString, status);
+    QFETCH(QString, refusal);
+
+    const bool house = page == QLatin1String("house");
+    STEP(grant(operatorName, {QStringLiteral("新增"), QStringLiteral("修改"), QStringLiteral("复制")}));
+    STEP(logIn(operatorName));
+    if (!house)
+        STEP(showPage(MainWindow::ClientPage));
+    if (number > 0)
+        STEP(clickRow(page, house ? houses({number}).first() : clients({number}).first()));
+
+    const QString nameColumn = house ? QStringLiteral("F_name") : QStringLiteral("F_cltName");
+    QString offeredCode;
+    WhenModal<RecordEditDialog> fill([&](RecordEditDialog *dialog) {
+        auto *nameEdit = qobject_cast<QLineEdit *>(dialog->fieldWidget(nameColumn));
+        auto *codeEdit = qobject_cast<QLineEdit *>(dialog->fieldWidget(QStringLiteral("F_code")));
+        QVERIFY(nameEdit && codeEdit);
+        offeredCode = codeEdit->text();
+        if (!code.isEmpty()) {
+            codeEdit->setFocus();
+            codeEdit->selectAll();
+            typeText(codeEdit, code);
+        }
+        nameEdit->setFocus();
+        nameEdit->selectAll();
+        typeText(nameEdit, name);
+        if (dialog->continuousAddBox()->isVisible())
+            dialog->continuousAddBox()->setChecked(false);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QVERIFY2(!dialog->isVisible(), qPrintable(m_messages->lastText()));
+    });
+    if (how == QLatin1String("Ctrl+A")) {
+        QTest::keySequence(m_window.get(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    } else if (how == QLatin1String("toolbar")) {
+        auto *toolBar = find<QToolBar>(QStringLiteral("mainToolBar"));
+        QTest::mouseClick(toolBar->widgetForAction(m_window->action(201)), Qt::LeftButton);
+    } else if (how == QLatin1String("copy")) {
+        m_window->action(207)->trigger();
+    } else {
+        DataGrid *list = grid(page);
+        const QModelIndex index = list->view()->currentIndex();
+        QTest::mouseDClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->visualRect(index).center());
+    }
+    QTRY_COMPARE(fill.seen, refusal.isEmpty() ? 1 : 0);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(m_messages->lastText(), refusal);
+        return;
+    }
+    QCOMPARE(m_messages->count(), 0);
+    // The list shows the saved record as its current row, its details read again.
+    DataGrid *list = grid(page);
+    const int codeColumn = list->model()->columnOfField(QStringLiteral("F_code"));
+    QTRY_COMPARE(list->model()->value(list->currentRow(), codeColumn).toString(), current);
+    QCOMPARE(m_window->statusText(2), status);
+    RecordListPage *listPage = house ? m_window->housePage() : m_window->clientPage();
+    QCOMPARE(listPage->currentRecord().value(nameColumn.toLower()).toString(), name);
+}
 
 void TestMainWindow::deleteMovesToTheRecycleBin_data()
 {

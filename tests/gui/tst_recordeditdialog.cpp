@@ -1,0 +1,497 @@
+#include "ClientEditDialog.h"
+#include "Database.h"
+#include "HouseEditDialog.h"
+#include "ImeRule.h"
+#include "NumberEdit.h"
+#include "OptionalDateEdit.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quellon;
+using QuellonTest::FixtureDatabase;
+using QuellonTest::MessageRecorder;
+
+namespace {
+const QString Address = QStringLiteral("O'Brien路 5号 100%");
+const QString Phone = QStringLiteral("13800000001");
+
+LoginSession sessionOf(const QString &name, int scope = LoginSession::AllRecords, bool masked = false)
+{
+    LoginSession s;
+    s.operatorName = name;
+    s.scope = scope;
+    s.masked = masked;
+    s.imeName = QStringLiteral("拼音");
+    return s;
+}
+
+// Text as an input method commits it: Chinese arrives as text, not as key codes.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+template<typename T>
+T *field(const RecordEditDialog &dialog, const char *column)
+{
+    return qobject_cast<T *>(dialog.fieldWidget(QString::fromLatin1(column)));
+}
+
+// Puts text into a field as the user would: focus, select all, type.
+void retype(QWidget *widget, const QString &text)
+{
+    widget->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        edit->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(widget))
+        combo->lineEdit()->selectAll();
+    QTest::keyClick(widget, Qt::Key_Delete);
+    typeText(widget, text);
+}
+
+// A check box as the keyboard ticks it: a click lands beside the box when its
+// cell is wider than its caption.
+void toggle(QCheckBox *box)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+}
+} // namespace
+
+class TestRecordEditDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newHousesWithContinuousAdd();
+    void checksKeepTheWindowAndText_data();
+    void checksKeepTheWindowAndText();
+    void failedSaveKeepsEverythingTyped();
+    void maskedFieldsShowAsterisksAndSaveRealValues_data();
+    void maskedFieldsShowAsterisksAndSaveRealValues();
+    void editModeNavigatesAndKeepsOwnership();
+    void keysMoveSaveAndCancel();
+    void dropDownsRefillOnFocus();
+    void scopeFixesTheSalesperson();
+    void agencyCaptionsFormatsAndPriceBoxes();
+    void copyTakesFieldsWithNewCode();
+    void inputMethodRuleOnShow();
+
+private:
+    qint64 addHouse(int number, const QString &name, const QString &salesperson, const QString &type = QStringLiteral("出租"));
+
+    std::unique_ptr<FixtureDatabase> m_db;
+    std::unique_ptr<MessageRecorder> m_messages;
+};
+
+void TestRecordEditDialog::init()
+{
+    m_messages = std::make_unique<MessageRecorder>();
+    m_db = std::make_unique<FixtureDatabase>();
+    QVERIFY(m_db->isValid());
+}
+
+void TestRecordEditDialog::cleanup()
+{
+    m_db.reset();
+    m_messages.reset();
+}
+
+qint64 TestRecordEditDialog::addHouse(int number, const QString &name, const QString &salesperson, const QString &type)
+{
+    Database &db = m_db->dm();
+    db.execute(SqlFragment(QStringLiteral("insert into House (F_mainID, F_code, F_name, F_FYaddress, F_EmpName, F_JYtype, "
+                                          "F_IFzu, F_zuPrice, F_dprice1, F_IFsale, F_salePrice, F_LXphone, F_LXempName, "
+                                          "F_editDate, F_RQ1) values (?, ?, ?, ?, ?, ?, 1, 2500, '元/月', 1, 88, ?, ?, "
+                                          "'2026-01-05', '1900-08-14')"),
+                           {number, QStringLiteral("%1").arg(number, 8, 10, QLatin1Char('0')), name,
+                            QStringLiteral("地址%1").arg(number), salesperson, type, Phone, QStringLiteral("业主%1").arg(number)}));
+    return db.queryInt(QStringLiteral("select F_ID from House where F_mainID = :n"), {{QStringLiteral("n"), number}});
+}
+
+void TestRecordEditDialog::newHousesWithContinuousAdd()
+{
+    Database &db = m_db->dm();
+    HouseEditDialog dialog(db, sessionOf(QStringLiteral("张三")));
+    QVERIFY(dialog.start(RecordEditDialog::Mode::New));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy saved(&dialog, &RecordEditDialog::saved);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("房源信息 - 新增"));
+    QVERIFY(dialog.continuousAddBox()->isVisible());
+    QVERIFY(dialog.continuousAddBox()->isChecked());
+    QVERIFY(!dialog.navigatorBar()->isVisible());
+    QCOMPARE(field<QLineEdit>(dialog, "F_code")->text(), QStringLiteral("00000001"));
+    QCOMPARE(field<QDateEdit>(dialog, "F_editDate")->date(), QDate::currentDate());
+
+    retype(dialog.fieldWidget("F_name"), QStringLiteral("阳光花园"));
+    retype(dialog.fieldWidget("F_FYaddress"), Address);
+    toggle(field<QCheckBox>(dialog, "F_IFzu"));
+    retype(field<NumberEdit>(dialog, "F_zuPrice"), QStringLiteral("3500.5"));
+    retype(dialog.fieldWidget("F_dprice1"), QStringLiteral("元/月"));
+    field<QPlainTextEdit>(dialog, "F_jzMem")->setPlainText(QStringLiteral("精装修\n家电齐全"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+
+    QCOMPARE(m_messages->count(), 0);
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(db.queryText(QStringLiteral("select F_code || '|' || F_name || '|' || F_FYaddress || '|' || F_JYtype || '|' || "
+                                         "F_zuPrice || '|' || F_dprice1 || '|' || F_jzMem || '|' || F_mainID from House")),
+             QStringLiteral("00000001|阳光花园|") + Address + QStringLiteral("|出租|3500.5|元/月|精装修\n家电齐全|1"));
+    // Ready for the next: empty, a new code, the focus in the name.
+    QCOMPARE(field<QLineEdit>(dialog, "F_code")->text(), QStringLiteral("00000002"));
+    QVERIFY(field<QLineEdit>(dialog, "F_name")->text().isEmpty());
+    QVERIFY(!field<QCheckBox>(dialog, "F_IFzu")->isChecked());
+    QCOMPARE(field<NumberEdit>(dialog, "F_zuPrice")->value(), 0.0);
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.fieldWidget("F_name"));
+
+    retype(dialog.fieldWidget("F_name"), QStringLiteral("翠苑"));
+    toggle(dialog.continuousAddBox());
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(saved.count(), 2);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(db.queryText(QStringLiteral("select group_concat(F_code || F_name || F_mainID, ',') from House")),
+             QStringLiteral("00000001阳光花园1,00000002翠苑2"));
+}
+
+void TestRecordEditDialog::checksKeepTheWindowAndText_data()
+{
+    QTest::addColumn<bool>("houses");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty code") << true << "F_code" << "" << "当前房源编号不能为空！";
+    QTest::newRow("repeated name") << true << "F_name" << "阳光花园" << "房源名称重复，请重新输入！";
+    QTest::newRow("repeated address") << true << "F_FYaddress" << "地址1" << "房源名称重复，请重新输入！";
+    QTest::newRow("client empty code") << false << "F_code" << "" << "当前客源编号不能为空！";
+    QTest::newRow("client empty name") << false << "F_cltName" << "" << "当前客户名称不能为空！";
+    QTest::newRow("client repeated name") << false << "F_cltName" << "赵一" << "客户名称重复，请重新输入！";
+}
+
+void TestRecordEditDialog::checksKeepTheWindowAndText()
+{
+    QFETCH(bool, houses);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    Database &db = m_db->dm();
+    addHouse(1, QStringLiteral("阳光花园"), QStringLiteral("张三"));
+    QVERIFY(db.execute(QStringLiteral("insert into Client (F_mainID, F_code, F_cltName) values (1, '00000001', '赵一')")));
+
+    std::unique_ptr<RecordEditDialog> dialog;
+    if (houses)
+        dialog = std::make_unique<HouseEditDialog>(db, sessionOf(QStringLiteral("张三")));
+    else
+        dialog = std::make_unique<ClientEditDialog>(db, sessionOf(QStringLiteral("张三")));
+    QVERIFY(dialog->start(RecordEditDialog::Mode::New));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    if (!houses && column != QLatin1String("F_cltName"))
+        retype(dialog->fieldWidget("F_cltName"), QStringLiteral("新客户"));
+    retype(dialog->fieldWidget("F_cltPhone") ? dialog->fieldWidget("F_cltPhone") : dialog->fieldWidget("F_LXphone"), Phone);
+    retype(dialog->fieldWidget(column), text);
+    QWidget *other = dialog->fieldWidget(houses ? "F_louceng" : "F_cltWork");
+    retype(other, QStringLiteral("5楼"));
+    QTest::keyClick(dialog.get(), Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(m_messages->count(), 1);
+    QCOMPARE(m_messages->lastText(), message);
+    QCOMPARE(m_messages->lastKind(), int(MessageKind::Information));
+    QVERIFY(dialog->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), dialog->fieldWidget(column));
+    QCOMPARE(qobject_cast<QLineEdit *>(other)->text(), QStringLiteral("5楼"));
+    QCOMPARE(db.queryInt(houses ? QStringLiteral("select count(*) from House") : QStringLiteral("select count(*) from Client")), 1);
+}
+
+void TestRecordEditDialog::failedSaveKeepsEverythingTyped()
+{
+    Database &db = m_db->dm();
+    QVERIFY(db.execute(QStringLiteral("create trigger refuse before insert on House begin select raise(fail, 'disk'); end")));
+    HouseEditDialog dialog(db, sessionOf(QStringLiteral("张三")));
+    QVERIFY(dialog.start(RecordEditDialog::Mode::New));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    retype(dialog.fieldWidget("F_name"), QStringLiteral("阳光花园"));
+    retype(dialog.fieldWidget("F_FYaddress"), Address);
+    dialog.findChild<QTabWidget *>()->setCurrentIndex(1);
+    qobject_cast<OptionalDateEdit *>(dialog.fieldWidget("F_RQ1"))->setDate(QDate(2026, 5, 1));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+
+    QCOMPARE(m_messages->count(), 1);
+    QVERIFY(m_messages->lastText().startsWith(QStringLiteral("保存失败，请检测数据库连接！")));
+    QCOMPARE(m_messages->lastKind(), int(MessageKind::Error));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.mode(), RecordEditDialog::Mode::New);
+    QCOMPARE(field<QLineEdit>(dialog, "F_name")->text(), QStringLiteral("阳光花园"));
+    QCOMPARE(field<QLineEdit>(dialog, "F_FYaddress")->text(), Address);
+    QCOMPARE(field<QLineEdit>(dialog, "F_code")->text(), QStringLiteral("00000001"));
+    QCOMPARE(qobject_cast<OptionalDateEdit *>(dialog.fieldWidget("F_RQ1"))->date(), QDate(2026, 5, 1));
+    QCOMPARE(db.transactionDepth(), 0);
+
+    // Once the database takes it again, the same window saves what was typed.
+    QVERIFY(db.execute(QStringLiteral("drop trigger refuse")));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(db.queryText(QStringLiteral("select F_name || F_FYaddress || F_RQ1 from House")),
+             QStringLiteral("阳光花园") + Address + QStringLiteral("2026-05-01"));
+}
+
+void TestRecordEditDialog::maskedFieldsShowAsterisksAndSaveRealValues_data()
+{
+    QTest::addColumn<QString>("operatorName");
+    QTest::addColumn<bool>("masked");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("masked admin on 张三's house") << "admin" << true << true;
+    QTest::newRow("owner sees his own") << "张三" << true << false;
+    QTest::newRow("no masking flag") << "admin" << false << false;
+}
+
+void TestRecordEditDialog::maskedFieldsShowAsterisksAndSaveRealValues()
+{
+    QFETCH(QString, operatorName);
+    QFETCH(bool, masked);
+    QFETCH(bool, hidden);
+    Database &db = m_db->dm();
+    const qint64 id = addHouse(1, QStringLiteral("阳光花园"), QStringLiteral("张三"));
+    QVERIFY(db.execute(QStringLiteral("insert into Client (F_mainID, F_code, F_cltName, F_cltPhone, F_cltAddress, F_empName) "
+                                      "values (1, 'K1', '赵一', '13900000001', '文三路', '张三')")));
+    const LoginSession session = sessionOf(operatorName, LoginSession::AllRecords, masked);
+
+    HouseEditDialog house(db, session);
+    QVERIFY(house.start(RecordEditDialog::Mode::Edit, id));
+    house.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&house));
+    QCOMPARE(house.isMasking(), hidden);
+    for (const char *column : {"F_LXempName", "F_LXphone", "F_FYaddress"}) {
+        auto *edit = field<QLineEdit>(house, column);
+        const QString shown = hidden ? QString(edit->text().size(), QLatin1Char('*')) : edit->text();
+        QCOMPARE(edit->displayText(), shown);
+    }
+    retype(house.fieldWidget("F_louceng"), QStringLiteral("3/7"));
+    QTest::mouseClick(house.okButton(), Qt::LeftButton);
+    QCOMPARE(m_messages->count(), 0);
+    QCOMPARE(db.queryText(QStringLiteral("select F_LXphone || '|' || F_LXempName || '|' || F_FYaddress || '|' || F_louceng from House")),
+             Phone + QStringLiteral("|业主1|地址1|3/7"));
+
+    ClientEditDialog client(db, session);
+    QVERIFY(client.start(RecordEditDialog::Mode::Edit, 1));
+    client.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&client));
+    QCOMPARE(field<QLineEdit>(client, "F_cltName")->displayText(), hidden ? QStringLiteral("**") : QStringLiteral("赵一"));
+    QCOMPARE(field<QLineEdit>(client, "F_cltPhone")->displayText(),
+             hidden ? QString(11, QLatin1Char('*')) : QStringLiteral("13900000001"));
+    QCOMPARE(field<QLineEdit>(client, "F_cltAddress")->displayText(), QStringLiteral("文三路"));
+    QTest::mouseClick(client.okButton(), Qt::LeftButton);
+    QCOMPARE(db.queryText(QStringLiteral("select F_cltName || F_cltPhone || F_operName from Client")),
+             QStringLiteral("赵一13900000001") + operatorName);
+}
+
+void TestRecordEditDialog::editModeNavigatesAndKeepsOwnership()
+{
+    Database &db = m_db->dm();
+    const QList<qint64> ids{addHouse(1, QStringLiteral("阳光花园"), QStringLiteral("张三")),
+                            addHouse(2, QStringLiteral("翠苑"), QStringLiteral("李四")),
+                            addHouse(3, QStringLiteral("湾畔"), QStringLiteral("张三"))};
+    int current = 0;
+    HouseEditDialog dialog(db, sessionOf(QStringLiteral("张三")));
+    dialog.setNavigator([&](RecordEditDialog::Step step) {
+        switch (step) {
+        case RecordEditDialog::Step::First: current = 0; break;
+        case RecordEditDialog::Step::Prior: current = qMax(0, current - 1); break;
+        case RecordEditDialog::Step::Next: current = qMin(2, current + 1); break;
+        case RecordEditDialog::Step::Last: current = 2; break;
+        }
+        return ids.at(current);
+    });
+    QVERIFY(dialog.start(RecordEditDialog::Mode::Edit, ids.first()));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("房源信息 - 修改"));
+    QVERIFY(!dialog.continuousAddBox()->isVisible());
+    QVERIFY(dialog.navigatorBar()->isVisible());
+    QCOMPARE(field<QLineEdit>(dialog, "F_name")->text(), QStringLiteral("阳光花园"));
+
+    QTest::mouseClick(dialog.navigatorButton(RecordEditDialog::Step::Next), Qt::LeftButton);
+    QCOMPARE(field<QLineEdit>(dialog, "F_name")->text(), QStringLiteral("翠苑"));
+    QCOMPARE(field<QComboBox>(dialog, "F_EmpName")->currentText(), QStringLiteral("李四"));
+    // Another salesperson's house: refused, nothing written.
+    retype(dialog.fieldWidget("F_louceng"), QStringLiteral("9楼"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(m_messages->lastText(), QStringLiteral("此房产记录不是当前业务员的，您不能修改当前记录!"));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(db.queryInt(QStringLiteral("select count(*) from House where F_louceng = '9楼'")), 0);
+
+    QTest::mouseClick(dialog.navigatorButton(RecordEditDialog::Step::Last), Qt::LeftButton);
+    QCOMPARE(field<QLineEdit>(dialog, "F_name")->text(), QStringLiteral("湾畔"));
+    retype(dialog.fieldWidget("F_louceng"), QStringLiteral("2楼"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(db.queryText(QStringLiteral("select F_code || F_louceng || F_mainID from House where F_louceng <> ''")),
+             QStringLiteral("000000032楼3"));
+}
+
+void TestRecordEditDialog::keysMoveSaveAndCancel()
+{
+    Database &db = m_db->dm();
+    ClientEditDialog dialog(db, sessionOf(QStringLiteral("张三")));
+    QVERIFY(dialog.start(RecordEditDialog::Mode::New));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.fieldWidget("F_code"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), dialog.fieldWidget("F_cltName"));
+    typeText(QApplication::focusWidget(), QStringLiteral("赵一"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    QCOMPARE(QApplication::focusWidget(), dialog.fieldWidget("F_sex"));
+    QCOMPARE(m_messages->count(), 0);
+
+    // Enter in a memo starts a new line.
+    auto *memo = field<QPlainTextEdit>(dialog, "F_cltInfo");
+    memo->setFocus();
+    typeText(memo, QStringLiteral("一"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    typeText(memo, QStringLiteral("二"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("一\n二"));
+    QCOMPARE(QApplication::focusWidget(), memo);
+
+    QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(db.queryText(QStringLiteral("select F_cltName || '|' || F_cltInfo from Client")), QStringLiteral("赵一|一\n二"));
+    QVERIFY(dialog.isVisible()); // continuous add
+
+    retype(dialog.fieldWidget("F_cltName"), QStringLiteral("钱二"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(db.queryInt(QStringLiteral("select count(*) from Client")), 1);
+}
+
+void TestRecordEditDialog::dropDownsRefillOnFocus()
+{
+    Database &db = m_db->dm();
+    HouseEditDialog dialog(db, sessionOf(QStringLiteral("张三")));
+    QVERIFY(dialog.start(RecordEditDialog::Mode::New));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *type = field<QComboBox>(dialog, "F_FWtype");
+    type->setFocus();
+    typeText(type, QStringLiteral("自建房"));
+    dialog.fieldWidget("F_name")->setFocus();
+    // Another window adds an entry meanwhile.
+    QVERIFY(db.execute(QStringLiteral("insert into t_code (F_type, F_name) values ('fwtype', '新类型'), ('fwtype', ' ')")));
+    type->setFocus();
+    QTRY_VERIFY(type->findText(QStringLiteral("新类型")) >= 0);
+    QCOMPARE(type->findText(QStringLiteral(" ")), -1);
+    QCOMPARE(type->currentText(), QStringLiteral("自建房"));
+}
+
+void TestRecordEditDialog::scopeFixesTheSalesperson()
+{
+    Database &db = m_db->dm();
+    HouseEditDialog dialog(db, sessionOf(QStringLiteral("张三"), LoginSession::OwnRecords));
+    QVERIFY(dialog.start(RecordEditDialog::Mode::New));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QComboBox *salesperson = dialog.salespersonCombo();
+    QCOMPARE(salesperson->currentText(), QStringLiteral("张三"));
+    QVERIFY(!salesperson->isEnabled());
+    QCOMPARE(salesperson->focusPolicy(), Qt::NoFocus);
+    retype(dialog.fieldWidget("F_name"), QStringLiteral("阳光花园"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(db.queryText(QStringLiteral("select F_EmpName from House")), QStringLiteral("张三"));
+    // The next one gets him too.
+    QCOMPARE(salesperson->currentText(), QStringLiteral("张三"));
+}
+
+void TestRecordEditDialog::agencyCaptionsFormatsAndPriceBoxes()
+{
+    Database &db = m_db->dm();
+    const qint64 id = addHouse(1, QStringLiteral("阳光花园"), QStringLiteral("张三"), QStringLiteral("出售"));
+    LoginSession session = sessionOf(QStringLiteral("张三"));
+    session.settings = QStringList(15, QString());
+    session.settings[0] = QStringLiteral("朝向");
+    session.settings[6] = QStringLiteral("车位数");
+    session.settings[11] = QStringLiteral("交房日期");
+    session.valueFormat = QStringLiteral("￥,0.00");
+    HouseEditDialog dialog(db, session);
+    QVERIFY(dialog.start(RecordEditDialog::Mode::Edit, id));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.customCaption(0), QStringLiteral("朝向："));
+    QCOMPARE(dialog.customCaption(1), QStringLiteral("字符项二："));
+    QCOMPARE(dialog.customCaption(5), QStringLiteral("车位数："));
+    QCOMPARE(dialog.customCaption(10), QStringLiteral("交房日期："));
+    // "出售": the sale box and prices, the rent ones cleared and greyed.
+    QVERIFY(field<QCheckBox>(dialog, "F_IFsale")->isChecked());
+    QVERIFY(!field<QCheckBox>(dialog, "F_IFzu")->isChecked());
+    QCOMPARE(field<NumberEdit>(dialog, "F_zuPrice")->value(), 0.0);
+    QVERIFY(!dialog.fieldWidget("F_zuPrice")->isEnabled());
+    QVERIFY(dialog.fieldWidget("F_salePrice")->isEnabled());
+    QCOMPARE(field<NumberEdit>(dialog, "F_salePrice")->text(), QStringLiteral("￥88.00"));
+    // The stored sentinel shows as no date.
+    QVERIFY(!qobject_cast<OptionalDateEdit *>(dialog.fieldWidget("F_RQ1"))->checkBox()->isChecked());
+
+    toggle(field<QCheckBox>(dialog, "F_IFzu"));
+    QVERIFY(dialog.fieldWidget("F_zuPrice")->isEnabled());
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(db.queryText(QStringLiteral("select F_JYtype || F_IFzu || F_IFsale || F_RQ1 from House")),
+             QStringLiteral("租售111900-08-14"));
+}
+
+void TestRecordEditDialog::copyTakesFieldsWithNewCode()
+{
+    Database &db = m_db->dm();
+    const qint64 id = addHouse(5, QStringLiteral("阳光花园"), QStringLiteral("张三"));
+    QVERIFY(db.execute(QStringLiteral("insert into T_gjREC (F_mainID) values (9)")));
+    HouseEditDialog dialog(db, sessionOf(QStringLiteral("张三")));
+    QVERIFY(dialog.start(RecordEditDialog::Mode::Copy, id));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("房源信息 - 新增"));
+    QCOMPARE(field<QLineEdit>(dialog, "F_code")->text(), QStringLiteral("00000006"));
+    QCOMPARE(field<QLineEdit>(dialog, "F_LXphone")->text(), Phone);
+    // Name and address must not repeat.
+    retype(dialog.fieldWidget("F_name"), QStringLiteral("阳光花园二期"));
+    retype(dialog.fieldWidget("F_FYaddress"), QStringLiteral("地址5-2"));
+    toggle(dialog.continuousAddBox());
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(m_messages->count(), 0);
+    QCOMPARE(db.queryText(QStringLiteral("select group_concat(F_code || F_mainID || F_LXphone || F_zuPrice, ',') from House")),
+             QStringLiteral("000000055") + Phone + QStringLiteral("2500.0,0000000610") + Phone + QStringLiteral("2500.0"));
+}
+
+void TestRecordEditDialog::inputMethodRuleOnShow()
+{
+    Database &db = m_db->dm();
+    HouseEditDialog dialog(db, sessionOf(QStringLiteral("张三")));
+    QVERIFY(dialog.start(RecordEditDialog::Mode::New));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Chinese fields take the preferred input method, on pages not shown too;
+    // codes and numbers leave it alone.
+    QCOMPARE(ImeRule::name(dialog.fieldWidget("F_name")), QStringLiteral("拼音"));
+    QCOMPARE(ImeRule::name(dialog.fieldWidget("F_memo3")), QStringLiteral("拼音"));
+    QCOMPARE(ImeRule::name(dialog.fieldWidget("F_ZF1")), QStringLiteral("拼音"));
+    QCOMPARE(ImeRule::mode(dialog.fieldWidget("F_code")), ImeRule::ImeDontCare);
+    QCOMPARE(ImeRule::mode(dialog.fieldWidget("F_LXphone")), ImeRule::ImeDontCare);
+}
+
+QTEST_MAIN(TestRecordEditDialog)
+#include "tst_recordeditdialog.moc"
