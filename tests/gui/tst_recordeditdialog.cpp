@@ -1,10 +1,14 @@
+#include "CheckListPickerDialog.h"
 #include "ClientEditDialog.h"
+#include "CodeTreeWindow.h"
 #include "Database.h"
 #include "HouseEditDialog.h"
 #include "ImeRule.h"
 #include "NumberEdit.h"
 #include "OptionalDateEdit.h"
 #include "TestSupport.h"
+#include "TreePath.h"
+#include "WhenModal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,6 +97,7 @@ private slots:
     void agencyCaptionsFormatsAndPriceBoxes();
     void copyTakesFieldsWithNewCode();
     void inputMethodRuleOnShow();
+    void pickersFillTheirFields();
 
 private:
     qint64 addHouse(int number, const QString &name, const QString &salesperson, const QString &type = QStringLiteral("出租"));
@@ -491,6 +496,45 @@ void TestRecordEditDialog::inputMethodRuleOnShow()
     QCOMPARE(ImeRule::name(dialog.fieldWidget("F_ZF1")), QStringLiteral("拼音"));
     QCOMPARE(ImeRule::mode(dialog.fieldWidget("F_code")), ImeRule::ImeDontCare);
     QCOMPARE(ImeRule::mode(dialog.fieldWidget("F_LXphone")), ImeRule::ImeDontCare);
+}
+
+void TestRecordEditDialog::pickersFillTheirFields()
+{
+    Database &db = m_db->dm();
+    const QString hangzhou = TreePath::childPath(TreePath::rootPath(), QStringLiteral("杭州"));
+    const QString xihu = TreePath::childPath(hangzhou, QStringLiteral("西湖"));
+    QVERIFY(QuellonTest::storeTreeNode(db, "area", "001", QStringLiteral("杭州"), hangzhou));
+    QVERIFY(QuellonTest::storeTreeNode(db, "area", "001001", QStringLiteral("西湖"), xihu));
+    QVERIFY(db.execute(QStringLiteral("delete from t_code where F_type = 'chaoshi'")));
+    QVERIFY(db.execute(QStringLiteral("insert into t_code (F_type, F_name) values ('chaoshi', '联华'), ('chaoshi', '世纪联华'), "
+                                      "('chaoshi', '物美')")));
+    HouseEditDialog dialog(db, sessionOf(QStringLiteral("张三")));
+    QVERIFY(dialog.start(RecordEditDialog::Mode::New));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QuellonTest::WhenModal<CodeTreeWindow> pickRegion([&](CodeTreeWindow *tree) {
+        QCOMPARE(tree->mode(), CodeTreeWindow::SelectArea);
+        tree->markPath(xihu);
+        QTest::mouseClick(tree->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("F_areaPicker")), Qt::LeftButton);
+    QCOMPARE(pickRegion.seen, 1);
+    QCOMPARE(field<QLineEdit>(dialog, "F_area")->text(), xihu);
+
+    field<QLineEdit>(dialog, "F_chaoshi")->setText(QStringLiteral(" 物美 "));
+    QuellonTest::WhenModal<CheckListPickerDialog> pickShops([&](CheckListPickerDialog *picker) {
+        QCOMPARE(picker->windowTitle(), QStringLiteral("超市项目列表"));
+        const QList<QCheckBox *> &boxes = picker->checkBoxes();
+        QCOMPARE(boxes.size(), 3);
+        QVERIFY(boxes.at(2)->isChecked()); // the field's entry
+        QVERIFY(!boxes.at(1)->isChecked()); // "世纪联华" holds "联华" but is not it
+        boxes.at(0)->setChecked(true);
+        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("F_chaoshiPicker")), Qt::LeftButton);
+    QCOMPARE(pickShops.seen, 1);
+    QCOMPARE(field<QLineEdit>(dialog, "F_chaoshi")->text(), QStringLiteral("联华,物美"));
 }
 
 QTEST_MAIN(TestRecordEditDialog)
