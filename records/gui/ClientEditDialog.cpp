@@ -34,12 +34,16 @@ ClientEditDialog::ClientEditDialog(Database &db, const LoginSession &session, QW
     addPair(grid, 3, 1, QStringLiteral("证件号码："), addLineEdit(QStringLiteral("F_ZJcode"), false));
     addPair(grid, 4, 0, QStringLiteral("联系地址："), addLineEdit(QStringLiteral("F_cltAddress")));
     addPair(grid, 4, 1, QStringLiteral("工作状况："), addLineEdit(QStringLiteral("F_cltWork")));
-    auto *infoLabel = new QLabel(QStringLiteral("客户其他信息："));
-    grid->addWidget(infoLabel, 5, 0, 1, 4);
-    QPlainTextEdit *info = addMemo(QStringLiteral("F_cltInfo"));
-    info->setFixedHeight(60);
-    infoLabel->setBuddy(info);
-    grid->addWidget(info, 6, 0, 1, 4);
+    // A memo under its caption, across the window.
+    const auto addWideMemo = [this, grid](int row, const QString &caption, const QString &column) {
+        auto *label = new QLabel(caption);
+        QPlainTextEdit *memo = addMemo(column);
+        memo->setFixedHeight(60);
+        label->setBuddy(memo);
+        grid->addWidget(label, row, 0, 1, 4);
+        grid->addWidget(memo, row + 1, 0, 1, 4);
+    };
+    addWideMemo(5, QStringLiteral("客户其他信息："), QStringLiteral("F_cltInfo"));
     addPair(grid, 7, 0, QStringLiteral("交易类型："), addComboBox(QStringLiteral("F_JYtype")));
     addPair(grid, 7, 1, QStringLiteral("要求户型："), addComboBox(QStringLiteral("F_HXtype")));
     addPair(grid, 8, 0, QStringLiteral("楼盘名称："), addListPicker(QStringLiteral("F_WYname"), QStringLiteral("楼盘项目列表")));
@@ -48,12 +52,7 @@ ClientEditDialog::ClientEditDialog(Database &db, const LoginSession &session, QW
     addPair(grid, 9, 1, QStringLiteral("房价要求："), addLineEdit(QStringLiteral("F_JGname")));
     addPair(grid, 10, 0, QStringLiteral("房屋用途："), addLineEdit(QStringLiteral("F_YT")));
     addPair(grid, 10, 1, QStringLiteral("配套设施："), addListPicker(QStringLiteral("F_sheShi"), QStringLiteral("配置设施项目列表")));
-    auto *termsLabel = new QLabel(QStringLiteral("其他交易要求："));
-    grid->addWidget(termsLabel, 11, 0, 1, 4);
-    QPlainTextEdit *terms = addMemo(QStringLiteral("F_memo1"));
-    terms->setFixedHeight(60);
-    termsLabel->setBuddy(terms);
-    grid->addWidget(terms, 12, 0, 1, 4);
+    addWideMemo(11, QStringLiteral("其他交易要求："), QStringLiteral("F_memo1"));
     addPair(grid, 13, 0, QStringLiteral("录入日期："), addDateEdit(QStringLiteral("F_editDate")));
     addPair(grid, 13, 1, QStringLiteral("信息来源："), addComboBox(QStringLiteral("F_laiyuan")));
     addPair(grid, 14, 0, QStringLiteral("状    态："), addComboBox(QStringLiteral("F_status")));

@@ -141,7 +141,7 @@ OptionalDateEdit *RecordEditDialog::addOptionalDate(const QString &column)
     return edit;
 }
 
-QWidget *RecordEditDialog::addTreePicker(const QString &column, int treeMode)
+QWidget *RecordEditDialog::addPickerField(const QString &column, std::function<QString(const QString &)> pick)
 {
     auto *box = new QWidget(this);
     auto *layout = new QHBoxLayout(box);
@@ -154,35 +154,26 @@ QWidget *RecordEditDialog::addTreePicker(const QString &column, int treeMode)
     button->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(edit, 1);
     layout->addWidget(button);
-    connect(button, &QToolButton::clicked, this, [this, edit, treeMode] {
-        const QString path = CodeTreeWindow::selectPath(m_db, CodeTreeWindow::Mode(treeMode), edit->text(),
-                                                        m_session.imeName, this);
-        edit->setText(path.left(edit->maxLength()));
+    connect(button, &QToolButton::clicked, this, [edit, pick] {
+        edit->setText(pick(edit->text()).left(edit->maxLength()));
         edit->setFocus();
     });
     return box;
 }
 
+QWidget *RecordEditDialog::addTreePicker(const QString &column, int treeMode)
+{
+    return addPickerField(column, [this, treeMode](const QString &text) {
+        return CodeTreeWindow::selectPath(m_db, CodeTreeWindow::Mode(treeMode), text, m_session.imeName, this);
+    });
+}
+
 QWidget *RecordEditDialog::addListPicker(const QString &column, const QString &caption)
 {
-    auto *box = new QWidget(this);
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
-    QLineEdit *edit = addLineEdit(column);
-    auto *button = new QToolButton(box);
-    button->setText(QStringLiteral("…"));
-    button->setObjectName(column + QStringLiteral("Picker"));
-    button->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(edit, 1);
-    layout->addWidget(button);
     const QString kind = definition().field(column)->codeKind;
-    connect(button, &QToolButton::clicked, this, [this, edit, caption, kind] {
-        const QString text = CheckListPickerDialog::select(m_db, caption, kind, edit->text().trimmed(), this);
-        edit->setText(text.left(edit->maxLength()));
-        edit->setFocus();
+    return addPickerField(column, [this, caption, kind](const QString &text) {
+        return CheckListPickerDialog::select(m_db, caption, kind, text.trimmed(), this);
     });
-    return box;
 }
 
 void RecordEditDialog::addPair(QGridLayout *grid, int row, int pair, const QString &label, QWidget *field, int span)

@@ -89,6 +89,8 @@ protected:
     // A line edit with a button that opens the multi-select picker of its code list.
     QWidget *addListPicker(const QString &column, const QString &caption);
 
+    // A line edit with a button beside it that asks pick for the new text.
+    QWidget *addPickerField(const QString &column, std::function<QString(const QString &)> pick);
     // "label" and the field on one row of a two-pair grid.
     static void addPair(QGridLayout *grid, int row, int pair, const QString &label, QWidget *field, int span = 1);
     // The bottom bar; the window puts it below its fields.
