@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -92,12 +93,16 @@ qint64 rawKeysAndScreen(const SqlFragment &keysSql, const char *table, qint64 *k
     sqlite3_finalize(stmt);
     if (keyCount)
         *keyCount = qint64(keys.size());
-    std::string in;
-    for (size_t i = 0; i < keys.size() && i < size_t(Screen); ++i)
-        in += (i ? "," : "") + std::to_string(keys[i]);
-    const std::string rows = std::string("select * from ") + table + " where F_ID in (" + in + ")";
+    // The keys of the screenful are bound, as the grid binds them.
+    const size_t screen = std::min(keys.size(), size_t(Screen));
+    std::string marks;
+    for (size_t i = 0; i < screen; ++i)
+        marks += i ? ",?" : "?";
+    const std::string rows = std::string("select * from ") + table + " where F_ID in (" + marks + ")";
     qint64 bytes = qint64(keys.size());
-    if (sqlite3_prepare_v2(g_raw, rows.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+    if (screen > 0 && sqlite3_prepare_v2(g_raw, rows.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+        for (size_t i = 0; i < screen; ++i)
+            sqlite3_bind_int64(stmt, int(i + 1), keys[i]);
         while (sqlite3_step(stmt) == SQLITE_ROW)
             for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
                 sqlite3_column_text(stmt, column);

@@ -1240,6 +1240,9 @@ void TestMainWindow::editWindowsSaveAndListTheRow()
         auto *codeEdit = qobject_cast<QLineEdit *>(dialog->fieldWidget(QStringLiteral("F_code")));
         QVERIFY(nameEdit && codeEdit);
         offeredCode = codeEdit->text();
+        // As for a person: the window just opened is the active one.
+        dialog->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
         if (!code.isEmpty()) {
             codeEdit->setFocus();
             codeEdit->selectAll();
@@ -1250,7 +1253,13 @@ void TestMainWindow::editWindowsSaveAndListTheRow()
         typeText(nameEdit, name);
         if (dialog->continuousAddBox()->isVisible())
             dialog->continuousAddBox()->setChecked(false);
-        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        // Ctrl+S saves in the window; in the main window behind it, the same
+        // keys would delete the current record.
+        if (how == QLatin1String("Ctrl+A")) {
+            QTest::keyClick(nameEdit, Qt::Key_S, Qt::ControlModifier);
+        }
+        else
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         QVERIFY2(!dialog->isVisible(), qPrintable(m_messages->lastText()));
     });
     if (how == QLatin1String("Ctrl+A")) {
