@@ -8,6 +8,11 @@
 #include "CodeTreeWindow.h"
 #include "ColumnChooserDialog.h"
 #include "DataGrid.h"
+#include "DealDialog.h"
+#include "DetailActions.h"
+#include "DetailStore.h"
+#include "DisplayFormat.h"
+#include "FollowUpDialog.h"
 #include "Database.h"
 #include "GridLayoutNames.h"
 #include "GridLayoutStore.h"
@@ -130,6 +135,13 @@ MainWindow::MainWindow(Database &db, AppConfig &config, QWidget *parent)
                 edit->trigger();
         });
         connect(page, &RecordListPage::detailEntryChanged, this, &MainWindow::updateEditAction);
+        for (DataGrid *detail : page->detailGrids()) {
+            connect(detail, &DataGrid::rowActivated, this, [this] {
+                QAction *edit = m_actions.value(902);
+                if (edit->isVisible() && edit->isEnabled())
+                    edit->trigger();
+            });
+        }
     }
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
     pageChanged(m_pages->currentIndex());
@@ -182,6 +194,9 @@ void MainWindow::createActions()
     connect(m_actions.value(202), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::Edit); });
     connect(m_actions.value(207), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::Copy); });
     connect(m_actions.value(203), &QAction::triggered, this, &MainWindow::deleteCurrent);
+    connect(m_actions.value(901), &QAction::triggered, this, [this] { openDetailWindow(false); });
+    connect(m_actions.value(902), &QAction::triggered, this, [this] { openDetailWindow(true); });
+    connect(m_actions.value(903), &QAction::triggered, this, &MainWindow::deleteDetail);
     connect(m_actions.value(204), &QAction::triggered, this, &MainWindow::sortCurrentGrid);
     connect(m_actions.value(205), &QAction::triggered, this, &MainWindow::chooseCurrentColumns);
     connect(m_actions.value(206), &QAction::triggered, this, &MainWindow::saveCurrentLayout);
@@ -545,6 +560,81 @@ void MainWindow::openEditWindow(RecordStore::Mode mode)
         return;
     placeWindow(dialog.get(), Placement::OverActiveWindow);
     dialog->exec();
+}
+
+void MainWindow::openDetailWindow(bool edit)
+{
+    RecordListPage *page = currentListPage();
+    if (!page)
+        return;
+    const int entry = page->detailEntry();
+    const auto &tabs = page->config().detailTabs;
+    if (entry < 0 || entry >= tabs.size())
+        return;
+    const DetailActions::Tab tab = tabs.at(entry).kind;
+    if (tab != DetailActions::Tab::HouseFollowUps && tab != DetailActions::Tab::ClientFollowUps
+        && tab != DetailActions::Tab::HouseDeals) {
+        // Pictures and matches have windows of their own.
+        if (!edit && page->rowCount() == 0 && !DetailActions::emptyOwnerMessage(tab).isEmpty()) {
+            showMessage(DetailActions::emptyOwnerMessage(tab), MessageKind::Information);
+            page->grid()->view()->setFocus();
+        }
+        return;
+    }
+    DataGrid *details = page->currentDetailGrid();
+    if (!edit && (page->rowCount() == 0 || page->currentKey() < 1)) {
+        showMessage(DetailActions::emptyOwnerMessage(tab), MessageKind::Information);
+        page->grid()->view()->setFocus();
+        return;
+    }
+    if (edit && (!details || details->model()->rowCount() == 0 || details->currentKey() < 1)) {
+        showMessage(DetailActions::emptyListMessage(tab), MessageKind::Error);
+        return;
+    }
+    std::unique_ptr<DetailRecordDialog> dialog;
+    if (tab == DetailActions::Tab::HouseDeals)
+        dialog = std::make_unique<DealDialog>(m_db, m_session, this);
+    else
+        dialog = std::make_unique<FollowUpDialog>(m_db, tab == DetailActions::Tab::HouseFollowUps, m_session, this);
+    dialog->setSummary(page->currentSummary());
+    dialog->setNavigator([details](DetailRecordDialog::Step step) {
+        const int rows = details->model()->rowCount();
+        if (rows == 0)
+            return qint64(-1);
+        const int row = details->currentRow();
+        const int target = step == DetailRecordDialog::Step::First  ? 0
+                           : step == DetailRecordDialog::Step::Prior ? qMax(0, row - 1)
+                           : step == DetailRecordDialog::Step::Next  ? qMin(rows - 1, row + 1)
+                                                                     : rows - 1;
+        details->setCurrentKey(details->model()->keyAt(target));
+        return details->currentKey();
+    });
+    connect(dialog.get(), &DetailRecordDialog::saved, this, [page](qint64 id) { page->showSavedDetail(id); });
+    const qint64 linkNumber = page->currentRecord().value(QStringLiteral("f_mainid")).toLongLong();
+    if (!dialog->start(edit, edit ? details->currentKey() : 0, linkNumber))
+        return;
+    placeWindow(dialog.get(), Placement::OverActiveWindow);
+    dialog->exec();
+}
+
+void MainWindow::deleteDetail()
+{
+    RecordListPage *page = currentListPage();
+    DataGrid *details = page ? page->currentDetailGrid() : nullptr;
+    if (!details || details->model()->rowCount() == 0 || details->currentKey() < 1)
+        return;
+    const DetailActions::Tab tab = page->config().detailTabs.at(page->detailEntry()).kind;
+    const QString table = DetailActions::table(tab);
+    if (table.isEmpty())
+        return;
+    const int dateColumn = details->model()->columnOfField(DetailActions::dateColumn(tab));
+    const QString date = DisplayFormat::format(details->model()->value(details->currentRow(), dateColumn), QString());
+    if (!confirm(DetailActions::deleteQuestion(tab, date)))
+        return;
+    const DetailStore::Result result = DetailStore::removeRow(m_db, table, details->currentKey());
+    if (!result.ok())
+        showMessage(result.message, MessageKind::Error);
+    page->showSavedDetail(-1);
 }
 
 void MainWindow::deleteCurrent()

@@ -77,6 +77,9 @@ private:
     // New, edit or copy of the current page's record in its edit window.
     void openEditWindow(RecordStore::Mode mode);
     void deleteCurrent();
+    // The detail commands on the follow-up and deal tabs.
+    void openDetailWindow(bool edit);
+    void deleteDetail();
     void startTool(const QStringList &programs, const QString &missing);
     void openBesideProgram(const QString &fileName);
     void tick();

@@ -1,5 +1,8 @@
 #include "RecordListPage.h"
 
+#include "ClientListQuery.h"
+#include "HouseListQuery.h"
+
 #include "ColumnMasking.h"
 #include "DataGrid.h"
 #include "Database.h"
@@ -557,6 +560,30 @@ void RecordListPage::showSaved(qint64 key)
     // The current row may be the same record as before: its fields and
     // details are read again all the same.
     currentChanged(currentKey());
+}
+
+void RecordListPage::showSavedDetail(qint64 key)
+{
+    DataGrid *grid = m_detailGrids.value(m_detailEntry);
+    if (!grid)
+        return;
+    refreshDetail();
+    const int rows = grid->model()->rowCount();
+    if (!grid->setCurrentKey(key) && rows > 0)
+        grid->setCurrentKey(grid->model()->keyAt(rows - 1));
+}
+
+QString RecordListPage::currentSummary() const
+{
+    QVariantMap shown = m_current;
+    const QString salesperson = m_current.value(QStringLiteral("f_empname")).toString();
+    for (const QString &column : m_config.maskedFields()) {
+        const QString key = column.toLower();
+        if (shown.contains(key))
+            shown.insert(key, m_session.maskContact(salesperson, shown.value(key).toString()));
+    }
+    return m_config.actions == RecordActions::Houses ? HouseListQuery::summaryText(shown)
+                                                     : ClientListQuery::summaryText(shown);
 }
 
 } // namespace Quellon

@@ -74,6 +74,12 @@ public:
     // After a save: runs the list again and makes the saved record current,
     // or the last row when the list's filter leaves it out.
     void showSaved(qint64 key);
+    // After a detail record was saved: the detail list shown runs again with
+    // that row current, or its last row when it is not there.
+    void showSavedDetail(qint64 key);
+    // The current record as this operator may see it (masked contact data),
+    // as the follow-up and deal windows summarise it.
+    QString currentSummary() const;
 
     // For tests: the controls of the search bar and the tree.
     QComboBox *fieldCombo() const { return m_fieldCombo; }

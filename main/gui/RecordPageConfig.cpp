@@ -11,6 +11,7 @@ namespace Quellon {
 namespace {
 using Field = RecordPageConfig::Field;
 using DetailTab = RecordPageConfig::DetailTab;
+using DetailKind = RecordPageConfig::DetailKind;
 
 DetailTab fieldTab(const QString &entry, const QList<Field> &fields)
 {
@@ -20,9 +21,11 @@ DetailTab fieldTab(const QString &entry, const QList<Field> &fields)
     return tab;
 }
 
-DetailTab gridTab(const QString &entry, const QString &layout, std::function<GridQuery(qint64)> query)
+DetailTab gridTab(RecordPageConfig::DetailKind kind, const QString &entry, const QString &layout,
+                  std::function<GridQuery(qint64)> query)
 {
     DetailTab tab;
+    tab.kind = kind;
     tab.entry = entry;
     tab.gridLayout = layout;
     tab.gridQuery = std::move(query);
@@ -74,6 +77,7 @@ RecordPageConfig RecordPageConfig::houses()
                               {QStringLiteral("操作员"), QStringLiteral("F_OperName")},
                               {QStringLiteral("业务员"), QStringLiteral("F_EmpName")}});
     DetailTab pictures;
+    pictures.kind = DetailKind::Pictures;
     pictures.entry = QStringLiteral("图片信息");
     c.detailTabs << pictures;
     c.detailTabs << fieldTab(QStringLiteral("交易方式"),
@@ -88,11 +92,11 @@ RecordPageConfig RecordPageConfig::houses()
                               {QStringLiteral("手    机"), QStringLiteral("F_LXhandPhone")},
                               {QStringLiteral("备    注"), QStringLiteral("F_memo3"), true},
                               {QStringLiteral("产权描述"), QStringLiteral("F_memo4"), true}});
-    c.detailTabs << gridTab(QStringLiteral("跟进记录"), GridLayoutNames::HouseFollowUps, &DetailQueries::houseFollowUps);
-    DetailTab deals = gridTab(QStringLiteral("成交记录"), GridLayoutNames::HouseDeals, &DetailQueries::houseDeals);
+    c.detailTabs << gridTab(DetailKind::HouseFollowUps, QStringLiteral("跟进记录"), GridLayoutNames::HouseFollowUps, &DetailQueries::houseFollowUps);
+    DetailTab deals = gridTab(DetailKind::HouseDeals, QStringLiteral("成交记录"), GridLayoutNames::HouseDeals, &DetailQueries::houseDeals);
     deals.maskedFields = {QStringLiteral("F_cltName"), QStringLiteral("F_cltPhone")};
     c.detailTabs << deals;
-    DetailTab matches = gridTab(QStringLiteral("匹配客户"), GridLayoutNames::HouseMatches, &DetailQueries::houseMatches);
+    DetailTab matches = gridTab(DetailKind::HouseMatches, QStringLiteral("匹配客户"), GridLayoutNames::HouseMatches, &DetailQueries::houseMatches);
     matches.multiSelect = true;
     matches.maskedFields = {QStringLiteral("F_cltName"), QStringLiteral("F_cltphone")};
     matches.hidesEditAction = true;
@@ -142,8 +146,8 @@ RecordPageConfig RecordPageConfig::clients()
                               {QStringLiteral("证件号码："), QStringLiteral("F_ZJcode")},
                               {QStringLiteral("工作状况："), QStringLiteral("F_cltWork")},
                               {QStringLiteral("备    注："), QStringLiteral("F_cltInfo"), true}});
-    c.detailTabs << gridTab(QStringLiteral("跟进记录"), GridLayoutNames::ClientFollowUps, &DetailQueries::clientFollowUps);
-    DetailTab matches = gridTab(QStringLiteral("匹配房源"), GridLayoutNames::ClientMatches, &DetailQueries::clientMatches);
+    c.detailTabs << gridTab(DetailKind::ClientFollowUps, QStringLiteral("跟进记录"), GridLayoutNames::ClientFollowUps, &DetailQueries::clientFollowUps);
+    DetailTab matches = gridTab(DetailKind::ClientMatches, QStringLiteral("匹配房源"), GridLayoutNames::ClientMatches, &DetailQueries::clientMatches);
     matches.multiSelect = true;
     c.detailTabs << matches;
     return c;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DetailActions.h"
 #include "GridQuery.h"
 #include "ListSearch.h"
 #include "RecordActions.h"
@@ -25,8 +26,12 @@ struct RecordPageConfig
         QString column;
         bool multiLine = false;
     };
+    // What a detail tab holds, for the detail commands (new, edit, delete).
+    using DetailKind = DetailActions::Tab;
+
     struct DetailTab
     {
+        DetailKind kind = DetailKind::Fields;
         QString entry;          // caption in the detail list
         QList<Field> fields;    // a tab of fields of the current record ...
         QString gridLayout;     // ... or a grid of its detail records

@@ -1,0 +1,193 @@
+#include "DetailStore.h"
+
+#include "Database.h"
+#include "DisplayFormat.h"
+#include "RecordStore.h"
+#include "SqlDialect.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Quellon {
+
+namespace {
+const QString WantedColumn = QStringLiteral("F_IFawoke");
+const QString LastDayColumn = QStringLiteral("F_awokeDate");
+const QString DaysAheadColumn = QStringLiteral("F_TSnum");
+const QString FirstDayColumn = QStringLiteral("F_SJdate");
+
+DetailStore::Result failure(const QString &reason)
+{
+    DetailStore::Result r;
+    r.message = RecordStore::saveFailedMessage();
+    if (!reason.isEmpty())
+        r.message += QLatin1Char('\n') + reason;
+    return r;
+}
+} // namespace
+
+DetailStore::DetailStore(Database &db, const DetailDefinition &definition) : m_db(db), m_definition(definition) {}
+
+QString DetailStore::missingLinkMessage() const
+{
+    return QStringLiteral("当前%1没有内部编号（可能是早期导入的资料），不能保存%2。请先在“修改”中把该%1保存一次。")
+        .arg(m_definition.ownerCaption, m_definition.windowCaption);
+}
+
+DetailStore::Values DetailStore::cleared(const QDate &today) const
+{
+    Values v;
+    for (const EditField &f : m_definition.fields)
+        v.fields.insert(f.column.toLower(), f.kind == EditField::EntryDate ? QVariant(today) : QVariant(QString()));
+    v.reminder.lastDay = today;
+    return v;
+}
+
+bool DetailStore::load(qint64 id, Values &values, const QDate &today)
+{
+    QStringList columns;
+    for (const EditField &f : m_definition.fields)
+        columns << f.column;
+    columns << WantedColumn << LastDayColumn << DaysAheadColumn;
+    QSqlQuery q(m_db.database());
+    q.setForwardOnly(true);
+    if (!m_db.openQuery(SqlFragment(QStringLiteral("select %1 from %2 where F_ID = ?")
+                                        .arg(columns.join(QStringLiteral(", ")), m_definition.table),
+                                    {id}),
+                        q)
+        || !q.next())
+        return false;
+    Values v;
+    int i = 0;
+    for (const EditField &f : m_definition.fields) {
+        const QVariant stored = q.value(i++);
+        if (f.kind == EditField::EntryDate) {
+            const QDate d = DisplayFormat::storedDate(stored).date();
+            v.fields.insert(f.column.toLower(), d.isValid() ? d : today);
+        } else {
+            v.fields.insert(f.column.toLower(), stored.isNull() ? QString() : stored.toString());
+        }
+    }
+    v.reminder = ReminderSetting::fromStored(q.value(i), q.value(i + 1), q.value(i + 2), today);
+    values = v;
+    return true;
+}
+
+DetailStore::Result DetailStore::save(bool edit, qint64 id, qint64 linkNumber, const Values &values, const QDate &today)
+{
+    const DetailDefinition &d = m_definition;
+    if (!edit && linkNumber < 1) {
+        Result r;
+        r.status = Result::Refused;
+        r.message = missingLinkMessage();
+        return r;
+    }
+    QStringList columns;
+    QVariantList bound;
+    for (const EditField &f : d.fields) {
+        const QVariant v = values.fields.value(f.column.toLower());
+        if (f.kind == EditField::EntryDate) {
+            // Date only: the reminder windows compare whole days.
+            bound << SqlDialect::dateValue(v.toDate().isValid() ? v.toDate() : today);
+        } else {
+            const QString text = v.toString().trimmed();
+            if (f.width > 0 && text.size() > f.width) {
+                Result r;
+                r.status = Result::Refused;
+                r.message = QStringLiteral("“%1”最多只能输入%2个字符，请修改！").arg(f.caption).arg(f.width);
+                r.focusColumn = f.column;
+                return r;
+            }
+            bound << text;
+        }
+        columns << f.column;
+    }
+    columns << WantedColumn << LastDayColumn << DaysAheadColumn << FirstDayColumn;
+    bound << values.reminder.wanted << values.reminder.storedLastDay() << values.reminder.storedDaysAhead()
+          << values.reminder.storedFirstDay();
+    if (!d.stampColumn.isEmpty()) {
+        columns << d.stampColumn;
+        bound << SqlDialect::dateValue(today);
+    }
+
+    SqlFragment write;
+    if (edit) {
+        QStringList assignments;
+        for (const QString &c : columns)
+            assignments << c + QStringLiteral(" = ?");
+        bound << id;
+        write = SqlFragment(QStringLiteral("update %1 set %2 where F_ID = ?").arg(d.table, assignments.join(QStringLiteral(", "))),
+                            bound);
+    } else {
+        columns.prepend(QStringLiteral("F_mainID"));
+        bound.prepend(linkNumber);
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        write = SqlFragment(QStringLiteral("insert into %1 (%2) values (%3)")
+                                .arg(d.table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                            bound);
+    }
+
+    QSqlError error;
+    if (!m_db.tryBeginTransaction(&error))
+        return failure(Database::explainError(error));
+    QSqlQuery q(m_db.database());
+    q.setForwardOnly(true);
+    QString detail;
+    const auto abandon = [&](const QString &reason) {
+        q.finish();
+        m_db.rollbackTransaction();
+        return failure(reason);
+    };
+    if (!m_db.tryQuery(write, q, &detail)) {
+        qWarning().noquote() << "saving a record of" << d.table << "failed:" << detail;
+        return abandon(Database::explainError(q.lastError()));
+    }
+    qint64 savedId = id;
+    if (edit) {
+        if (q.numRowsAffected() < 1)
+            return abandon(QStringLiteral("该记录已被其他用户删除，无法保存。"));
+    } else {
+        savedId = q.lastInsertId().toLongLong();
+        if (savedId < 1) {
+            // An engine that does not report the new key: the newest row of
+            // this owner is the one just written, inside this transaction.
+            q.finish();
+            if (!m_db.tryQuery(SqlFragment(QStringLiteral("select max(F_ID) from %1 where F_mainID = ?").arg(d.table),
+                                           {linkNumber}),
+                               q, &detail)
+                || !q.next())
+                return abandon(Database::explainError(q.lastError()));
+            savedId = q.value(0).toLongLong();
+        }
+    }
+    q.finish();
+    if (!m_db.commitTransaction())
+        return failure(QStringLiteral("数据库未能完成保存。"));
+    Result r;
+    r.status = Result::Saved;
+    r.id = savedId;
+    return r;
+}
+
+DetailStore::Result DetailStore::removeRow(Database &db, const QString &table, qint64 id)
+{
+    Result r;
+    QSqlQuery q(db.database());
+    QString detail;
+    if (!db.tryQuery(SqlFragment(QStringLiteral("delete from %1 where F_ID = ?").arg(table), {id}), q, &detail)) {
+        qWarning().noquote() << "deleting a record of" << table << "failed:" << detail;
+        r.message = QStringLiteral("删除操作失败，请检查数据连接... \n") + Database::explainError(q.lastError());
+        return r;
+    }
+    if (q.numRowsAffected() < 1) {
+        r.message = QStringLiteral("删除操作失败：该记录已被其他用户删除。");
+        return r;
+    }
+    r.status = Result::Saved;
+    r.id = id;
+    return r;
+}
+
+} // namespace Quellon

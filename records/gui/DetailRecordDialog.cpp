@@ -1,0 +1,297 @@
+#include "DetailRecordDialog.h"
+
+#include "Clock.h"
+#include "CodeListCache.h"
+#include "Database.h"
+#include "EnterMovesFocus.h"
+#include "ImeRule.h"
+#include "Messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Quellon {
+
+DetailRecordDialog::DetailRecordDialog(Database &db, const DetailDefinition &definition, const LoginSession &session,
+                                       const QStringList &labels, QWidget *parent)
+    : QDialog(parent), m_db(db), m_store(db, definition), m_session(session)
+{
+    m_summary = new QPlainTextEdit(this);
+    m_summary->setObjectName(QStringLiteral("summaryBox"));
+    m_summary->setReadOnly(true);
+    m_summary->setFocusPolicy(Qt::NoFocus);
+    m_summary->setFixedWidth(230);
+
+    auto *grid = new QGridLayout;
+    QList<QWidget *> enterMoves;
+    int row = 0;
+    for (int i = 0; i < definition.fields.size(); ++i) {
+        const EditField &f = definition.fields.at(i);
+        QWidget *w = nullptr;
+        if (f.kind == EditField::EntryDate) {
+            auto *date = new QDateEdit(this);
+            date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            date->setCalendarPopup(true);
+            w = date;
+            enterMoves << date;
+        } else if (f.kind == EditField::Memo) {
+            auto *memo = new QPlainTextEdit(this);
+            memo->setTabChangesFocus(true);
+            memo->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+            ImeRule::markChinese(memo);
+            w = memo;
+        } else if (!f.codeKind.isEmpty()) {
+            auto *combo = new QComboBox(this);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->lineEdit()->setMaxLength(f.width);
+            ImeRule::markChinese(combo);
+            // Another window may have changed the code list meanwhile.
+            m_codeKinds.insert(combo, f.codeKind);
+            combo->installEventFilter(this);
+            w = combo;
+            enterMoves << combo;
+        } else {
+            auto *edit = new QLineEdit(this);
+            edit->setMaxLength(f.width);
+            ImeRule::markChinese(edit);
+            w = edit;
+            enterMoves << edit;
+        }
+        w->setObjectName(f.column);
+        m_widgets.insert(f.column.toLower(), w);
+        auto *label = new QLabel(labels.value(i, f.caption + QStringLiteral("：")), this);
+        label->setBuddy(w);
+        grid->addWidget(label, row, 0, f.kind == EditField::Memo ? Qt::AlignRight | Qt::AlignTop : Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(w, row, 1);
+        if (f.kind == EditField::Memo)
+            grid->setRowStretch(row, 1);
+        ++row;
+    }
+
+    m_reminderBox = new QCheckBox(QStringLiteral("是否需要提醒"), this);
+    m_reminderBox->setObjectName(QStringLiteral("reminderBox"));
+    m_reminderDate = new QDateEdit(this);
+    m_reminderDate->setObjectName(QStringLiteral("reminderDate"));
+    m_reminderDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_reminderDate->setCalendarPopup(true);
+    m_daysAhead = new QSpinBox(this);
+    m_daysAhead->setObjectName(QStringLiteral("daysAhead"));
+    m_daysAhead->setRange(0, ReminderSetting::MaxDaysAhead);
+    auto *reminderRow = new QHBoxLayout;
+    reminderRow->addWidget(m_reminderBox);
+    reminderRow->addSpacing(12);
+    reminderRow->addWidget(new QLabel(QStringLiteral("提醒日期："), this));
+    reminderRow->addWidget(m_reminderDate);
+    reminderRow->addSpacing(12);
+    reminderRow->addWidget(new QLabel(QStringLiteral("提前"), this));
+    reminderRow->addWidget(m_daysAhead);
+    reminderRow->addWidget(new QLabel(QStringLiteral("天提醒"), this));
+    reminderRow->addStretch(1);
+    grid->addLayout(reminderRow, row, 0, 1, 2);
+    enterMoves << m_reminderBox << m_reminderDate << m_daysAhead;
+    connect(m_reminderBox, &QCheckBox::toggled, this, &DetailRecordDialog::updateReminderControls);
+
+    auto *fields = new QHBoxLayout;
+    fields->addWidget(m_summary);
+    fields->addLayout(grid, 1);
+
+    // The bottom bar: continuous add, the navigator, OK and Cancel.
+    auto *bar = new QHBoxLayout;
+    m_continuousBox = new QCheckBox(QStringLiteral("连续新增"), this);
+    m_continuousBox->setObjectName(QStringLiteral("continuousAddBox"));
+    bar->addWidget(m_continuousBox);
+    m_navigatorBar = new QWidget(this);
+    auto *nav = new QHBoxLayout(m_navigatorBar);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(1);
+    const QStyle::StandardPixmap icons[] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
+                                            QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
+    const char *tips[] = {"第一条", "上一条", "下一条", "最后一条"};
+    for (int i = 0; i < 4; ++i) {
+        auto *button = new QToolButton(m_navigatorBar);
+        button->setIcon(style()->standardIcon(icons[i]));
+        button->setToolTip(QString::fromUtf8(tips[i]));
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, [this, i] { navigate(Step(i)); });
+        nav->addWidget(button);
+        m_navigatorButtons << button;
+    }
+    bar->addWidget(m_navigatorBar);
+    bar->addStretch(1);
+    m_okButton = new QPushButton(QStringLiteral("确定"), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    for (QPushButton *b : {m_okButton, m_cancelButton}) {
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+    }
+    connect(m_okButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    auto *saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(saveKey, &QShortcut::activated, this, [this] { save(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields, 1);
+    layout->addLayout(bar);
+    EnterMovesFocus::install(this, enterMoves);
+    resize(720, 420);
+    updateModeDisplay();
+}
+
+void DetailRecordDialog::setSummary(const QString &text)
+{
+    m_summary->setPlainText(text);
+}
+
+bool DetailRecordDialog::start(bool edit, qint64 id, qint64 linkNumber)
+{
+    m_edit = edit;
+    m_id = id;
+    m_linkNumber = linkNumber;
+    DetailStore::Values values = m_store.cleared(Clock::today());
+    if (edit && !m_store.load(id, values, Clock::today())) {
+        showMessage(QStringLiteral("当前记录已不存在，可能已被其他用户删除。"), MessageKind::Information);
+        return false;
+    }
+    showValues(values);
+    updateModeDisplay();
+    return true;
+}
+
+void DetailRecordDialog::showValues(const DetailStore::Values &values)
+{
+    for (const EditField &f : m_store.definition().fields) {
+        QWidget *w = fieldWidget(f.column);
+        const QVariant v = values.fields.value(f.column.toLower());
+        if (auto *date = qobject_cast<QDateEdit *>(w))
+            date->setDate(v.toDate());
+        else if (auto *combo = qobject_cast<QComboBox *>(w))
+            combo->setEditText(v.toString());
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            edit->setText(v.toString());
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+            memo->setPlainText(v.toString());
+    }
+    m_reminderBox->setChecked(values.reminder.wanted);
+    m_reminderDate->setDate(values.reminder.lastDay);
+    m_daysAhead->setValue(values.reminder.daysAhead);
+    updateReminderControls();
+}
+
+DetailStore::Values DetailRecordDialog::formValues() const
+{
+    DetailStore::Values values;
+    for (const EditField &f : m_store.definition().fields) {
+        QWidget *w = fieldWidget(f.column);
+        QVariant v;
+        if (auto *date = qobject_cast<QDateEdit *>(w))
+            v = date->date();
+        else if (auto *combo = qobject_cast<QComboBox *>(w))
+            v = combo->currentText();
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            v = edit->text();
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+            v = memo->toPlainText();
+        values.fields.insert(f.column.toLower(), v);
+    }
+    values.reminder.wanted = m_reminderBox->isChecked();
+    values.reminder.lastDay = m_reminderDate->date();
+    values.reminder.daysAhead = m_daysAhead->value();
+    return values;
+}
+
+void DetailRecordDialog::updateReminderControls()
+{
+    // Unticking keeps what the controls show; the save stores "no reminder".
+    m_reminderDate->setEnabled(m_reminderBox->isChecked());
+    m_daysAhead->setEnabled(m_reminderBox->isChecked());
+}
+
+void DetailRecordDialog::updateModeDisplay()
+{
+    setWindowTitle(m_store.definition().windowCaption + (m_edit ? QStringLiteral(" - 修改") : QStringLiteral(" - 新增")));
+    m_continuousBox->setVisible(!m_edit);
+    m_navigatorBar->setVisible(m_edit);
+}
+
+void DetailRecordDialog::navigate(Step step)
+{
+    if (!m_navigator)
+        return;
+    const qint64 id = m_navigator(step);
+    DetailStore::Values values;
+    if (id < 1 || !m_store.load(id, values, Clock::today()))
+        return;
+    m_id = id;
+    showValues(values);
+}
+
+bool DetailRecordDialog::save()
+{
+    if (m_saving || !m_okButton->isEnabled())
+        return false;
+    m_saving = true;
+    const DetailStore::Result result = m_store.save(m_edit, m_id, m_linkNumber, formValues(), Clock::today());
+    m_saving = false;
+    if (!result.ok()) {
+        // Everything typed stays in the window.
+        showMessage(result.message, result.status == DetailStore::Result::Refused ? MessageKind::Information
+                                                                                  : MessageKind::Error);
+        if (QWidget *w = fieldWidget(result.focusColumn))
+            w->setFocus();
+        return false;
+    }
+    emit saved(result.id, m_edit);
+    if (m_edit || !m_continuousBox->isChecked()) {
+        accept();
+        return true;
+    }
+    showValues(m_store.cleared(Clock::today()));
+    if (QWidget *date = fieldWidget(m_store.definition().dateColumn))
+        date->setFocus();
+    return true;
+}
+
+bool DetailRecordDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && m_codeKinds.contains(combo)) {
+            QStringList names;
+            CodeListCache::readNames(m_db, m_codeKinds.value(combo), names);
+            names.removeDuplicates();
+            const QString text = combo->currentText();
+            combo->clear();
+            combo->addItems(names);
+            combo->setEditText(text);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DetailRecordDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (property("shownOnce").toBool())
+        return;
+    setProperty("shownOnce", true);
+    ImeRule::apply(this, m_session.imeName);
+    if (QWidget *date = fieldWidget(m_store.definition().dateColumn))
+        date->setFocus();
+}
+
+} // namespace Quellon

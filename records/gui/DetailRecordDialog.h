@@ -1,0 +1,91 @@
+#pragma once
+
+#include "DetailStore.h"
+#include "LoginSession.h"
+#include "RecordEditDialog.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace Quellon {
+
+class Database;
+
+// What the follow-up and deal windows share: the owner's summary on the
+// left, the record's fields, the reminder with its days of notice, continuous
+// add, the navigator over the detail list, and the save through DetailStore.
+class DetailRecordDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    using Step = RecordEditDialog::Step;
+    // Moves the detail list; answers the F_ID of its new current row.
+    using Navigator = std::function<qint64(Step)>;
+
+    // labels: the caption of each field of the definition, in its order.
+    DetailRecordDialog(Database &db, const DetailDefinition &definition, const LoginSession &session,
+                       const QStringList &labels, QWidget *parent = nullptr);
+
+    void setNavigator(Navigator navigator) { m_navigator = std::move(navigator); }
+    // The house's or client's summary shown on the left.
+    void setSummary(const QString &text);
+    // New (under the owner's link number) or edit of the record with this F_ID.
+    bool start(bool edit, qint64 id, qint64 linkNumber);
+
+    bool isEditing() const { return m_edit; }
+    DetailStore::Values formValues() const;
+    bool save();
+
+    QWidget *fieldWidget(const QString &column) const { return m_widgets.value(column.toLower()); }
+    QPlainTextEdit *summaryBox() const { return m_summary; }
+    QCheckBox *reminderBox() const { return m_reminderBox; }
+    QDateEdit *reminderDate() const { return m_reminderDate; }
+    QSpinBox *daysAhead() const { return m_daysAhead; }
+    QCheckBox *continuousAddBox() const { return m_continuousBox; }
+    QWidget *navigatorBar() const { return m_navigatorBar; }
+    QToolButton *navigatorButton(Step step) const { return m_navigatorButtons.value(int(step)); }
+    QPushButton *okButton() const { return m_okButton; }
+
+signals:
+    void saved(qint64 id, bool edited);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showValues(const DetailStore::Values &values);
+    void updateReminderControls();
+    void updateModeDisplay();
+    void navigate(Step step);
+
+    Database &m_db;
+    DetailStore m_store;
+    LoginSession m_session;
+    Navigator m_navigator;
+    bool m_edit = false;
+    qint64 m_id = 0;
+    qint64 m_linkNumber = 0;
+    bool m_saving = false;
+    QHash<QString, QWidget *> m_widgets;     // by lower-case column
+    QHash<QComboBox *, QString> m_codeKinds; // drop-downs that refill on focus
+    QPlainTextEdit *m_summary;
+    QCheckBox *m_reminderBox;
+    QDateEdit *m_reminderDate;
+    QSpinBox *m_daysAhead;
+    QCheckBox *m_continuousBox;
+    QWidget *m_navigatorBar;
+    QList<QToolButton *> m_navigatorButtons;
+    QPushButton *m_okButton;
+    QPushButton *m_cancelButton;
+};
+
+} // namespace Quellon
