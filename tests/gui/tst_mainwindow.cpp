@@ -1,6 +1,7 @@
 #include "AppConfig.h"
 #include "Clock.h"
 #include "DataGrid.h"
+#include "DetailRecordDialog.h"
 #include "GridModel.h"
 #include "LoginDialog.h"
 #include "LoginService.h"
@@ -15,6 +16,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,6 +159,8 @@ private slots:
     void gridMasksContactData_data();
     void gridMasksContactData();
 
+    void detailCommandsOnFollowUpsAndDeals_data();
+    void detailCommandsOnFollowUpsAndDeals();
     void editWindowsSaveAndListTheRow_data();
     void editWindowsSaveAndListTheRow();
     void deleteMovesToTheRecycleBin_data();
@@ -1183,6 +1189,102 @@ void TestMainWindow::gridMasksContactData()
 }
 
 // ---- Delete ----
+
+void TestMainWindow::detailCommandsOnFollowUpsAndDeals_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("textColumn"); // a text field typed into
+    QTest::addColumn<QString>("question");   // before the delete, with the date 2026-05-02
+
+    QTest::newRow("house follow-up") << "house" << "跟进记录" << "T_gjREC" << "F_GJcaption"
+                                     << "真的要删除当前 “2026-05-02”日的房源跟进记录吗？";
+    QTest::newRow("house deal") << "house" << "成交记录" << "T_cjREC" << "F_cltName"
+                                << "真的要删除当前 “2026-05-02”日的房源成交记录吗？";
+    QTest::newRow("client follow-up") << "client" << "跟进记录" << "T_KHgjREC" << "F_GJcaption"
+                                      << "真的要删除当前 “2026-05-02”日的客户跟进记录吗？";
+}
+
+void TestMainWindow::detailCommandsOnFollowUpsAndDeals()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, entry);
+    QFETCH(QString, table);
+    QFETCH(QString, textColumn);
+    QFETCH(QString, question);
+    const bool house = page == QLatin1String("house");
+    Clock::setFixed(QDateTime(QDate(2026, 5, 2), QTime(9, 0)));
+    STEP(grant(ZhangSan, {QStringLiteral("新增"), QStringLiteral("修改")}));
+    STEP(logIn(ZhangSan));
+    if (!house)
+        STEP(showPage(MainWindow::ClientPage));
+    STEP(clickRow(page, house ? houses({1}).first() : clients({1}).first()));
+    auto *entries = find<QListWidget>(page + QStringLiteral("DetailList"));
+    const QList<QListWidgetItem *> items = entries->findItems(entry, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(items.first()).center());
+    RecordListPage *listPage = house ? m_window->housePage() : m_window->clientPage();
+    DataGrid *details = listPage->currentDetailGrid();
+    QVERIFY(details);
+    QCOMPARE(details->model()->rowCount(), 0);
+
+    // Edit on an empty list says so.
+    m_window->action(902)->trigger();
+    QVERIFY(m_messages->lastText().startsWith(QStringLiteral("此表为空")));
+
+    // New, with a reminder three days ahead of 2026-05-10.
+    WhenModal<DetailRecordDialog> add([&](DetailRecordDialog *dialog) {
+        QVERIFY(dialog->windowTitle().endsWith(QStringLiteral(" - 新增")));
+        QVERIFY(dialog->summaryBox()->toPlainText().contains(house ? QStringLiteral("阳光花园") : QStringLiteral("赵一")));
+        auto *text = dialog->fieldWidget(textColumn);
+        text->setFocus();
+        typeText(text, QStringLiteral("带看"));
+        dialog->reminderBox()->setChecked(true);
+        dialog->reminderDate()->setDate(QDate(2026, 5, 10));
+        dialog->daysAhead()->setValue(3);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+    });
+    m_window->action(901)->trigger();
+    QCOMPARE(add.seen, 1);
+    QTRY_COMPARE(details->model()->rowCount(), 1);
+    const qint64 link = 1; // the first house and client of the fixture
+    QCOMPARE(m_db->dm().queryText(SqlFragment(QStringLiteral("select F_mainID || '|' || F_awokeDate || '|' || F_SJdate || '|' || %1 "
+                                                             "from %2").arg(textColumn, table))),
+             QStringLiteral("%1|2026-05-10|2026-05-07|带看").arg(link));
+
+    // A double-click edits it.
+    WhenModal<DetailRecordDialog> edit([&](DetailRecordDialog *dialog) {
+        QVERIFY(dialog->windowTitle().endsWith(QStringLiteral(" - 修改")));
+        QVERIFY(dialog->reminderBox()->isChecked());
+        QCOMPARE(dialog->daysAhead()->value(), 3);
+        dialog->reminderBox()->setChecked(false);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    int shown = 0;
+    while (details->view()->isColumnHidden(shown))
+        ++shown;
+    const QModelIndex index = details->model()->index(0, shown);
+    // A double-click's first press selects the row.
+    const QPoint at = details->view()->visualRect(index).center();
+    QTest::mouseClick(details->view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(details->view()->viewport(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(edit.seen, 1);
+    QCOMPARE(m_db->dm().queryText(SqlFragment(QStringLiteral("select F_IFawoke || F_awokeDate || F_TSnum || F_SJdate from %1").arg(table))),
+             QStringLiteral("01900-08-1401900-08-14"));
+
+    // Delete asks with the record's date; No keeps it, Yes removes it.
+    details->setCurrentKey(details->model()->keyAt(0));
+    m_messages->answerNext(AnswerNo);
+    m_window->action(903)->trigger();
+    QCOMPARE(m_messages->lastText(), question);
+    QCOMPARE(details->model()->rowCount(), 1);
+    m_messages->answerNext(AnswerYes);
+    m_window->action(903)->trigger();
+    QTRY_COMPARE(details->model()->rowCount(), 0);
+    QCOMPARE(m_db->dm().queryInt(SqlFragment(QStringLiteral("select count(*) from %1").arg(table))), 0);
+}
 
 void TestMainWindow::editWindowsSaveAndListTheRow_data()
 {
