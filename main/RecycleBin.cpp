@@ -1,0 +1,161 @@
+#include "RecycleBin.h"
+
+#include "ClientListQuery.h"
+#include "Database.h"
+#include "DatabaseTransaction.h"
+#include "HouseListQuery.h"
+#include "LoginSession.h"
+#include "Messages.h"
+
+#include <QSqlQuery>
+
+namespace Quellon {
+
+namespace {
+constexpr int LiveFlag = 0;
+
+SqlFragment recycledWithId(qint64 id)
+{
+    return SqlFragment::equals(QStringLiteral("F_ID"), id) && SqlFragment::equals(QStringLiteral("F_flag"), RecycleBin::RecycledFlag);
+}
+} // namespace
+
+QString RecycleBin::table() const
+{
+    return m_kind == RecordActions::Houses ? HouseListQuery::table() : ClientListQuery::table();
+}
+
+QString RecycleBin::nameColumn() const
+{
+    return m_kind == RecordActions::Houses ? QStringLiteral("F_name") : QStringLiteral("F_cltName");
+}
+
+QStringList RecycleBin::detailTables() const
+{
+    if (m_kind == RecordActions::Houses)
+        return {QStringLiteral("T_gjREC"), QStringLiteral("T_cjREC"), QStringLiteral("t_imageREC")};
+    return {QStringLiteral("T_KHgjREC")};
+}
+
+QString RecycleBin::goneMessage()
+{
+    return QStringLiteral("操作失败：该记录已被其他用户恢复或删除。");
+}
+
+GridQuery RecycleBin::query(const LoginSession &session) const
+{
+    // The same shape as the live lists' statements: the keys come in code
+    // order from the (F_flag, F_code) index, and the rows are read from the
+    // table by key, so a bin of 200,000 records opens as fast as the lists.
+    const SqlFragment condition = SqlFragment::equals(QStringLiteral("F_flag"), RecycledFlag) && session.scopeFilter();
+    GridQuery query(SqlFragment(QStringLiteral("select * from ") + table()) + SqlFragment::where(condition),
+                    QStringLiteral("F_code"));
+    query.setRowTable(table());
+    return query;
+}
+
+QStringList RecycleBin::maskedFields() const
+{
+    return m_kind == RecordActions::Houses ? HouseListQuery::maskedFields() : ClientListQuery::maskedFields();
+}
+
+QString RecycleBin::shownName(Database &db, qint64 id, const LoginSession &session) const
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    // Table and columns come from the fixed lists above.
+    const SqlFragment read(QStringLiteral("select %1, F_EmpName from %2 where F_ID = ?").arg(nameColumn(), table()), {id});
+    if (!db.tryQuery(read, q) || !q.next())
+        return {};
+    const QString name = q.value(0).toString();
+    // A client's name is contact data: the question must not tell a masked
+    // operator what the grid hides from him.
+    for (const QString &field : maskedFields()) {
+        if (field.compare(nameColumn(), Qt::CaseInsensitive) == 0)
+            return session.maskContact(q.value(1).toString(), name);
+    }
+    return name;
+}
+
+QString RecycleBin::restoreQuestion(const QString &name) const
+{
+    return m_kind == RecordActions::Houses ? QStringLiteral("真的要恢复物业名称为 “") + name + QStringLiteral("”的房源记录吗？")
+                                           : QStringLiteral("真的要恢复客户名称为 “") + name + QStringLiteral("”的客户记录吗？");
+}
+
+QString RecycleBin::deleteQuestion(const QString &name) const
+{
+    return RecordActions(m_kind).deleteQuestion(name);
+}
+
+bool RecycleBin::restore(Database &db, qint64 id) const
+{
+    // Only a record still in the bin comes back: one another workstation
+    // restored or deleted since the list was read must not count as done.
+    const SqlFragment update = SqlFragment(QStringLiteral("update ") + table() + QStringLiteral(" set F_flag = ?"), {LiveFlag})
+                               + SqlFragment::where(recycledWithId(id));
+    if (!db.execute(update))
+        return false;
+    if (db.rowsAffected() == 0) {
+        showMessage(goneMessage(), MessageKind::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool RecycleBin::deleteForGood(Database &db, qint64 id) const
+{
+    DatabaseTransaction transaction(db);
+    if (!transaction.isActive())
+        return false;
+
+    qint64 link = 0;
+    {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        if (!db.openQuery(SqlFragment(QStringLiteral("select F_mainID from ") + table()) + SqlFragment::where(recycledWithId(id)), q))
+            return false;
+        if (!q.next()) {
+            showMessage(goneMessage(), MessageKind::Warning);
+            return false;
+        }
+        // NULL and text that is no number read as 0: no link at all.
+        link = q.value(0).toLongLong();
+    }
+
+    // By F_ID alone: a live record may hold the same link number.
+    if (!db.execute(SqlFragment(QStringLiteral("delete from ") + table()) + SqlFragment::where(recycledWithId(id))))
+        return false;
+    if (db.rowsAffected() == 0) {
+        showMessage(goneMessage(), MessageKind::Warning);
+        return false;
+    }
+
+    // Details are filed under the link number, not under the record: while
+    // another record holds the number they are its details too. A record
+    // without a number (0 or none) owns no details, so deleting it never
+    // touches those of other records that have no number either.
+    if (link > 0) {
+        bool ok = false;
+        const qint64 holders = db.queryInt(
+            SqlFragment(QStringLiteral("select count(*) from ") + table()) + SqlFragment::where(SqlFragment::equals(QStringLiteral("F_mainID"), link)),
+            &ok);
+        if (!ok)
+            return false;
+        if (holders == 0) {
+            for (const QString &detail : detailTables()) {
+                if (!db.execute(SqlFragment(QStringLiteral("delete from ") + detail)
+                                + SqlFragment::where(SqlFragment::equals(QStringLiteral("F_mainID"), link))))
+                    return false;
+            }
+        }
+    }
+
+    if (!transaction.commit()) {
+        showMessage(QStringLiteral("操作失败，请检查数据连接... \n数据库未能完成删除，记录未作任何改动。"), MessageKind::Error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace Quellon
