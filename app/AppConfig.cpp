@@ -75,6 +75,12 @@ void AppConfig::setInputMethodName(const QString &name)
     m_ini.setValue(OperatorSection, InputMethodKey, name);
 }
 
+void AppConfig::setRemindersAtStart(bool on)
+{
+    // Older installations read the flag as a number.
+    m_ini.setValue(SettingsSection, RemindersAtStartKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 QString AppConfig::databaseFolder(const QString &ds, const QString &programFolder)
 {
     const QString trimmed = ds.trimmed();

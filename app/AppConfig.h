@@ -44,6 +44,7 @@ public:
     QString inputMethodName() const { return m_ini.value(OperatorSection, InputMethodKey); }
     void setInputMethodName(const QString &name);
     bool remindersAtStart() const { return m_ini.boolValue(SettingsSection, RemindersAtStartKey, false); }
+    void setRemindersAtStart(bool on);
 
     // The folder the database is looked for in: `ds` taken as a folder
     // whether or not it ends with a separator, or data/ beside the program.
