@@ -24,6 +24,7 @@ const QList<Step> &steps()
         {2, {QStringLiteral(":/sql/sqlite/003_grid_layouts.sql")}},
         {3, {QStringLiteral(":/sql/sqlite/004_list_indexes.sql")}},
         {4, {QStringLiteral(":/sql/sqlite/005_lookup_indexes.sql")}},
+        {5, {QStringLiteral(":/sql/sqlite/006_match_columns.sql")}},
     };
     return all;
 }

@@ -59,11 +59,11 @@ const QList<MainAction> &MainActions::all()
         {906, "显示字段选择", true},
         {907, "保存当前网格", true},
         {908, "更名", false},
-        {11, "彻底删除", false},
-        {12, "记录恢复", false},
-        {13, "排序...", false},
-        {14, "显示字段选择", false},
-        {15, "保存当前网格", false},
+        {11, "彻底删除", true},
+        {12, "记录恢复", true},
+        {13, "排序...", true},
+        {14, "显示字段选择", true},
+        {15, "保存当前网格", true},
     };
     return actions;
 }

@@ -20,10 +20,15 @@
 #include "HouseEditDialog.h"
 #include "LoginDialog.h"
 #include "MainActions.h"
+#include "MatchDialog.h"
+#include "MatchStore.h"
 #include "Messages.h"
 #include "Permissions.h"
 #include "ProductInfo.h"
 #include "RecordListPage.h"
+#include "RecycleBinPage.h"
+#include "ReminderQueries.h"
+#include "RemindersPage.h"
 #include "SortDialog.h"
 #include "WindowPlacement.h"
 
@@ -108,18 +113,16 @@ MainWindow::MainWindow(Database &db, AppConfig &config, QWidget *parent)
 
     m_housePage = new RecordListPage(db, RecordPageConfig::houses(), this);
     m_clientPage = new RecordListPage(db, RecordPageConfig::clients(), this);
-    auto *recycleBin = new QLabel(QStringLiteral("资料回收将在后续版本中提供。"), this);
-    recycleBin->setAlignment(Qt::AlignCenter);
-    auto *reminders = new QLabel(QStringLiteral("事务提醒将在后续版本中提供。"), this);
-    reminders->setAlignment(Qt::AlignCenter);
+    m_recycleBin = new Quellon::RecycleBinPage(db, this);
+    m_reminders = new Quellon::RemindersPage(db, config, this);
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));
     m_pages->setTabPosition(QTabWidget::South);
     m_pages->addTab(m_housePage, QStringLiteral("房源管理"));
     m_pages->addTab(m_clientPage, QStringLiteral("客户管理"));
-    m_pages->addTab(recycleBin, QStringLiteral("资料回收"));
-    m_pages->addTab(reminders, QStringLiteral("事务提醒"));
+    m_pages->addTab(m_recycleBin, QStringLiteral("资料回收"));
+    m_pages->addTab(m_reminders, QStringLiteral("事务提醒"));
     setCentralWidget(m_pages);
 
     createActions();
@@ -136,7 +139,15 @@ MainWindow::MainWindow(Database &db, AppConfig &config, QWidget *parent)
         });
         connect(page, &RecordListPage::detailEntryChanged, this, &MainWindow::updateEditAction);
         for (DataGrid *detail : page->detailGrids()) {
-            connect(detail, &DataGrid::rowActivated, this, [this] {
+            connect(detail, &DataGrid::rowActivated, this, [this, page] {
+                const auto &tabs = page->config().detailTabs;
+                const DetailActions::Tab tab = tabs.value(page->detailEntry()).kind;
+                // A match row leads to the matched record: that is not an
+                // edit, so it works where the edit command is hidden.
+                if (tab == DetailActions::Tab::HouseMatches || tab == DetailActions::Tab::ClientMatches) {
+                    showMatchedRecord();
+                    return;
+                }
                 QAction *edit = m_actions.value(902);
                 if (edit->isVisible() && edit->isEnabled())
                     edit->trigger();
@@ -194,6 +205,36 @@ void MainWindow::createActions()
     connect(m_actions.value(202), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::Edit); });
     connect(m_actions.value(207), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::Copy); });
     connect(m_actions.value(203), &QAction::triggered, this, &MainWindow::deleteCurrent);
+    connect(m_actions.value(11), &QAction::triggered, m_recycleBin, &Quellon::RecycleBinPage::deleteCurrentForGood);
+    connect(m_actions.value(12), &QAction::triggered, m_recycleBin, &Quellon::RecycleBinPage::restoreCurrent);
+    // Sort, columns and layout of the recycle bin's and the reminders' grids.
+    const auto otherGrid = [this]() -> DataGrid * {
+        if (m_pages->currentIndex() == RecycleBinPage)
+            return m_recycleBin->currentGrid();
+        if (m_pages->currentIndex() == RemindersPage)
+            return m_reminders->currentGrid();
+        return nullptr;
+    };
+    connect(m_actions.value(13), &QAction::triggered, this, [this, otherGrid] {
+        if (DataGrid *grid = otherGrid())
+            SortDialog::sortGrid(*grid, this);
+    });
+    connect(m_actions.value(14), &QAction::triggered, this, [this, otherGrid] {
+        if (DataGrid *grid = otherGrid())
+            ColumnChooserDialog::chooseFields(*grid, this);
+    });
+    connect(m_actions.value(15), &QAction::triggered, this, [this, otherGrid] {
+        DataGrid *grid = otherGrid();
+        if (!grid || !confirm(QStringLiteral("真的要保存当前网格设置吗？")))
+            return;
+        const QString layout = m_pages->currentIndex() == RecycleBinPage ? m_recycleBin->currentLayoutName()
+                                                                         : m_reminders->layoutNameOf(grid);
+        GridLayoutStore(m_db).save(layout, grid->columns());
+    });
+    connect(m_reminders, &Quellon::RemindersPage::closeRequested, this, [this] { m_pages->setCurrentIndex(HousePage); });
+    connect(m_recycleBin, &Quellon::RecycleBinPage::recordsChanged, this, [this](bool houses) {
+        (houses ? m_housePage : m_clientPage)->refresh();
+    });
     connect(m_actions.value(901), &QAction::triggered, this, [this] { openDetailWindow(false); });
     connect(m_actions.value(902), &QAction::triggered, this, [this] { openDetailWindow(true); });
     connect(m_actions.value(903), &QAction::triggered, this, &MainWindow::deleteDetail);
@@ -318,6 +359,10 @@ void MainWindow::createMenus()
             this, [] { QDesktopServices::openUrl(QUrl(SupplierSite)); });
 
     // Pop-up menus of the grids.
+    for (DataGrid *grid : m_recycleBin->grids())
+        addPopupMenu(grid->view(), {11, 12, 0, 13, 14, 15});
+    for (DataGrid *grid : m_reminders->grids())
+        addPopupMenu(grid->view(), {13, 14, 15});
     for (RecordListPage *page : {m_housePage, m_clientPage}) {
         QWidget *view = page->grid()->view();
         view->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -342,6 +387,20 @@ void MainWindow::createMenus()
                     detailView->addAction(m_actions.value(number));
                 }
             }
+        }
+    }
+}
+
+void MainWindow::addPopupMenu(QWidget *view, const QList<int> &numbers)
+{
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (int number : numbers) {
+        if (number == 0) {
+            auto *separator = new QAction(view);
+            separator->setSeparator(true);
+            view->addAction(separator);
+        } else {
+            view->addAction(m_actions.value(number));
         }
     }
 }
@@ -421,6 +480,8 @@ void MainWindow::applyLogin(const LoginSession &session)
     if (m_shownOnce) {
         m_housePage->applySession(m_session);
         m_clientPage->applySession(m_session);
+        m_recycleBin->applySession(m_session);
+        m_reminders->applySession(m_session);
     }
 }
 
@@ -458,6 +519,10 @@ DataGrid *MainWindow::currentGrid() const
 void MainWindow::pageChanged(int page)
 {
     const bool listPage = page == HousePage || page == ClientPage;
+    for (int number : {11, 12})
+        m_actions.value(number)->setEnabled(page == RecycleBinPage);
+    for (int number : {13, 14, 15})
+        m_actions.value(number)->setEnabled(page == RecycleBinPage || page == RemindersPage);
     for (int number : {201, 202, 203, 207}) {
         const MainAction *info = MainActions::find(number);
         m_actions.value(number)->setEnabled(listPage && info->available);
@@ -492,6 +557,10 @@ void MainWindow::updateEditAction()
 
 void MainWindow::refresh()
 {
+    if (m_pages->currentIndex() == RecycleBinPage)
+        m_recycleBin->refresh();
+    else if (m_pages->currentIndex() == RemindersPage)
+        m_reminders->refresh();
     m_housePage->refresh();
     if (RecordListPage *page = currentListPage(); page && page != m_housePage)
         page->refresh();
@@ -572,9 +641,16 @@ void MainWindow::openDetailWindow(bool edit)
     if (entry < 0 || entry >= tabs.size())
         return;
     const DetailActions::Tab tab = tabs.at(entry).kind;
+    if (tab == DetailActions::Tab::HouseMatches || tab == DetailActions::Tab::ClientMatches) {
+        if (edit)
+            showMatchedRecord();
+        else
+            openMatchWindow();
+        return;
+    }
     if (tab != DetailActions::Tab::HouseFollowUps && tab != DetailActions::Tab::ClientFollowUps
         && tab != DetailActions::Tab::HouseDeals) {
-        // Pictures and matches have windows of their own.
+        // Pictures have a window of their own.
         if (!edit && page->rowCount() == 0 && !DetailActions::emptyOwnerMessage(tab).isEmpty()) {
             showMessage(DetailActions::emptyOwnerMessage(tab), MessageKind::Information);
             page->grid()->view()->setFocus();
@@ -617,6 +693,56 @@ void MainWindow::openDetailWindow(bool edit)
     dialog->exec();
 }
 
+void MainWindow::openMatchWindow()
+{
+    RecordListPage *page = currentListPage();
+    if (!page)
+        return;
+    const bool houses = page == m_housePage;
+    const DetailActions::Tab tab = houses ? DetailActions::Tab::HouseMatches : DetailActions::Tab::ClientMatches;
+    if (page->rowCount() == 0 || page->currentKey() < 1) {
+        showMessage(DetailActions::emptyOwnerMessage(tab), MessageKind::Information);
+        page->grid()->view()->setFocus();
+        return;
+    }
+    const QVariantMap owner = page->currentRecord();
+    if (owner.value(QStringLiteral("f_mainid")).toLongLong() < 1) {
+        showMessage(QStringLiteral("当前%1没有内部编号（可能是早期导入的资料），不能匹配。请先在“修改”中把该%1保存一次。")
+                        .arg(houses ? QStringLiteral("房源") : QStringLiteral("客户")),
+                    MessageKind::Information);
+        return;
+    }
+    MatchDialog dialog(m_db, houses ? MatchStore::HouseSide : MatchStore::ClientSide, owner, m_session, this);
+    dialog.setSummary(page->currentSummary());
+    placeWindow(&dialog, Placement::OverActiveWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    page->showSavedDetail(-1);
+    // The other side lists the same matches from its records.
+    (houses ? m_clientPage : m_housePage)->refresh();
+}
+
+void MainWindow::showMatchedRecord()
+{
+    RecordListPage *page = currentListPage();
+    DataGrid *details = page ? page->currentDetailGrid() : nullptr;
+    if (!details || details->model()->rowCount() == 0 || details->currentKey() < 1)
+        return;
+    const bool houses = page == m_housePage;
+    const QVariantMap match = MatchStore(m_db).record(QStringLiteral("T_FYcltLink"), details->currentKey());
+    const qint64 link = match.value(houses ? QStringLiteral("f_cltid") : QStringLiteral("f_fyid")).toLongLong();
+    RecordListPage *other = houses ? m_clientPage : m_housePage;
+    other->refresh();
+    if (link > 0) {
+        const qint64 id = m_db.queryInt(SqlFragment(QStringLiteral("select F_ID from %1 where F_mainID = ?")
+                                                        .arg(other->config().table),
+                                                    {link}));
+        if (id > 0)
+            other->grid()->setCurrentKey(id);
+    }
+    m_pages->setCurrentIndex(houses ? ClientPage : HousePage);
+}
+
 void MainWindow::deleteDetail()
 {
     RecordListPage *page = currentListPage();
@@ -639,8 +765,12 @@ void MainWindow::deleteDetail()
 
 void MainWindow::deleteCurrent()
 {
-    if (RecordListPage *page = currentListPage())
+    if (RecordListPage *page = currentListPage()) {
+        const int before = page->rowCount();
         page->deleteCurrent();
+        if (page->rowCount() != before)
+            m_recycleBin->refresh();
+    }
 }
 
 void MainWindow::startTool(const QStringList &programs, const QString &missing)
@@ -679,7 +809,16 @@ void MainWindow::showEvent(QShowEvent *event)
         page->applySession(m_session);
         page->loadLayouts();
     }
+    m_recycleBin->applySession(m_session);
+    m_recycleBin->loadLayouts();
+    m_reminders->applySession(m_session);
+    m_reminders->loadLayouts();
     m_pages->setCurrentIndex(HousePage);
+    // The agency may have the program open on what is due today.
+    if (m_config.remindersAtStart() && ReminderQueries::anyDue(m_db, m_session)) {
+        m_pages->setCurrentIndex(RemindersPage);
+        m_reminders->showFirstTabWithRows();
+    }
 }
 
 void MainWindow::runAutomaticBackup()

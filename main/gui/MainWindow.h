@@ -20,6 +20,8 @@ class AppConfig;
 class DataGrid;
 class Database;
 class RecordListPage;
+class RecycleBinPage;
+class RemindersPage;
 
 // The program's long-lived window: every command as a numbered action shown
 // by the operator's permissions, the menus, tool bar and keys that reach
@@ -42,6 +44,9 @@ public:
     QAction *action(int number) const { return m_actions.value(number); }
     RecordListPage *housePage() const { return m_housePage; }
     RecordListPage *clientPage() const { return m_clientPage; }
+    // The page enum shares the pages' class names: the classes are qualified.
+    Quellon::RecycleBinPage *recycleBinPage() const { return m_recycleBin; }
+    Quellon::RemindersPage *remindersPage() const { return m_reminders; }
     QTabWidget *pages() const { return m_pages; }
     QString statusText(int panel) const;
 
@@ -60,6 +65,8 @@ private:
     QAction *makeAction(int number);
     QMenu *addMenu(const QString &caption, const QString &objectName);
     void addActions(QMenu *menu, const QList<int> &numbers);
+    // A grid's pop-up menu of these commands (0 for a separator).
+    void addPopupMenu(QWidget *view, const QList<int> &numbers);
     QAction *addPlainEntry(QMenu *menu, const QString &caption, const QString &objectName);
 
     void applyVisibility(const QHash<QString, bool> &visibility);
@@ -80,6 +87,9 @@ private:
     // The detail commands on the follow-up and deal tabs.
     void openDetailWindow(bool edit);
     void deleteDetail();
+    void openMatchWindow();
+    // The record of the other side that the current match row names, on its page.
+    void showMatchedRecord();
     void startTool(const QStringList &programs, const QString &missing);
     void openBesideProgram(const QString &fileName);
     void tick();
@@ -91,6 +101,8 @@ private:
     QTabWidget *m_pages;
     RecordListPage *m_housePage;
     RecordListPage *m_clientPage;
+    Quellon::RecycleBinPage *m_recycleBin;
+    Quellon::RemindersPage *m_reminders;
     QToolBar *m_toolBar;
     QMenu *m_houseOutputMenu = nullptr;
     QMenu *m_clientOutputMenu = nullptr;

@@ -1,0 +1,209 @@
+#include "MatchStore.h"
+
+#include "Database.h"
+#include "LoginSession.h"
+#include "RecordStore.h"
+#include "SqlDialect.h"
+#include "TreePath.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace Quellon {
+
+namespace {
+const QString MatchTable = QStringLiteral("T_FYcltLink");
+const QString HouseLink = QStringLiteral("f_fyid");
+const QString ClientLink = QStringLiteral("f_cltid");
+
+QVariantMap rowOf(const QSqlQuery &q)
+{
+    QVariantMap row;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        row.insert(r.fieldName(i).toLower(), q.value(i));
+    return row;
+}
+} // namespace
+
+const QList<QPair<QString, QString>> &MatchStore::houseCopies()
+{
+    static const QList<QPair<QString, QString>> copies{
+        {QStringLiteral("F_FYcode"), QStringLiteral("F_code")},       {QStringLiteral("F_fyName"), QStringLiteral("F_name")},
+        {QStringLiteral("F_fyFWtype"), QStringLiteral("F_FWtype")},   {QStringLiteral("F_fyFWHtype"), QStringLiteral("F_FWhtype")},
+        {QStringLiteral("F_fyArea"), QStringLiteral("F_area")},       {QStringLiteral("F_fyLouceng"), QStringLiteral("F_louceng")},
+        {QStringLiteral("F_fyJZmianji"), QStringLiteral("F_jzMianji")}, {QStringLiteral("F_fyJZmem"), QStringLiteral("F_jzMem")},
+        {QStringLiteral("F_fyZuPrice"), QStringLiteral("F_zuPrice")}, {QStringLiteral("F_fySalePrice"), QStringLiteral("F_salePrice")},
+        {QStringLiteral("F_fyStatus"), QStringLiteral("F_status")},   {QStringLiteral("F_fyLaiyuan"), QStringLiteral("F_Laiyuan")},
+        {QStringLiteral("F_fyEmpName"), QStringLiteral("F_EmpName")},
+    };
+    return copies;
+}
+
+const QList<QPair<QString, QString>> &MatchStore::clientCopies()
+{
+    // The client's sex goes into the column the match grids show for it.
+    static const QList<QPair<QString, QString>> copies{
+        {QStringLiteral("F_cltCode"), QStringLiteral("F_code")},      {QStringLiteral("F_cltName"), QStringLiteral("F_cltName")},
+        {QStringLiteral("F_cltSex"), QStringLiteral("F_sex")},        {QStringLiteral("F_cltphone"), QStringLiteral("F_cltPhone")},
+        {QStringLiteral("F_cltType"), QStringLiteral("F_cltType")},   {QStringLiteral("F_cltJYtype"), QStringLiteral("F_JYtype")},
+        {QStringLiteral("F_cltWork"), QStringLiteral("F_cltWork")},   {QStringLiteral("F_cltInfo"), QStringLiteral("F_cltInfo")},
+        {QStringLiteral("F_cltStatus"), QStringLiteral("F_status")},  {QStringLiteral("F_cltLaiyuan"), QStringLiteral("F_laiyuan")},
+    };
+    return copies;
+}
+
+MatchStore::Row MatchStore::build(const QVariantMap &house, const QVariantMap &client, const QString &operatorName,
+                                  const QDate &today)
+{
+    Row row;
+    for (const auto &[to, from] : houseCopies())
+        row.insert(to.toLower(), house.value(from.toLower()));
+    for (const auto &[to, from] : clientCopies())
+        row.insert(to.toLower(), client.value(from.toLower()));
+    row.insert(HouseLink, house.value(QStringLiteral("f_mainid")).toLongLong());
+    row.insert(ClientLink, client.value(QStringLiteral("f_mainid")).toLongLong());
+    row.insert(QStringLiteral("f_editdate"), SqlDialect::dateValue(today));
+    row.insert(QStringLiteral("f_opername"), operatorName);
+    row.insert(QStringLiteral("f_empname"), QString());
+    row.insert(QStringLiteral("f_memo1"), QString());
+    return row;
+}
+
+GridQuery MatchStore::pickQuery(Side side, qint64 ownerLink, const QSet<qint64> &pending, const PickFilter &filter,
+                                const LoginSession &session, const SqlDialect &dialect)
+{
+    const bool clients = side == HouseSide;
+    const QString table = clients ? QStringLiteral("Client") : QStringLiteral("House");
+    SqlFragment where(QStringLiteral("F_flag = 0 and F_mainID > 0"));
+    // Already matched to the owner: by link number, whatever their names are now.
+    where &= SqlFragment(clients ? QStringLiteral("F_mainID not in (select F_cltID from T_FYcltLink where F_fyID = ? "
+                                                  "and F_cltID is not null)")
+                                 : QStringLiteral("F_mainID not in (select F_fyID from T_FYcltLink where F_cltID = ? "
+                                                  "and F_fyID is not null)"),
+                         {ownerLink});
+    if (!pending.isEmpty()) {
+        QVariantList picked;
+        for (qint64 link : pending)
+            picked << link;
+        const SqlFragment inPicked = SqlFragment::in(QStringLiteral("F_mainID"), picked);
+        where &= SqlFragment(QStringLiteral("not (") + inPicked.sql() + QLatin1Char(')'), inPicked.values());
+    }
+    if (!filter.treePath.isEmpty() && filter.treePath != TreePath::rootPath())
+        where &= dialect.pathOrBelow(clients ? QStringLiteral("F_cltType") : QStringLiteral("F_area"), filter.treePath,
+                                     TreePath::separator());
+    const QString t1 = filter.text1.trimmed();
+    const QString t2 = filter.text2.trimmed();
+    const QString t3 = filter.text3.trimmed();
+    if (clients) {
+        if (!t1.isEmpty())
+            where &= dialect.containsTyped(QStringLiteral("F_cltName"), t1);
+        if (!t2.isEmpty())
+            where &= dialect.containsTyped(QStringLiteral("F_cltAddress"), t2);
+        if (!t3.isEmpty())
+            where &= dialect.containsTyped(QStringLiteral("F_JYtype"), t3);
+    } else {
+        if (!t1.isEmpty())
+            where &= dialect.startsWithTyped(QStringLiteral("F_name"), t1);
+        if (!t2.isEmpty())
+            where &= dialect.startsWithTyped(QStringLiteral("F_FWtype"), t2);
+        if (!t3.isEmpty())
+            where &= dialect.startsWithTyped(QStringLiteral("F_FWhtype"), t3);
+    }
+    where &= session.scopeFilter();
+    GridQuery query(SqlFragment(QStringLiteral("select * from ") + table) + SqlFragment::where(where), QStringLiteral("F_code"));
+    query.setRowTable(table);
+    return query;
+}
+
+QList<MatchStore::Row> MatchStore::load(Side side, qint64 ownerLink)
+{
+    QList<Row> rows;
+    QSqlQuery q(m_db.database());
+    q.setForwardOnly(true);
+    const SqlFragment statement(side == HouseSide
+                                    ? QStringLiteral("select * from T_FYcltLink where F_fyID = ? order by F_cltCode, F_ID")
+                                    : QStringLiteral("select * from T_FYcltLink where F_cltID = ? order by F_FYcode, F_ID"),
+                                {ownerLink});
+    if (!m_db.openQuery(statement, q))
+        return rows;
+    while (q.next())
+        rows << rowOf(q);
+    return rows;
+}
+
+QVariantMap MatchStore::record(const QString &table, qint64 id)
+{
+    QSqlQuery q(m_db.database());
+    q.setForwardOnly(true);
+    if (!m_db.openQuery(SqlFragment(QStringLiteral("select * from %1 where F_ID = ?").arg(table), {id}), q) || !q.next())
+        return {};
+    return rowOf(q);
+}
+
+bool MatchStore::save(const QList<Row> &added, const QList<Row> &changed, QString *message, int *written)
+{
+    QStringList columns{QStringLiteral("F_fyID"), QStringLiteral("F_cltID"), QStringLiteral("F_editDate"),
+                        QStringLiteral("F_operName"), QStringLiteral("F_empName"), QStringLiteral("F_memo1")};
+    for (const auto &copy : houseCopies())
+        columns << copy.first;
+    for (const auto &copy : clientCopies())
+        columns << copy.first;
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    // The pair is checked in the same statement, inside the write lock: two
+    // windows matching the same client to the same house write it once.
+    const QString insert = QStringLiteral("insert into T_FYcltLink (%1) select %2 where not exists "
+                                          "(select 1 from T_FYcltLink where F_fyID = ? and F_cltID = ?)")
+                               .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+
+    QSqlError error;
+    const auto fail = [&](const QSqlError &cause) {
+        qWarning().noquote() << "saving matches failed:" << cause.text();
+        if (message)
+            *message = RecordStore::saveFailedMessage() + QLatin1Char('\n') + Database::explainError(cause);
+        return false;
+    };
+    if (!m_db.tryBeginTransaction(&error))
+        return fail(error);
+    QSqlQuery q(m_db.database());
+    QString detail;
+    int count = 0;
+    for (const Row &row : added) {
+        QVariantList values;
+        for (const QString &c : columns)
+            values << row.value(c.toLower());
+        values << row.value(HouseLink) << row.value(ClientLink);
+        if (!m_db.tryQuery(SqlFragment(insert, values), q, &detail)) {
+            const QSqlError cause = q.lastError();
+            q.finish();
+            m_db.rollbackTransaction();
+            return fail(cause);
+        }
+        count += q.numRowsAffected() > 0 ? 1 : 0;
+    }
+    for (const Row &row : changed) {
+        const SqlFragment update(QStringLiteral("update T_FYcltLink set F_empName = ?, F_memo1 = ? where F_ID = ?"),
+                                 {row.value(QStringLiteral("f_empname")).toString().trimmed(),
+                                  row.value(QStringLiteral("f_memo1")).toString().trimmed(), row.value(QStringLiteral("f_id"))});
+        if (!m_db.tryQuery(update, q, &detail)) {
+            const QSqlError cause = q.lastError();
+            q.finish();
+            m_db.rollbackTransaction();
+            return fail(cause);
+        }
+    }
+    q.finish();
+    if (!m_db.commitTransaction()) {
+        if (message)
+            *message = RecordStore::saveFailedMessage();
+        return false;
+    }
+    if (written)
+        *written = count;
+    return true;
+}
+
+} // namespace Quellon
