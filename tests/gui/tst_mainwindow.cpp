@@ -2,6 +2,10 @@
 #include "Clock.h"
 #include "DataGrid.h"
 #include "DetailRecordDialog.h"
+#include "MatchDialog.h"
+#include "RecordPickerDialog.h"
+#include "RecycleBinPage.h"
+#include "RemindersPage.h"
 #include "GridModel.h"
 #include "LoginDialog.h"
 #include "LoginService.h"
@@ -29,6 +33,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -161,6 +166,10 @@ private slots:
 
     void detailCommandsOnFollowUpsAndDeals_data();
     void detailCommandsOnFollowUpsAndDeals();
+    void matchingThreeClientsToAHouse();
+    void recycleBinRestoresAndDeletesForGood();
+    void opensOnDueRemindersWhenSet_data();
+    void opensOnDueRemindersWhenSet();
     void editWindowsSaveAndListTheRow_data();
     void editWindowsSaveAndListTheRow();
     void deleteMovesToTheRecycleBin_data();
@@ -1284,6 +1293,147 @@ void TestMainWindow::detailCommandsOnFollowUpsAndDeals()
     m_window->action(903)->trigger();
     QTRY_COMPARE(details->model()->rowCount(), 0);
     QCOMPARE(m_db->dm().queryInt(SqlFragment(QStringLiteral("select count(*) from %1").arg(table))), 0);
+}
+
+void TestMainWindow::matchingThreeClientsToAHouse()
+{
+    STEP(grant(LiSi, {QStringLiteral("新增"), QStringLiteral("修改")}));
+    STEP(logIn(LiSi));
+    STEP(clickRow("house", houses({2}).first()));
+    auto *entries = find<QListWidget>(QStringLiteral("houseDetailList"));
+    const QList<QListWidgetItem *> items = entries->findItems(QStringLiteral("匹配客户"), Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(items.first()).center());
+    DataGrid *matches = m_window->housePage()->currentDetailGrid();
+    QVERIFY(matches);
+
+    // Picks three clients by double-click; each leaves the pick list.
+    const auto pickThree = [&](RecordPickerDialog *picker) {
+        DataGrid *list = picker->grid();
+        QTRY_COMPARE(list->model()->rowCount(), 3);
+        for (int left = 3; left > 0; --left) {
+            int shown = 0;
+            while (list->view()->isColumnHidden(shown))
+                ++shown;
+            const QPoint at = list->view()->visualRect(list->model()->index(0, shown)).center();
+            QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->view()->viewport(), Qt::LeftButton, {}, at);
+            QTRY_COMPARE(list->model()->rowCount(), left - 1);
+        }
+        picker->accept();
+    };
+    // First Cancel: nothing is written.
+    WhenModal<MatchDialog> cancelled([&](MatchDialog *dialog) {
+        WhenModal<RecordPickerDialog> picks(pickThree);
+        QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
+        QCOMPARE(picks.seen, 1);
+        QCOMPARE(dialog->table()->rowCount(), 3);
+        dialog->reject();
+    });
+    m_window->action(901)->trigger();
+    QCOMPARE(cancelled.seen, 1);
+    QCOMPARE(m_db->dm().queryInt("select count(*) from T_FYcltLink"), 0);
+
+    // Then OK, with a note on the last one.
+    WhenModal<MatchDialog> saved([&](MatchDialog *dialog) {
+        WhenModal<RecordPickerDialog> picks(pickThree);
+        QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
+        QCOMPARE(picks.seen, 1);
+        dialog->noteEdit()->setPlainText(QStringLiteral("已带看"));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    m_window->action(901)->trigger();
+    QCOMPARE(saved.seen, 1);
+    QCOMPARE(m_db->dm().queryInt("select count(*) from T_FYcltLink where F_fyID = 2"), 3);
+    QCOMPARE(m_db->dm().queryInt("select count(*) from T_FYcltLink where F_memo1 = '已带看'"), 1);
+    QTRY_COMPARE(matches->model()->rowCount(), 3);
+
+    // A match row leads to its client on the client page.
+    const qint64 clientLink = m_db->dm().queryInt("select F_cltID from T_FYcltLink order by F_cltCode limit 1");
+    matches->setCurrentKey(matches->model()->keyAt(0));
+    const qint64 chosen = m_db->dm().queryInt(SqlFragment(QStringLiteral("select F_cltID from T_FYcltLink where F_ID = ?"),
+                                                          {matches->currentKey()}));
+    QVERIFY(clientLink > 0 && chosen > 0);
+    int shown = 0;
+    while (matches->view()->isColumnHidden(shown))
+        ++shown;
+    const QPoint at = matches->view()->visualRect(matches->view()->currentIndex().siblingAtColumn(shown)).center();
+    QTest::mouseClick(matches->view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(matches->view()->viewport(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(m_window->pages()->currentIndex(), int(MainWindow::ClientPage));
+    QCOMPARE(m_window->clientPage()->currentRecord().value(QStringLiteral("f_mainid")).toLongLong(), chosen);
+}
+
+void TestMainWindow::recycleBinRestoresAndDeletesForGood()
+{
+    Database &db = m_db->dm();
+    QVERIFY(db.execute(QStringLiteral("insert into T_gjREC (F_mainID, F_GJdate) values (1, '2026-01-01'), (5, '2026-01-02')")));
+    STEP(logIn(Admin));
+    STEP(clickRow("house", houses({1}).first()));
+    m_messages->answerNext(AnswerYes);
+    m_window->action(203)->trigger();
+    QCOMPARE(db.queryInt("select F_flag from House where F_mainID = 1"), 2);
+    STEP(showPage(MainWindow::RecycleBinPage));
+    DataGrid *bin = m_window->recycleBinPage()->currentGrid();
+    QVERIFY(bin);
+    // House 4 was there before; house 1 has just come.
+    QTRY_COMPARE(bin->model()->rowCount(), 2);
+    QVERIFY(m_window->action(11)->isEnabled() && m_window->action(12)->isEnabled());
+
+    // Restore house 1 from the pop-up command.
+    QVERIFY(bin->setCurrentKey(db.queryInt("select F_ID from House where F_mainID = 1")));
+    m_messages->answerNext(AnswerYes);
+    m_window->action(12)->trigger();
+    QCOMPARE(m_messages->lastText(), QStringLiteral("真的要恢复物业名称为 “阳光花园”的房源记录吗？"));
+    QCOMPARE(db.queryInt("select F_flag from House where F_mainID = 1"), 0);
+    QTRY_COMPARE(bin->model()->rowCount(), 1);
+    QVERIFY(rowOfCode(grid("house"), houses({1}).first()) >= 0);
+
+    // Delete house 4 for good: its follow-ups go, house 5's stay.
+    QVERIFY(bin->setCurrentKey(db.queryInt("select F_ID from House where F_mainID = 4")));
+    QVERIFY(db.execute(QStringLiteral("insert into T_gjREC (F_mainID, F_GJdate) values (4, '2026-01-03')")));
+    m_messages->answerNext(AnswerYes);
+    m_window->action(11)->trigger();
+    QTRY_COMPARE(bin->model()->rowCount(), 0);
+    QCOMPARE(db.queryInt("select count(*) from House where F_mainID = 4"), 0);
+    QCOMPARE(db.queryInt("select count(*) from T_gjREC where F_mainID = 4"), 0);
+    QCOMPARE(db.queryInt("select count(*) from T_gjREC"), 2);
+
+    // Off the recycle bin its commands do nothing.
+    STEP(showPage(MainWindow::HousePage));
+    QVERIFY(!m_window->action(11)->isEnabled() && !m_window->action(12)->isEnabled());
+}
+
+void TestMainWindow::opensOnDueRemindersWhenSet_data()
+{
+    QTest::addColumn<bool>("setting");
+    QTest::addColumn<QString>("reminder"); // inserted before the login
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("tab");
+    const QString deal = QStringLiteral("insert into T_cjREC (F_mainID, F_CJdate, F_SJdate, F_awokeDate) "
+                                        "values (2, '2026-05-01', '2026-05-01', '2026-05-03')");
+    const QString clientFollowUp = QStringLiteral("insert into T_KHgjREC (F_mainID, F_GJdate, F_SJdate, F_awokeDate) "
+                                                  "values (2, '2026-05-01', '2026-05-02', '2026-05-02')");
+    QTest::newRow("a deal due") << true << deal << int(MainWindow::RemindersPage) << 0;
+    QTest::newRow("a client follow-up due") << true << clientFollowUp << int(MainWindow::RemindersPage) << 1;
+    QTest::newRow("not set") << false << deal << int(MainWindow::HousePage) << -1;
+    QTest::newRow("nothing due") << true << QString() << int(MainWindow::HousePage) << -1;
+}
+
+void TestMainWindow::opensOnDueRemindersWhenSet()
+{
+    QFETCH(bool, setting);
+    QFETCH(QString, reminder);
+    QFETCH(int, page);
+    QFETCH(int, tab);
+    Clock::setFixed(QDateTime(QDate(2026, 5, 2), QTime(8, 30)));
+    m_config->setRemindersAtStart(setting);
+    if (!reminder.isEmpty())
+        QVERIFY(m_db->dm().execute(reminder));
+    STEP(logIn(Admin));
+    QCOMPARE(m_window->pages()->currentIndex(), page);
+    if (tab >= 0)
+        QCOMPARE(m_window->remindersPage()->tabs()->currentIndex(), tab);
 }
 
 void TestMainWindow::editWindowsSaveAndListTheRow_data()
