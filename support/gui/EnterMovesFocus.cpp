@@ -23,9 +23,19 @@ bool EnterMovesFocus::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (auto *button = qobject_cast<QPushButton *>(watched)) {
         button->click();
-    } else {
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(watched, &tab);
+        return true;
+    }
+    // Walk the focus chain rather than send a Tab: date and number fields
+    // take Tab to move between their own sections.
+    auto *field = static_cast<QWidget *>(watched);
+    QWidget *window = field->window();
+    for (QWidget *next = field->nextInFocusChain(); next && next != field; next = next->nextInFocusChain()) {
+        const bool inside = field->isAncestorOf(next);
+        if (inside || next->focusProxy() || next->window() != window || !next->isVisibleTo(window) || !next->isEnabled()
+            || !(next->focusPolicy() & Qt::TabFocus))
+            continue;
+        next->setFocus(Qt::TabFocusReason);
+        break;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #include "ClientEditDialog.h"
 #include "CodeTreeWindow.h"
 #include "Database.h"
+#include "FollowUpDialog.h"
 #include "HouseEditDialog.h"
 #include "ImeRule.h"
 #include "NumberEdit.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
 
@@ -98,6 +100,7 @@ private slots:
     void copyTakesFieldsWithNewCode();
     void inputMethodRuleOnShow();
     void pickersFillTheirFields();
+    void followUpWindowFromTheKeyboard();
 
 private:
     qint64 addHouse(int number, const QString &name, const QString &salesperson, const QString &type = QStringLiteral("出租"));
@@ -535,6 +538,37 @@ void TestRecordEditDialog::pickersFillTheirFields()
     QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("F_chaoshiPicker")), Qt::LeftButton);
     QCOMPARE(pickShops.seen, 1);
     QCOMPARE(field<QLineEdit>(dialog, "F_chaoshi")->text(), QStringLiteral("联华,物美"));
+}
+
+void TestRecordEditDialog::followUpWindowFromTheKeyboard()
+{
+    Database &db = m_db->dm();
+    FollowUpDialog dialog(db, true, sessionOf(QStringLiteral("张三")));
+    dialog.setSummary(QStringLiteral("房源编号:00000001"));
+    QVERIFY(dialog.start(false, 0, 4));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("房源跟进记录 - 新增"));
+    QVERIFY(!dialog.continuousAddBox()->isChecked());
+    QVERIFY(!dialog.reminderDate()->isEnabled() && !dialog.daysAhead()->isEnabled());
+    // Enter leaves the date for the subject, though a date field takes Tab for itself.
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.fieldWidget("F_GJdate"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), dialog.fieldWidget("F_GJcaption"));
+    typeText(QApplication::focusWidget(), QStringLiteral("带看"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), dialog.fieldWidget("F_empName"));
+    typeText(QApplication::focusWidget(), QStringLiteral("张三"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // The description is no tab stop: the reminder box comes next.
+    QCOMPARE(QApplication::focusWidget(), dialog.reminderBox());
+    QTest::keyClick(dialog.reminderBox(), Qt::Key_Space);
+    QVERIFY(dialog.reminderDate()->isEnabled() && dialog.daysAhead()->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(db.queryText(QStringLiteral("select F_mainID || F_GJcaption || F_empName || F_IFawoke from T_gjREC")),
+             QStringLiteral("4带看张三1"));
 }
 
 QTEST_MAIN(TestRecordEditDialog)
