@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "CodeListCache.h"
 #include "Database.h"
+#include "EditButtonBar.h"
 #include "EnterMovesFocus.h"
 #include "ImeRule.h"
 #include "Messages.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -109,48 +109,27 @@ DetailRecordDialog::DetailRecordDialog(Database &db, const DetailDefinition &def
     fields->addWidget(m_summary);
     fields->addLayout(grid, 1);
 
-    // The bottom bar: continuous add, the navigator, OK and Cancel.
-    auto *bar = new QHBoxLayout;
-    m_continuousBox = new QCheckBox(QStringLiteral("连续新增"), this);
-    m_continuousBox->setObjectName(QStringLiteral("continuousAddBox"));
-    bar->addWidget(m_continuousBox);
-    m_navigatorBar = new QWidget(this);
-    auto *nav = new QHBoxLayout(m_navigatorBar);
-    nav->setContentsMargins(0, 0, 0, 0);
-    nav->setSpacing(1);
-    const QStyle::StandardPixmap icons[] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
-                                            QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
-    const char *tips[] = {"第一条", "上一条", "下一条", "最后一条"};
-    for (int i = 0; i < 4; ++i) {
-        auto *button = new QToolButton(m_navigatorBar);
-        button->setIcon(style()->standardIcon(icons[i]));
-        button->setToolTip(QString::fromUtf8(tips[i]));
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::clicked, this, [this, i] { navigate(Step(i)); });
-        nav->addWidget(button);
-        m_navigatorButtons << button;
-    }
-    bar->addWidget(m_navigatorBar);
-    bar->addStretch(1);
-    m_okButton = new QPushButton(QStringLiteral("确定"), this);
-    m_okButton->setObjectName(QStringLiteral("okButton"));
-    m_cancelButton = new QPushButton(QStringLiteral("取消"), this);
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    for (QPushButton *b : {m_okButton, m_cancelButton}) {
-        b->setAutoDefault(false);
-        bar->addWidget(b);
-    }
+    m_buttonBar = new EditButtonBar(this);
+    m_continuousBox = m_buttonBar->continuousAddBox();
+    m_navigatorBar = m_buttonBar->navigator();
+    m_okButton = m_buttonBar->okButton();
+    connect(m_buttonBar, &EditButtonBar::navigate, this, [this](int step) { navigate(Step(step)); });
     connect(m_okButton, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_buttonBar->cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
     auto *saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     connect(saveKey, &QShortcut::activated, this, [this] { save(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields, 1);
-    layout->addLayout(bar);
+    layout->addWidget(m_buttonBar);
     EnterMovesFocus::install(this, enterMoves);
     resize(720, 420);
     updateModeDisplay();
+}
+
+QToolButton *DetailRecordDialog::navigatorButton(Step step) const
+{
+    return m_buttonBar->navigatorButton(int(step));
 }
 
 void DetailRecordDialog::setSummary(const QString &text)
@@ -225,8 +204,7 @@ void DetailRecordDialog::updateReminderControls()
 void DetailRecordDialog::updateModeDisplay()
 {
     setWindowTitle(m_store.definition().windowCaption + (m_edit ? QStringLiteral(" - 修改") : QStringLiteral(" - 新增")));
-    m_continuousBox->setVisible(!m_edit);
-    m_navigatorBar->setVisible(m_edit);
+    m_buttonBar->setEditing(m_edit);
 }
 
 void DetailRecordDialog::navigate(Step step)
@@ -270,15 +248,8 @@ bool DetailRecordDialog::save()
 bool DetailRecordDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
-        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && m_codeKinds.contains(combo)) {
-            QStringList names;
-            CodeListCache::readNames(m_db, m_codeKinds.value(combo), names);
-            names.removeDuplicates();
-            const QString text = combo->currentText();
-            combo->clear();
-            combo->addItems(names);
-            combo->setEditText(text);
-        }
+        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && m_codeKinds.contains(combo))
+            EditButtonBar::refill(m_db, combo, m_codeKinds.value(combo));
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -18,6 +18,7 @@ class QToolButton;
 namespace Quellon {
 
 class Database;
+class EditButtonBar;
 
 // What the follow-up and deal windows share: the owner's summary on the
 // left, the record's fields, the reminder with its days of notice, continuous
@@ -51,7 +52,7 @@ public:
     QSpinBox *daysAhead() const { return m_daysAhead; }
     QCheckBox *continuousAddBox() const { return m_continuousBox; }
     QWidget *navigatorBar() const { return m_navigatorBar; }
-    QToolButton *navigatorButton(Step step) const { return m_navigatorButtons.value(int(step)); }
+    QToolButton *navigatorButton(Step step) const;
     QPushButton *okButton() const { return m_okButton; }
 
 signals:
@@ -83,9 +84,8 @@ private:
     QSpinBox *m_daysAhead;
     QCheckBox *m_continuousBox;
     QWidget *m_navigatorBar;
-    QList<QToolButton *> m_navigatorButtons;
+    EditButtonBar *m_buttonBar;
     QPushButton *m_okButton;
-    QPushButton *m_cancelButton;
 };
 
 } // namespace Quellon

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "CodeListCache.h"
 #include "Database.h"
+#include "EditButtonBar.h"
 #include "HousePickerDialog.h"
 #include "ImeRule.h"
 #include "Messages.h"
@@ -144,13 +145,7 @@ bool MatchDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_salesperson && event->type() == QEvent::FocusIn) {
         // Another window may have changed the salesperson list meanwhile.
-        QStringList names;
-        CodeListCache::readNames(m_db, SalespersonChoices::codeKind(), names);
-        names.removeDuplicates();
-        const QString text = m_salesperson->currentText();
-        m_salesperson->clear();
-        m_salesperson->addItems(names);
-        m_salesperson->setEditText(text);
+        EditButtonBar::refill(m_db, m_salesperson, SalespersonChoices::codeKind());
     }
     return QDialog::eventFilter(watched, event);
 }

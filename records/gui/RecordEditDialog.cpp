@@ -4,6 +4,7 @@
 #include "CodeListCache.h"
 #include "CodeTreeWindow.h"
 #include "Database.h"
+#include "EditButtonBar.h"
 #include "EnterMovesFocus.h"
 #include "ImeRule.h"
 #include "Messages.h"
@@ -22,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStyle>
 #include <QToolButton>
 
 namespace Quellon {
@@ -186,60 +186,21 @@ void RecordEditDialog::addPair(QGridLayout *grid, int row, int pair, const QStri
 
 QWidget *RecordEditDialog::buildButtonBar()
 {
-    auto *bar = new QWidget(this);
-    auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_continuousBox = new QCheckBox(QStringLiteral("连续新增"), bar);
-    m_continuousBox->setObjectName(QStringLiteral("continuousAddBox"));
-    m_continuousBox->setChecked(true);
-    layout->addWidget(m_continuousBox);
-
-    m_navigatorBar = new QWidget(bar);
-    auto *nav = new QHBoxLayout(m_navigatorBar);
-    nav->setContentsMargins(0, 0, 0, 0);
-    nav->setSpacing(1);
-    const struct
-    {
-        Step step;
-        QStyle::StandardPixmap icon;
-        const char *tip;
-    } steps[] = {{Step::First, QStyle::SP_MediaSkipBackward, "第一条"},
-                 {Step::Prior, QStyle::SP_MediaSeekBackward, "上一条"},
-                 {Step::Next, QStyle::SP_MediaSeekForward, "下一条"},
-                 {Step::Last, QStyle::SP_MediaSkipForward, "最后一条"}};
-    for (const auto &s : steps) {
-        auto *button = new QToolButton(m_navigatorBar);
-        button->setIcon(style()->standardIcon(s.icon));
-        button->setToolTip(QString::fromUtf8(s.tip));
-        button->setFocusPolicy(Qt::NoFocus);
-        const Step step = s.step;
-        connect(button, &QToolButton::clicked, this, [this, step] { navigate(step); });
-        nav->addWidget(button);
-        m_navigatorButtons << button;
-    }
-    layout->addWidget(m_navigatorBar);
-    layout->addStretch(1);
-
-    m_okButton = new QPushButton(QStringLiteral("确定"), bar);
-    m_okButton->setObjectName(QStringLiteral("okButton"));
-    m_cancelButton = new QPushButton(QStringLiteral("取消"), bar);
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    // Enter moves from field to field; only a click, Ctrl+S or Enter on the
-    // button itself saves.
-    for (QPushButton *b : {m_okButton, m_cancelButton}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        layout->addWidget(b);
-    }
+    m_buttonBar = new EditButtonBar(this);
+    m_buttonBar->continuousAddBox()->setChecked(true);
+    m_continuousBox = m_buttonBar->continuousAddBox();
+    m_navigatorBar = m_buttonBar->navigator();
+    m_okButton = m_buttonBar->okButton();
+    m_cancelButton = m_buttonBar->cancelButton();
+    connect(m_buttonBar, &EditButtonBar::navigate, this, [this](int step) { navigate(Step(step)); });
     connect(m_okButton, &QPushButton::clicked, this, [this] { save(); });
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    return bar;
+    return m_buttonBar;
 }
 
 QToolButton *RecordEditDialog::navigatorButton(Step step) const
 {
-    const int index = int(step);
-    return index < m_navigatorButtons.size() ? m_navigatorButtons.at(index) : nullptr;
+    return m_buttonBar ? m_buttonBar->navigatorButton(int(step)) : nullptr;
 }
 
 void RecordEditDialog::finishFields()
@@ -369,13 +330,7 @@ void RecordEditDialog::fillSalespersons()
 
 void RecordEditDialog::refill(QComboBox *combo)
 {
-    QStringList names;
-    CodeListCache::readNames(m_db, m_codeKinds.value(combo), names);
-    names.removeDuplicates();
-    const QString text = combo->currentText();
-    combo->clear();
-    combo->addItems(names);
-    combo->setEditText(text);
+    EditButtonBar::refill(m_db, combo, m_codeKinds.value(combo));
 }
 
 bool RecordEditDialog::eventFilter(QObject *watched, QEvent *event)
@@ -420,10 +375,8 @@ void RecordEditDialog::updateModeDisplay()
 {
     const bool editing = m_mode == Mode::Edit;
     setWindowTitle(definition().windowCaption + (editing ? QStringLiteral(" - 修改") : QStringLiteral(" - 新增")));
-    if (m_continuousBox)
-        m_continuousBox->setVisible(!editing);
-    if (m_navigatorBar)
-        m_navigatorBar->setVisible(editing);
+    if (m_buttonBar)
+        m_buttonBar->setEditing(editing);
 }
 
 bool RecordEditDialog::save()

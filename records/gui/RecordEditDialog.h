@@ -23,6 +23,7 @@ class QWidget;
 namespace Quellon {
 
 class Database;
+class EditButtonBar;
 class NumberEdit;
 class OptionalDateEdit;
 
@@ -129,7 +130,7 @@ private:
     QComboBox *m_salespersonCombo = nullptr;
     QCheckBox *m_continuousBox = nullptr;
     QWidget *m_navigatorBar = nullptr;
-    QList<QToolButton *> m_navigatorButtons;
+    EditButtonBar *m_buttonBar = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     bool m_masking = false;
