@@ -1,5 +1,8 @@
 #include "BenchSupport.h"
 
+#include "Messages.h"
+#include "SqlFragment.h"
+
 #include "DemoDataGenerator.h"
 #include "Database.h"
 
@@ -110,6 +113,82 @@ double statusMb(const char *key)
             return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
+}
+
+namespace {
+QtMessageHandler g_qtMessages = nullptr;
+int g_shownMessages = 0;
+
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.contains(QLatin1String("propagateSizeHints")))
+        return;
+    if (g_qtMessages)
+        g_qtMessages(type, context, text);
+}
+} // namespace
+
+void quietWindowMessages()
+{
+    g_qtMessages = qInstallMessageHandler(quietHandler);
+    Quellon::setMessagePresenter([](const QString &text, Quellon::MessageKind) {
+        ++g_shownMessages;
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return int(Quellon::AnswerNo);
+    });
+}
+
+int shownMessages()
+{
+    return g_shownMessages;
+}
+
+void bindValue(sqlite3_stmt *stmt, int parameter, const QVariant &value)
+{
+    if (value.isNull()) {
+        sqlite3_bind_null(stmt, parameter);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(stmt, parameter, value.toLongLong());
+        return;
+    case QMetaType::Double:
+        sqlite3_bind_double(stmt, parameter, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(stmt, parameter, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default:
+        break;
+    }
+    const QByteArray text = value.toString().toUtf8();
+    sqlite3_bind_text(stmt, parameter, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, const QVariantList &values)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        bindValue(stmt, i + 1, values.at(i));
+    return stmt;
+}
+
+sqlite3_stmt *prepare(sqlite3 *db, const Quellon::SqlFragment &statement)
+{
+    return prepare(db, statement.sql(), statement.values());
 }
 
 } // namespace QuellonBench

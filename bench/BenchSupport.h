@@ -4,10 +4,14 @@
 // and the pairing of each measurement with its raw-SQLite baseline.
 
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 
 struct sqlite3;
+struct sqlite3_stmt;
 namespace Quellon {
 class Database;
+class SqlFragment;
 }
 #include <benchmark/benchmark.h>
 
@@ -50,5 +54,19 @@ QString benchDatabase();
 // counts the pages of the database file mapped for reading too, RssAnon only
 // the program's own memory.
 double statusMb(const char *key);
+
+// For benchmarks that show windows on the offscreen platform: its warning on
+// every top-level window is dropped, and a message the program tries to show
+// is printed and counted instead of waiting for a click nobody gives.
+void quietWindowMessages();
+
+// The raw side's statements: a value bound as the Qt driver binds it
+// (numbers as numbers, a null as null, bytes as a blob, anything else as its
+// text), and a statement prepared with its values bound, or null (reported)
+// when the engine refuses it.
+void bindValue(sqlite3_stmt *stmt, int parameter, const QVariant &value);
+sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, const QVariantList &values = {});
+sqlite3_stmt *prepare(sqlite3 *db, const Quellon::SqlFragment &statement);
+int shownMessages();
 
 } // namespace QuellonBench

@@ -46,7 +46,6 @@ Database *g_dm = nullptr;   // the cached demo database, only read
 sqlite3 *g_raw = nullptr;
 Database *g_copy = nullptr; // a copy with a fuller recycle bin, written to
 sqlite3 *g_rawCopy = nullptr;
-int g_messages = 0; // messages the code tried to show: none is expected
 constexpr int Screen = 40; // rows of one screenful, as in the grid's benchmarks
 
 // Houses marked recycled in the copy: the generated office recycles 2 % of
@@ -75,57 +74,6 @@ LoginSession adminSession(Database &db)
     return LoginService::loadState(db, QStringLiteral("admin"), {});
 }
 
-// Binds a value as the Qt driver does: numbers as numbers, a null as null,
-// bytes as a blob, anything else (dates included) as its text.
-void bindValue(sqlite3_stmt *stmt, int parameter, const QVariant &value)
-{
-    if (value.isNull()) {
-        sqlite3_bind_null(stmt, parameter);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        sqlite3_bind_int64(stmt, parameter, value.toLongLong());
-        return;
-    case QMetaType::Double:
-        sqlite3_bind_double(stmt, parameter, value.toDouble());
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_bind_blob(stmt, parameter, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default:
-        break;
-    }
-    const QByteArray text = value.toString().toUtf8();
-    sqlite3_bind_text(stmt, parameter, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-}
-
-// A statement prepared with its values bound; null (reported) when the
-// engine refuses it.
-sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, const QVariantList &values = {})
-{
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(db));
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        bindValue(stmt, i + 1, values.at(i));
-    return stmt;
-}
-
-sqlite3_stmt *prepare(sqlite3 *db, const SqlFragment &statement)
-{
-    return prepare(db, statement.sql(), statement.values());
-}
 
 // Every row of a statement, every column read as text; the bytes read.
 qint64 readAll(sqlite3 *db, const SqlFragment &statement)
@@ -621,17 +569,6 @@ bool prepareCopy()
     return true;
 }
 
-QtMessageHandler g_qtMessages = nullptr;
-
-// The offscreen platform warns on every top-level window shown; the rest passes.
-void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (text.contains(QLatin1String("propagateSizeHints")))
-        return;
-    if (g_qtMessages)
-        g_qtMessages(type, context, text);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -641,13 +578,7 @@ int main(int argc, char **argv)
         return 1;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_qtMessages = qInstallMessageHandler(quietHandler);
-    // A message box would wait for a click nobody gives.
-    setMessagePresenter([](const QString &text, MessageKind) {
-        ++g_messages;
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return int(AnswerNo);
-    });
+    quietWindowMessages();
 
     Database dm;
     if (!openBenchDatabase(dm, &g_raw))
@@ -720,10 +651,10 @@ int main(int argc, char **argv)
     std::printf("  busy day %s; house link %lld with %lld match(es), 3 clients picked; %d extra houses recycled in the copy\n",
                 qPrintable(g_busyDay.toString(Qt::ISODate)), g_matchedHouseLink, g_matchedHouseMatches,
                 ExtraRecycledHouses);
-    if (g_messages > 0)
-        std::printf("  The code showed %d message(s): see above.\n", g_messages);
+    if (shownMessages() > 0)
+        std::printf("  The code showed %d message(s): see above.\n", shownMessages());
     benchmark::Shutdown();
     sqlite3_close(g_rawCopy);
     sqlite3_close(g_raw);
-    return g_messages > 0 ? 1 : 0;
+    return shownMessages() > 0 ? 1 : 0;
 }

@@ -41,7 +41,6 @@ namespace {
 Database *g_dm = nullptr;
 AppConfig *g_config = nullptr;
 sqlite3 *g_raw = nullptr;
-int g_messages = 0; // messages the window tried to show: none is expected
 constexpr int Screen = 40; // rows of one screenful, as in the grid's benchmarks
 
 // A second-level node of the demo's region tree (city, then district).
@@ -382,17 +381,6 @@ void memoryAfterShow(benchmark::State &state)
     }
 }
 
-QtMessageHandler g_qtMessages = nullptr;
-
-// The offscreen platform warns on every top-level window shown; the rest passes.
-void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (text.contains(QLatin1String("propagateSizeHints")))
-        return;
-    if (g_qtMessages)
-        g_qtMessages(type, context, text);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -402,13 +390,7 @@ int main(int argc, char **argv)
         return 1;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_qtMessages = qInstallMessageHandler(quietHandler);
-    // A message box would wait for a click nobody gives.
-    setMessagePresenter([](const QString &text, MessageKind) {
-        ++g_messages;
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return int(AnswerNo);
-    });
+    quietWindowMessages();
 
     // A configuration of its own: no automatic backup in the show sequence.
     QTemporaryDir configFolder;
@@ -443,9 +425,9 @@ int main(int argc, char **argv)
                     "  %-30s %.1f MB when the lists were painted, %.1f MB before the window\n",
                     "Main/memory_after_show", g_memory.resident, g_memory.anon, g_memory.file, g_memory.database, "",
                     g_memory.atPaint, g_memory.before);
-    if (g_messages > 0)
-        std::printf("  The window showed %d message(s): see above.\n", g_messages);
+    if (shownMessages() > 0)
+        std::printf("  The window showed %d message(s): see above.\n", shownMessages());
     benchmark::Shutdown();
     sqlite3_close(g_raw);
-    return g_messages > 0 ? 1 : 0;
+    return shownMessages() > 0 ? 1 : 0;
 }

@@ -45,7 +45,6 @@ sqlite3 *g_raw = nullptr;
 Database *g_copy = nullptr; // a copy of it the saves write to
 sqlite3 *g_rawCopy = nullptr;
 AppConfig *g_config = nullptr;
-int g_messages = 0; // messages a window tried to show: none is expected
 constexpr int Screen = 40; // rows of one screenful, as in the grid's benchmarks
 
 const RecordDefinition &houses()
@@ -67,47 +66,6 @@ QString editColumns()
     return columns.join(QStringLiteral(", "));
 }
 
-// Binds a value as the Qt driver does: numbers as numbers, a null as null,
-// anything else (dates included) as its text.
-void bindValue(sqlite3_stmt *stmt, int parameter, const QVariant &value)
-{
-    if (value.isNull()) {
-        sqlite3_bind_null(stmt, parameter);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        sqlite3_bind_int64(stmt, parameter, value.toLongLong());
-        return;
-    case QMetaType::Double:
-        sqlite3_bind_double(stmt, parameter, value.toDouble());
-        return;
-    default:
-        break;
-    }
-    const QByteArray text = value.toString().toUtf8();
-    sqlite3_bind_text(stmt, parameter, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-}
-
-// A statement prepared with its values bound; null (reported) when the
-// engine refuses it.
-sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, const QVariantList &values = {})
-{
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(db));
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        bindValue(stmt, i + 1, values.at(i));
-    return stmt;
-}
 
 // Every row of a statement, every column read as text; the bytes read.
 qint64 readAll(sqlite3 *db, const QString &sql, const QVariantList &values = {})
@@ -388,17 +346,6 @@ void saveNewHouse(benchmark::State &state)
         state.SkipWithError("a saved house was not saved or not listed");
 }
 
-QtMessageHandler g_qtMessages = nullptr;
-
-// The offscreen platform warns on every top-level window shown; the rest passes.
-void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (text.contains(QLatin1String("propagateSizeHints")))
-        return;
-    if (g_qtMessages)
-        g_qtMessages(type, context, text);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -408,13 +355,7 @@ int main(int argc, char **argv)
         return 1;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_qtMessages = qInstallMessageHandler(quietHandler);
-    // A message box would wait for a click nobody gives.
-    setMessagePresenter([](const QString &text, MessageKind) {
-        ++g_messages;
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return int(AnswerNo);
-    });
+    quietWindowMessages();
 
     // A configuration of its own: no automatic backup when the window shows.
     QTemporaryDir configFolder;
@@ -460,10 +401,10 @@ int main(int argc, char **argv)
 
     benchmark::RunSpecifiedBenchmarks();
     printSummary();
-    if (g_messages > 0)
-        std::printf("  The windows showed %d message(s): see above.\n", g_messages);
+    if (shownMessages() > 0)
+        std::printf("  The windows showed %d message(s): see above.\n", shownMessages());
     benchmark::Shutdown();
     sqlite3_close(g_rawCopy);
     sqlite3_close(g_raw);
-    return g_messages > 0 ? 1 : 0;
+    return shownMessages() > 0 ? 1 : 0;
 }
