@@ -1,6 +1,7 @@
 #include "RecordPickerDialog.h"
 
 #include "CodeListCache.h"
+#include "ColumnChooserDialog.h"
 #include "ColumnMasking.h"
 #include "DataGrid.h"
 #include "Database.h"
@@ -8,17 +9,20 @@
 #include "GridLayoutStore.h"
 #include "GridModel.h"
 #include "ImeRule.h"
+#include "Messages.h"
 #include "RecordDefinition.h"
 #include "TreeCodeService.h"
 #include "TreeLoader.h"
 #include "TreeNodeItem.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -101,6 +105,20 @@ RecordPickerDialog::RecordPickerDialog(Database &db, MatchStore::Side side, cons
     masking.maskedFields = (clients ? RecordDefinition::clients() : RecordDefinition::houses()).maskedColumns;
     masking.salespersonField = QStringLiteral("F_empName");
     m_grid->model()->setMasking(masking);
+
+    // The list's own columns, as on the main pages.
+    const QString layoutName = clients ? GridLayoutNames::ClientPicker : GridLayoutNames::HousePicker;
+    QWidget *view = m_grid->view();
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *chooseColumns = new QAction(QStringLiteral("显示字段选择"), view);
+    auto *saveLayout = new QAction(QStringLiteral("保存当前网格"), view);
+    view->addAction(chooseColumns);
+    view->addAction(saveLayout);
+    connect(chooseColumns, &QAction::triggered, this, [this] { ColumnChooserDialog::chooseFields(*m_grid, this); });
+    connect(saveLayout, &QAction::triggered, this, [this, layoutName] {
+        if (confirm(QStringLiteral("真的要保存当前网格设置吗？")))
+            GridLayoutStore(m_db).save(layoutName, m_grid->columns());
+    });
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(m_tree);

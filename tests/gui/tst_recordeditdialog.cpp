@@ -1,5 +1,8 @@
 #include "CheckListPickerDialog.h"
 #include "ClientEditDialog.h"
+#include "ClientPickerDialog.h"
+#include "DataGrid.h"
+#include "GridLayoutStore.h"
 #include "CodeTreeWindow.h"
 #include "Database.h"
 #include "FollowUpDialog.h"
@@ -11,6 +14,7 @@
 #include "TreePath.h"
 #include "WhenModal.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -101,6 +106,7 @@ private slots:
     void inputMethodRuleOnShow();
     void pickersFillTheirFields();
     void followUpWindowFromTheKeyboard();
+    void pickDialogSavesItsColumns();
 
 private:
     qint64 addHouse(int number, const QString &name, const QString &salesperson, const QString &type = QStringLiteral("出租"));
@@ -569,6 +575,28 @@ void TestRecordEditDialog::followUpWindowFromTheKeyboard()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(db.queryText(QStringLiteral("select F_mainID || F_GJcaption || F_empName || F_IFawoke from T_gjREC")),
              QStringLiteral("4带看张三1"));
+}
+
+void TestRecordEditDialog::pickDialogSavesItsColumns()
+{
+    Database &db = m_db->dm();
+    ClientPickerDialog picker(db, sessionOf(QStringLiteral("admin")), 1);
+    picker.runQuery();
+    DataGrid *grid = picker.grid();
+    QVERIFY(!grid->columns().isEmpty());
+    grid->setColumnVisible(0, false);
+    QAction *save = nullptr;
+    for (QAction *action : grid->view()->actions()) {
+        if (action->text() == QStringLiteral("保存当前网格"))
+            save = action;
+    }
+    QVERIFY(save);
+    m_messages->answerNext(AnswerYes);
+    save->trigger();
+    QCOMPARE(m_messages->lastText(), QStringLiteral("真的要保存当前网格设置吗？"));
+    const GridColumns stored = GridLayoutStore(db).load(QStringLiteral("DLGclientXZ"));
+    QCOMPARE(stored.size(), grid->columns().size());
+    QVERIFY(!stored.first().visible);
 }
 
 QTEST_MAIN(TestRecordEditDialog)
