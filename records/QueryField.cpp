@@ -1,0 +1,50 @@
+#include "QueryField.h"
+
+#include "SqlDialect.h"
+#include "TreePath.h"
+
+namespace Quellon {
+
+SqlFragment QueryField::condition(const QString &typed, const SqlDialect &dialect) const
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {};
+    switch (match) {
+    case StartsWith:
+        return dialect.startsWithTyped(column, text);
+    case TreePath:
+        // A path chosen in the tree (or typed as one) means that node and
+        // what lies below it, compared as stored: backslashes are part of the
+        // path, and a sibling whose name merely begins with the node's name
+        // (杭州 and 杭州湾) is not below it. The root stands for every record.
+        // Anything else typed here is searched for as in any text field.
+        if (text == TreePath::rootPath())
+            return {};
+        if (text.startsWith(TreePath::rootPath()))
+            return dialect.pathOrBelow(column, text, TreePath::separator());
+        return dialect.containsTyped(column, text);
+    case Contains:
+        break;
+    }
+    return dialect.containsTyped(column, text);
+}
+
+SqlFragment QueryField::allOf(const QList<QueryField> &fields, const QStringList &texts, const SqlDialect &dialect)
+{
+    SqlFragment all;
+    for (int i = 0; i < fields.size() && i < texts.size(); ++i)
+        all &= fields.at(i).condition(texts.at(i), dialect);
+    return all;
+}
+
+bool QueryField::anyFilled(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        if (!text.trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace Quellon

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "SqlFragment.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Quellon {
+
+class SqlDialect;
+
+// One field of an advanced house or client query: its caption, the control
+// that takes it, the column it searches and how the typed text matches.
+struct QueryField
+{
+    enum Match {
+        Contains,   // the text anywhere in the column
+        StartsWith, // the column begins with the text
+        TreePath,   // a tree path: the node and everything below it
+    };
+    enum Control {
+        TextEdit,
+        CodeList,    // drop-down over the t_code list codeKind
+        FixedList,   // drop-down over items
+        TreePicker,  // edit with a button choosing a node of the tree treeFlag
+        Salesperson, // drop-down over the salespersons the operator may pick
+    };
+
+    QString caption;  // as the window shows it, colon included
+    QString column;   // as the schema spells it; fixed, never typed
+    Match match = Contains;
+    Control control = TextEdit;
+    QString codeKind;
+    QStringList items;
+    QString treeFlag; // "area" or "clttype"
+    bool chinese = true; // typed in Chinese (not codes, numbers, phones)
+
+    // The condition for what was typed into the field; empty when the
+    // trimmed text is.
+    SqlFragment condition(const QString &typed, const SqlDialect &dialect) const;
+    // Every filled field's condition, joined by AND; texts in field order.
+    static SqlFragment allOf(const QList<QueryField> &fields, const QStringList &texts, const SqlDialect &dialect);
+    static bool anyFilled(const QStringList &texts);
+};
+
+} // namespace Quellon
