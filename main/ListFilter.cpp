@@ -24,6 +24,8 @@ QList<int> ListFilter::offeredFields(const LoginSession &session) const
 
 SqlFragment ListFilter::filter(const ListSearch &search, const LoginSession &session, const SqlDialect &dialect) const
 {
+    if (!search.advanced.isEmpty())
+        return live() && session.scopeFilter() && search.advanced;
     return live() && session.scopeFilter() && fieldClause(search, session, dialect) && treeClause(search.treePath, dialect)
            && transactionClause(search.transaction, dialect);
 }

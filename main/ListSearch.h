@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlFragment.h"
+
 #include <QString>
 
 namespace Quellon {
@@ -18,6 +20,9 @@ struct ListSearch
     QString value;         // the value drop-down, for fields chosen from a list
     QString treePath;      // the selected node's path; empty or the root for all
     int transaction = AnyTransaction;
+    // The advanced query's condition; while it is set it replaces the
+    // search bar, the tree and the radio buttons (the data scope stays).
+    SqlFragment advanced;
 };
 
 } // namespace Quellon

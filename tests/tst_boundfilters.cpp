@@ -43,6 +43,7 @@ private slots:
     void containsAndStartsWithAreLiteral();
     void scopeNeverWidens_data();
     void scopeNeverWidens();
+    void advancedConditionKeepsTheScope();
     void composedFiltersKeepTheirValuesInOrder();
     void gridStatementsRunWithTheirValues();
 
@@ -128,6 +129,23 @@ void TestBoundFilters::scopeNeverWidens()
                                + SqlFragment(QStringLiteral(" order by h.F_ID"));
     QCOMPARE(keysOf(m_db->dm(), joined), keys);
     QCOMPARE(messages.count(), 0);
+}
+
+void TestBoundFilters::advancedConditionKeepsTheScope()
+{
+    Database &db = m_db->dm();
+    LoginSession session;
+    session.operatorName = QStringLiteral("O'Brien");
+    session.scope = LoginSession::OwnRecords;
+    ListSearch search;
+    search.field = 0;
+    search.text = QStringLiteral("nothing like it");
+    // The advanced condition stands in for the search bar, not for the scope:
+    // every live house matches it, only his own is listed.
+    search.advanced = SqlFragment(QStringLiteral("F_salePrice > ?"), {0});
+    QCOMPARE(keysOf(db, HouseListQuery::query(search, session, db.dialect()).keysSql()), QList<qint64>{1});
+    session.scope = LoginSession::AllRecords;
+    QCOMPARE(keysOf(db, HouseListQuery::query(search, session, db.dialect()).keysSql()).size(), 9);
 }
 
 void TestBoundFilters::composedFiltersKeepTheirValuesInOrder()
