@@ -1,0 +1,23 @@
+#include "ClientQueryDialog.h"
+
+namespace Quellon {
+
+ClientQueryDialog::ClientQueryDialog(Database &db, const LoginSession &session, QWidget *parent)
+    : RecordQueryDialog(db, session, QStringLiteral("客户查询对话框"), ClientQuery::fields(), false, parent)
+{
+}
+
+void ClientQueryDialog::setQuery(const ClientQuery &query)
+{
+    showQuery(query.texts(), query.values().entered);
+}
+
+ClientQuery ClientQueryDialog::query() const
+{
+    ClientQuery query(dialect());
+    query.setTexts(texts());
+    query.values().entered = range();
+    return query;
+}
+
+} // namespace Quellon

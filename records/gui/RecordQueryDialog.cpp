@@ -1,0 +1,305 @@
+#include "RecordQueryDialog.h"
+
+#include "Clock.h"
+#include "CodeTreeWindow.h"
+#include "Database.h"
+#include "EditButtonBar.h"
+#include "EnterMovesFocus.h"
+#include "ImeRule.h"
+#include "OptionalDateEdit.h"
+#include "SalespersonChoices.h"
+#include "WindowPlacement.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Quellon {
+
+namespace {
+// The data scope fixes the salesperson: the field shows it in this colour.
+const QColor FixedFieldColour(0, 255, 255);
+constexpr int FieldsPerRow = 2;
+} // namespace
+
+RecordQueryDialog::RecordQueryDialog(Database &db, const LoginSession &session, const QString &title,
+                                     const QList<QueryField> &fields, bool refillSalespersonsOnFocus, QWidget *parent)
+    : QDialog(parent)
+    , m_db(db)
+    , m_session(session)
+    , m_fields(fields)
+    , m_refillSalespersonsOnFocus(refillSalespersonsOnFocus)
+{
+    setWindowTitle(title);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const QueryField &f = m_fields.at(i);
+        QWidget *field = buildField(f);
+        auto *caption = new QLabel(f.caption, this);
+        caption->setBuddy(m_controls.constLast());
+        const int row = i / FieldsPerRow;
+        const int pair = i % FieldsPerRow;
+        grid->addWidget(caption, row, pair * 2, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(field, row, pair * 2 + 1);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    m_rangeBox = new QCheckBox(QStringLiteral("录入日期：自"), this);
+    m_rangeBox->setObjectName(QStringLiteral("dateRangeBox"));
+    m_from = new OptionalDateEdit(this);
+    m_from->setObjectName(QStringLiteral("fromDate"));
+    m_toLabel = new QLabel(QStringLiteral("至"), this);
+    m_to = new OptionalDateEdit(this);
+    m_to->setObjectName(QStringLiteral("toDate"));
+    m_enterMoves << m_rangeBox << m_from->checkBox() << m_from->dateEdit() << m_to->checkBox() << m_to->dateEdit();
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(m_rangeBox);
+    dates->addWidget(m_from);
+    dates->addWidget(m_toLabel);
+    dates->addWidget(m_to);
+    dates->addStretch(1);
+    connect(m_rangeBox, &QCheckBox::toggled, this, &RecordQueryDialog::updateRangeControls);
+
+    m_clearButton = new QPushButton(QStringLiteral("清空(&L)"), this);
+    m_clearButton->setObjectName(QStringLiteral("clearButton"));
+    m_queryButton = new QPushButton(QStringLiteral("查询(&P)"), this);
+    m_queryButton->setObjectName(QStringLiteral("queryButton"));
+    m_closeButton = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_clearButton);
+    buttons->addStretch(1);
+    for (QPushButton *button : {m_queryButton, m_closeButton}) {
+        // Enter moves from field to field; it presses a button only when the
+        // button itself has the focus.
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    m_clearButton->setAutoDefault(false);
+    m_enterMoves << m_queryButton << m_closeButton;
+    connect(m_clearButton, &QPushButton::clicked, this, &RecordQueryDialog::clearFields);
+    connect(m_queryButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(dates);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+
+    EnterMovesFocus::install(this, m_enterMoves);
+    fillSalespersons();
+    showQuery(QStringList(), EntryDateRange::startingFor(Clock::today()));
+    adjustSize();
+    placeWindow(this, Placement::OverActiveWindow);
+}
+
+QWidget *RecordQueryDialog::buildField(const QueryField &f)
+{
+    if (f.control == QueryField::TextEdit || f.control == QueryField::TreePicker) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(f.column);
+        if (f.chinese)
+            ImeRule::markChinese(edit);
+        m_controls << edit;
+        m_enterMoves << edit;
+        if (f.control == QueryField::TextEdit)
+            return edit;
+        auto *box = new QWidget(this);
+        auto *layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(1);
+        auto *button = new QToolButton(box);
+        button->setText(QStringLiteral("…"));
+        button->setObjectName(f.column + QStringLiteral("Picker"));
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(edit, 1);
+        layout->addWidget(button);
+        const auto mode = f.treeFlag == QLatin1String("clttype") ? CodeTreeWindow::SelectClientType : CodeTreeWindow::SelectArea;
+        connect(button, &QToolButton::clicked, this, [this, edit, mode] {
+            edit->setText(CodeTreeWindow::selectPath(m_db, mode, edit->text().trimmed(), m_session.imeName, this));
+            edit->setFocus();
+        });
+        return box;
+    }
+    auto *combo = new QComboBox(this);
+    combo->setObjectName(f.column);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    if (f.chinese)
+        ImeRule::markChinese(combo);
+    m_controls << combo;
+    m_enterMoves << combo;
+    if (f.control == QueryField::FixedList) {
+        combo->addItems(f.items);
+    } else if (f.control == QueryField::CodeList) {
+        // Another window may change the code list while this one is open.
+        m_codeKinds.insert(combo, f.codeKind);
+        combo->installEventFilter(this);
+        EditButtonBar::refill(m_db, combo, f.codeKind);
+    } else if (f.control == QueryField::Salesperson) {
+        m_salesperson = combo;
+        if (m_refillSalespersonsOnFocus)
+            combo->installEventFilter(this);
+    }
+    combo->setEditText(QString());
+    return combo;
+}
+
+void RecordQueryDialog::fillSalespersons()
+{
+    if (!m_salesperson)
+        return;
+    if (SalespersonChoices::isFixed(m_session)) {
+        m_salesperson->clear();
+        m_salesperson->setEditText(m_session.operatorName);
+        m_salesperson->setEnabled(false);
+        m_salesperson->setFocusPolicy(Qt::NoFocus);
+        QPalette palette = m_salesperson->palette();
+        palette.setColor(QPalette::Base, FixedFieldColour);
+        palette.setColor(QPalette::Button, FixedFieldColour);
+        m_salesperson->setPalette(palette);
+        m_salesperson->setAutoFillBackground(true);
+        return;
+    }
+    const QString text = m_salesperson->currentText();
+    m_salesperson->clear();
+    m_salesperson->addItems(SalespersonChoices::names(m_db, m_session));
+    m_salesperson->setEditText(text);
+}
+
+QWidget *RecordQueryDialog::fieldWidget(const QString &column) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).column.compare(column, Qt::CaseInsensitive) == 0)
+            return m_controls.at(i);
+    }
+    return nullptr;
+}
+
+QStringList RecordQueryDialog::texts() const
+{
+    QStringList list;
+    for (QWidget *control : m_controls) {
+        if (control == m_salesperson && SalespersonChoices::isFixed(m_session))
+            list << QString();
+        else if (auto *edit = qobject_cast<QLineEdit *>(control))
+            list << edit->text();
+        else if (auto *combo = qobject_cast<QComboBox *>(control))
+            list << combo->currentText();
+    }
+    return list;
+}
+
+EntryDateRange RecordQueryDialog::range() const
+{
+    EntryDateRange range;
+    range.enabled = m_rangeBox->isChecked();
+    range.fromChecked = m_from->checkBox()->isChecked();
+    range.from = m_from->dateEdit()->date();
+    range.toChecked = m_to->checkBox()->isChecked();
+    range.to = m_to->dateEdit()->date();
+    return range;
+}
+
+void RecordQueryDialog::showQuery(const QStringList &texts, const EntryDateRange &range)
+{
+    for (int i = 0; i < m_controls.size(); ++i) {
+        QWidget *control = m_controls.at(i);
+        if (control == m_salesperson && SalespersonChoices::isFixed(m_session))
+            continue;
+        const QString text = i < texts.size() ? texts.at(i) : QString();
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->setText(text);
+        else if (auto *combo = qobject_cast<QComboBox *>(control))
+            combo->setEditText(text);
+    }
+    // Ends never set show the window's first range.
+    const EntryDateRange first = EntryDateRange::startingFor(Clock::today());
+    m_rangeBox->setChecked(range.enabled);
+    m_from->dateEdit()->setDate(range.from.isValid() ? range.from : first.from);
+    m_from->checkBox()->setChecked(range.fromChecked);
+    m_to->dateEdit()->setDate(range.to.isValid() ? range.to : first.to);
+    m_to->checkBox()->setChecked(range.toChecked);
+    updateRangeControls();
+    m_keptTexts = this->texts();
+    m_keptRange = this->range();
+}
+
+const SqlDialect &RecordQueryDialog::dialect() const
+{
+    return m_db.dialect();
+}
+
+void RecordQueryDialog::clearFields()
+{
+    for (QWidget *control : m_controls) {
+        if (control == m_salesperson && SalespersonChoices::isFixed(m_session))
+            continue;
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->clear();
+        else if (auto *combo = qobject_cast<QComboBox *>(control))
+            combo->setEditText(QString());
+    }
+    m_rangeBox->setChecked(false);
+    if (!m_controls.isEmpty())
+        m_controls.constFirst()->setFocus();
+}
+
+void RecordQueryDialog::updateRangeControls()
+{
+    const bool on = m_rangeBox->isChecked();
+    m_from->setEnabled(on);
+    m_toLabel->setEnabled(on);
+    m_to->setEnabled(on);
+}
+
+void RecordQueryDialog::accept()
+{
+    m_keptTexts = texts();
+    m_keptRange = range();
+    QDialog::accept();
+}
+
+void RecordQueryDialog::reject()
+{
+    const QStringList keptTexts = m_keptTexts;
+    const EntryDateRange keptRange = m_keptRange;
+    showQuery(keptTexts, keptRange);
+    QDialog::reject();
+}
+
+bool RecordQueryDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        auto *combo = qobject_cast<QComboBox *>(watched);
+        if (combo && m_codeKinds.contains(combo))
+            EditButtonBar::refill(m_db, combo, m_codeKinds.value(combo));
+        else if (combo && combo == m_salesperson)
+            fillSalespersons();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void RecordQueryDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ImeRule::apply(this, m_session.imeName);
+    if (!m_controls.isEmpty())
+        m_controls.constFirst()->setFocus();
+}
+
+} // namespace Quellon
