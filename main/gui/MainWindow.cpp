@@ -138,6 +138,8 @@ MainWindow::MainWindow(Database &db, AppConfig &config, QWidget *parent)
                 edit->trigger();
         });
         connect(page, &RecordListPage::detailEntryChanged, this, &MainWindow::updateEditAction);
+        connect(page, &RecordListPage::advancedQueryRun, this,
+                [this](int rows) { m_panels.at(2)->setText(QStringLiteral("合同总数：%1").arg(rows)); });
         for (DataGrid *detail : page->detailGrids()) {
             connect(detail, &DataGrid::rowActivated, this, [this, page] {
                 const auto &tabs = page->config().detailTabs;

@@ -3,11 +3,13 @@
 #include "ClientListQuery.h"
 #include "HouseListQuery.h"
 
+#include "ClientQueryDialog.h"
 #include "ColumnMasking.h"
 #include "DataGrid.h"
 #include "Database.h"
 #include "GridLayoutStore.h"
 #include "GridModel.h"
+#include "HouseQueryDialog.h"
 #include "Messages.h"
 #include "RecordActions.h"
 #include "SearchValues.h"
@@ -170,9 +172,9 @@ QWidget *RecordListPage::buildSearchBar()
     m_advancedButton->setObjectName(m_config.kind + QStringLiteral("AdvancedButton"));
     m_advancedButton->setCheckable(true);
     m_advancedButton->setAutoDefault(false);
-    // The query dialog comes with a later version; the toggle waits for it.
-    m_advancedButton->setEnabled(false);
-    m_advancedButton->setToolTip(QStringLiteral("高级查找将在后续版本中提供"));
+    // Stays pressed while the advanced result is shown: a click presses it
+    // (and asks), the next one releases it.
+    connect(m_advancedButton, &QPushButton::clicked, this, &RecordListPage::advancedClicked);
 
     row->addWidget(fieldLabel);
     row->addWidget(m_fieldCombo);
@@ -381,6 +383,55 @@ void RecordListPage::runQuery()
     // The list is read away from the typing: a newer keystroke overtakes a
     // search still running on a large office's houses.
     m_grid->requestQuery(m_config.listQuery(searchState(), m_session, m_db.dialect()));
+}
+
+void RecordListPage::advancedClicked(bool pressed)
+{
+    if (!pressed) {
+        showAdvancedState(false);
+        runQuery();
+        return;
+    }
+    SqlFragment condition;
+    bool accepted = false;
+    if (m_config.actions == RecordActions::Houses) {
+        HouseQueryDialog dialog(m_db, m_session, this);
+        dialog.setQuery(m_houseQuery);
+        if ((accepted = dialog.exec() == QDialog::Accepted)) {
+            m_houseQuery = dialog.query();
+            condition = m_houseQuery.condition();
+        }
+    } else {
+        ClientQueryDialog dialog(m_db, m_session, this);
+        dialog.setQuery(m_clientQuery);
+        if ((accepted = dialog.exec() == QDialog::Accepted)) {
+            m_clientQuery = dialog.query();
+            condition = m_clientQuery.condition();
+        }
+    }
+    if (!accepted) {
+        showAdvancedState(false);
+        return;
+    }
+    // A query with nothing filled in lists the whole data scope.
+    ListSearch search;
+    search.advanced = condition.isEmpty() ? SqlFragment(QStringLiteral("1=1")) : condition;
+    showAdvancedState(true);
+    m_searchPause.stop();
+    m_grid->setQuery(m_config.listQuery(search, m_session, m_db.dialect()));
+    refreshDetail();
+    emit advancedQueryRun(rowCount());
+}
+
+void RecordListPage::showAdvancedState(bool shown)
+{
+    m_advancedButton->setChecked(shown);
+    m_advancedButton->setStyleSheet(shown ? QStringLiteral("QPushButton { color: red; }") : QString());
+}
+
+bool RecordListPage::isAdvancedShown() const
+{
+    return m_advancedButton->isChecked();
 }
 
 void RecordListPage::refresh()

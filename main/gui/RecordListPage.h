@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClientQuery.h"
+#include "HouseQuery.h"
 #include "LoginSession.h"
 #include "RecordPageConfig.h"
 
@@ -53,6 +55,10 @@ public:
     // Runs the list again with its present statement, keeping the current row.
     void refresh();
 
+    // Whether the list shows an advanced query's result (the toggle is pressed).
+    bool isAdvancedShown() const;
+    QPushButton *advancedButton() const { return m_advancedButton; }
+
     bool isTreeShown() const;
     void setTreeShown(bool shown);
 
@@ -99,12 +105,16 @@ signals:
     // A row was double-clicked or Enter pressed on it.
     void editRequested();
     void rowCountChanged(int rows);
+    // An advanced query ran on the list.
+    void advancedQueryRun(int rows);
 
 private:
     QWidget *buildSearchBar();
     QWidget *buildDetailArea();
     QWidget *buildFieldTab(const RecordPageConfig::DetailTab &tab);
     void fieldChanged();
+    void advancedClicked(bool pressed);
+    void showAdvancedState(bool shown);
     void searchChanged();
     void treeActivated(QTreeWidgetItem *item);
     void currentChanged(qint64 key);
@@ -136,6 +146,8 @@ private:
     QHash<QString, QWidget *> m_fieldEditors;        // by column, lower case
     QTimer m_searchPause;
     QVariantMap m_current;
+    HouseQuery m_houseQuery;   // the advanced queries last asked for, offered again
+    ClientQuery m_clientQuery;
     int m_detailEntry = 0;
     bool m_filling = false;
 };

@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "DataGrid.h"
 #include "DetailRecordDialog.h"
+#include "HouseQueryDialog.h"
 #include "MatchDialog.h"
 #include "RecordPickerDialog.h"
 #include "RecycleBinPage.h"
@@ -166,6 +167,7 @@ private slots:
 
     void detailCommandsOnFollowUpsAndDeals_data();
     void detailCommandsOnFollowUpsAndDeals();
+    void advancedQueryNarrowsTheList();
     void matchingThreeClientsToAHouse();
     void recycleBinRestoresAndDeletesForGood();
     void opensOnDueRemindersWhenSet_data();
@@ -1293,6 +1295,36 @@ void TestMainWindow::detailCommandsOnFollowUpsAndDeals()
     m_window->action(903)->trigger();
     QTRY_COMPARE(details->model()->rowCount(), 0);
     QCOMPARE(m_db->dm().queryInt(SqlFragment(QStringLiteral("select count(*) from %1").arg(table))), 0);
+}
+
+void TestMainWindow::advancedQueryNarrowsTheList()
+{
+    STEP(logIn(Admin));
+    RecordListPage *page = m_window->housePage();
+    QTRY_COMPARE(listed(grid("house")), houses({1, 2, 3, 5, 6}));
+    WhenModal<HouseQueryDialog> ask([&](HouseQueryDialog *dialog) {
+        auto *name = qobject_cast<QLineEdit *>(dialog->fieldWidget(QStringLiteral("F_name")));
+        QVERIFY(name);
+        name->setFocus();
+        typeText(name, QStringLiteral("翠苑"));
+        QTest::mouseClick(dialog->queryButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(page->advancedButton(), Qt::LeftButton);
+    QCOMPARE(ask.seen, 1);
+    QTRY_COMPARE(listed(grid("house")), houses({2}));
+    QVERIFY(page->isAdvancedShown());
+    QVERIFY(page->advancedButton()->styleSheet().contains(QStringLiteral("red")));
+    QCOMPARE(m_window->statusText(2), QStringLiteral("合同总数：1"));
+
+    // Cancelling the dialog releases the button and leaves the list as it is.
+    QTest::mouseClick(page->advancedButton(), Qt::LeftButton);
+    QVERIFY(!page->isAdvancedShown());
+    QTRY_COMPARE(listed(grid("house")), houses({1, 2, 3, 5, 6}));
+    WhenModal<HouseQueryDialog> cancel([](HouseQueryDialog *dialog) { dialog->reject(); });
+    QTest::mouseClick(page->advancedButton(), Qt::LeftButton);
+    QCOMPARE(cancel.seen, 1);
+    QVERIFY(!page->isAdvancedShown());
+    QCOMPARE(listed(grid("house")), houses({1, 2, 3, 5, 6}));
 }
 
 void TestMainWindow::matchingThreeClientsToAHouse()
