@@ -58,7 +58,7 @@ const QList<MainAction> &MainActions::all()
         {905, "导出", false},
         {906, "显示字段选择", true},
         {907, "保存当前网格", true},
-        {908, "更名", false},
+        {908, "更名", true},
         {11, "彻底删除", true},
         {12, "记录恢复", true},
         {13, "排序...", true},

@@ -22,6 +22,8 @@
 #include "MainActions.h"
 #include "MatchDialog.h"
 #include "MatchStore.h"
+#include "PictureActions.h"
+#include "PictureStrip.h"
 #include "Messages.h"
 #include "Permissions.h"
 #include "ProductInfo.h"
@@ -240,6 +242,14 @@ void MainWindow::createActions()
     connect(m_actions.value(901), &QAction::triggered, this, [this] { openDetailWindow(false); });
     connect(m_actions.value(902), &QAction::triggered, this, [this] { openDetailWindow(true); });
     connect(m_actions.value(903), &QAction::triggered, this, &MainWindow::deleteDetail);
+    // The house page's pictures: new, open, delete and rename act on the
+    // selected tile.
+    m_pictureActions = new PictureActions(m_housePage->pictureStrip(), this);
+    connect(m_actions.value(908), &QAction::triggered, this, [this] {
+        if (m_pages->currentIndex() == HousePage
+            && m_housePage->config().detailTabs.value(m_housePage->detailEntry()).kind == DetailActions::Tab::Pictures)
+            m_pictureActions->renameCurrent(this);
+    });
     connect(m_actions.value(204), &QAction::triggered, this, &MainWindow::sortCurrentGrid);
     connect(m_actions.value(205), &QAction::triggered, this, &MainWindow::chooseCurrentColumns);
     connect(m_actions.value(206), &QAction::triggered, this, &MainWindow::saveCurrentLayout);
@@ -363,6 +373,7 @@ void MainWindow::createMenus()
     // Pop-up menus of the grids.
     for (DataGrid *grid : m_recycleBin->grids())
         addPopupMenu(grid->view(), {11, 12, 0, 13, 14, 15});
+    addPopupMenu(m_housePage->pictureStrip(), {901, 902, 903, 908});
     for (DataGrid *grid : m_reminders->grids())
         addPopupMenu(grid->view(), {13, 14, 15});
     for (RecordListPage *page : {m_housePage, m_clientPage}) {
@@ -650,15 +661,20 @@ void MainWindow::openDetailWindow(bool edit)
             openMatchWindow();
         return;
     }
-    if (tab != DetailActions::Tab::HouseFollowUps && tab != DetailActions::Tab::ClientFollowUps
-        && tab != DetailActions::Tab::HouseDeals) {
-        // Pictures have a window of their own.
-        if (!edit && page->rowCount() == 0 && !DetailActions::emptyOwnerMessage(tab).isEmpty()) {
+    if (tab == DetailActions::Tab::Pictures) {
+        if (edit) {
+            m_pictureActions->openViewer(this);
+        } else if (page->rowCount() == 0 || page->currentKey() < 1) {
             showMessage(DetailActions::emptyOwnerMessage(tab), MessageKind::Information);
             page->grid()->view()->setFocus();
+        } else {
+            m_pictureActions->addFromFile(this, page->currentRecord().value(QStringLiteral("f_mainid")).toLongLong());
         }
         return;
     }
+    if (tab != DetailActions::Tab::HouseFollowUps && tab != DetailActions::Tab::ClientFollowUps
+        && tab != DetailActions::Tab::HouseDeals)
+        return;
     DataGrid *details = page->currentDetailGrid();
     if (!edit && (page->rowCount() == 0 || page->currentKey() < 1)) {
         showMessage(DetailActions::emptyOwnerMessage(tab), MessageKind::Information);
@@ -748,6 +764,11 @@ void MainWindow::showMatchedRecord()
 void MainWindow::deleteDetail()
 {
     RecordListPage *page = currentListPage();
+    if (page && page->pictureStrip() && page->detailEntry() >= 0
+        && page->config().detailTabs.value(page->detailEntry()).kind == DetailActions::Tab::Pictures) {
+        m_pictureActions->deleteCurrent(this);
+        return;
+    }
     DataGrid *details = page ? page->currentDetailGrid() : nullptr;
     if (!details || details->model()->rowCount() == 0 || details->currentKey() < 1)
         return;

@@ -19,6 +19,7 @@ namespace Quellon {
 class AppConfig;
 class DataGrid;
 class Database;
+class PictureActions;
 class RecordListPage;
 class RecycleBinPage;
 class RemindersPage;
@@ -103,6 +104,7 @@ private:
     RecordListPage *m_clientPage;
     Quellon::RecycleBinPage *m_recycleBin;
     Quellon::RemindersPage *m_reminders;
+    PictureActions *m_pictureActions = nullptr;
     QToolBar *m_toolBar;
     QMenu *m_houseOutputMenu = nullptr;
     QMenu *m_clientOutputMenu = nullptr;

@@ -11,6 +11,7 @@
 #include "GridModel.h"
 #include "HouseQueryDialog.h"
 #include "Messages.h"
+#include "PictureStrip.h"
 #include "RecordActions.h"
 #include "SearchValues.h"
 #include "TreeIcons.h"
@@ -257,9 +258,10 @@ QWidget *RecordListPage::buildDetailArea()
             m_detailGrids.insert(i, grid);
             m_detailStack->addWidget(grid);
         } else {
-            auto *later = new QLabel(QStringLiteral("图片浏览将在后续版本中提供。"), m_detailStack);
-            later->setAlignment(Qt::AlignCenter);
-            m_detailStack->addWidget(later);
+            m_pictureStrip = new PictureStrip(m_db, m_detailStack);
+            m_pictureStrip->setObjectName(m_config.kind + QStringLiteral("PictureStrip"));
+            m_pictureEntry = i;
+            m_detailStack->addWidget(m_pictureStrip);
         }
     }
     connect(m_detailList, &QListWidget::currentRowChanged, this, &RecordListPage::showDetailEntry);
@@ -533,6 +535,8 @@ void RecordListPage::showDetailEntry(int entry)
 
 void RecordListPage::refreshDetail()
 {
+    if (m_pictureStrip && m_detailEntry == m_pictureEntry)
+        m_pictureStrip->setHouse(m_current.value(QStringLiteral("f_mainid")).toLongLong());
     // Only the grid shown follows the current record; the others catch up
     // when they are shown.
     DataGrid *grid = m_detailGrids.value(m_detailEntry);

@@ -26,6 +26,7 @@ namespace Quellon {
 
 class DataGrid;
 class Database;
+class PictureStrip;
 
 // The house page and the client page of the main window: a tree on the left,
 // a search bar on top, the list in the middle and the current record's
@@ -44,6 +45,8 @@ public:
     // The detail grid shown, or null when a tab of fields or pictures is.
     DataGrid *currentDetailGrid() const;
     int detailEntry() const { return m_detailEntry; }
+    // The house's pictures, on the picture tab; null on the client page.
+    PictureStrip *pictureStrip() const { return m_pictureStrip; }
 
     // A new login: rebuilds the tree, the search fields and their value
     // lists, applies masking, and runs the list under the new login.
@@ -149,6 +152,8 @@ private:
     HouseQuery m_houseQuery;   // the advanced queries last asked for, offered again
     ClientQuery m_clientQuery;
     int m_detailEntry = 0;
+    PictureStrip *m_pictureStrip = nullptr;
+    int m_pictureEntry = -1;
     bool m_filling = false;
 };
 

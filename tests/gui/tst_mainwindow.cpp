@@ -3,6 +3,9 @@
 #include "DataGrid.h"
 #include "DetailRecordDialog.h"
 #include "HouseQueryDialog.h"
+#include "PictureFileDialog.h"
+#include "PictureStrip.h"
+#include "ValueInputDialog.h"
 #include "MatchDialog.h"
 #include "RecordPickerDialog.h"
 #include "RecycleBinPage.h"
@@ -25,7 +28,9 @@
 #include <QSpinBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -168,6 +173,7 @@ private slots:
     void detailCommandsOnFollowUpsAndDeals_data();
     void detailCommandsOnFollowUpsAndDeals();
     void advancedQueryNarrowsTheList();
+    void picturesOnTheHousePage();
     void matchingThreeClientsToAHouse();
     void recycleBinRestoresAndDeletesForGood();
     void opensOnDueRemindersWhenSet_data();
@@ -1295,6 +1301,53 @@ void TestMainWindow::detailCommandsOnFollowUpsAndDeals()
     m_window->action(903)->trigger();
     QTRY_COMPARE(details->model()->rowCount(), 0);
     QCOMPARE(m_db->dm().queryInt(SqlFragment(QStringLiteral("select count(*) from %1").arg(table))), 0);
+}
+
+void TestMainWindow::picturesOnTheHousePage()
+{
+    QTemporaryDir files;
+    const QString photo = files.filePath(QStringLiteral("客厅.jpg"));
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(photo, "JPG"));
+    const PictureFileDialog::Chooser previous = PictureFileDialog::setChooser(
+        [&](QWidget *, bool, const QString &, const QStringList &filters) {
+            return PictureFileDialog::Choice{photo, filters.value(0)};
+        });
+
+    STEP(logIn(Admin));
+    STEP(clickRow("house", houses({2}).first()));
+    auto *entries = find<QListWidget>(QStringLiteral("houseDetailList"));
+    const QList<QListWidgetItem *> items = entries->findItems(QStringLiteral("图片信息"), Qt::MatchExactly);
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(items.first()).center());
+    PictureStrip *strip = m_window->housePage()->pictureStrip();
+    QVERIFY(strip && strip->isVisible());
+    QCOMPARE(strip->pictureCount(), 0);
+
+    // New: from a file, under the name given.
+    WhenModal<ValueInputDialog> name([](ValueInputDialog *dialog) {
+        dialog->setText(QStringLiteral("客厅"));
+        dialog->accept();
+    });
+    m_window->action(901)->trigger();
+    QCOMPARE(name.seen, 1);
+    QTRY_COMPARE(strip->pictureCount(), 1);
+    QCOMPARE(m_db->dm().queryText("select F_Caption || F_FileExt || F_mainID from t_imageREC"), QStringLiteral("客厅.jpg2"));
+
+    // Rename, then delete with the question.
+    strip->selectRow(0);
+    WhenModal<ValueInputDialog> rename([](ValueInputDialog *dialog) {
+        dialog->setText(QStringLiteral("主卧"));
+        dialog->accept();
+    });
+    m_window->action(908)->trigger();
+    QCOMPARE(rename.seen, 1);
+    QCOMPARE(m_db->dm().queryText("select F_Caption from t_imageREC"), QStringLiteral("主卧"));
+    m_messages->answerNext(AnswerYes);
+    m_window->action(903)->trigger();
+    QTRY_COMPARE(strip->pictureCount(), 0);
+    QCOMPARE(m_db->dm().queryInt("select count(*) from t_imageREC"), 0);
+    PictureFileDialog::setChooser(previous);
 }
 
 void TestMainWindow::advancedQueryNarrowsTheList()
