@@ -1,79 +1,54 @@
 #pragma once
 
-#include "EntryDateRange.h"
-#include "QueryField.h"
-#include "SqlDialect.h"
-#include "SqlFragment.h"
-
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include "FieldQuery.h"
 
 namespace Quellon {
+
+// What the house query window holds, one text a field.
+struct HouseQueryValues
+{
+    QString code;         // 编号
+    QString name;         // 居住圈
+    QString houseType;    // 房屋类型
+    QString layout;       // 房屋户型
+    QString region;       // 所在地区, a region path
+    QString floor;        // 所在楼层
+    QString buildingArea; // 建筑面积
+    QString decoration;   // 装修状况
+    QString usableArea;   // 实用面积
+    QString builtIn;      // 建筑年月
+    QString estate;       // 小区名称
+    QString address;      // 房源地址
+    QString supermarkets; // 附近超市
+    QString hospitals;    // 附近医院
+    QString appliances;   // 家用电器
+    QString furniture;    // 家俱
+    QString facilities;   // 配套设施
+    QString schools;      // 附近学校
+    QString busLines;     // 公交线路
+    QString contact;      // 联系人
+    QString email;        // 电子信箱
+    QString phone;        // 联系电话
+    QString mobile;       // 手机
+    QString use;          // 用途
+    QString titleNote;    // 产权描述
+    QString source;       // 信息来源
+    QString status;       // 状态
+    QString salesperson;  // 业务员
+    EntryDateRange entered;
+};
 
 // What the house query window asks for, and the condition it makes of it:
 // every filled field, AND-ed. The data scope and the recycle state are the
 // list page's; they are not part of it.
-class HouseQuery
+class HouseQuery : public FieldQuery<HouseQueryValues>
 {
 public:
-    struct Values
-    {
-        QString code;         // 编号
-        QString name;         // 居住圈
-        QString houseType;    // 房屋类型
-        QString layout;       // 房屋户型
-        QString region;       // 所在地区, a region path
-        QString floor;        // 所在楼层
-        QString buildingArea; // 建筑面积
-        QString decoration;   // 装修状况
-        QString usableArea;   // 实用面积
-        QString builtIn;      // 建筑年月
-        QString estate;       // 小区名称
-        QString address;      // 房源地址
-        QString supermarkets; // 附近超市
-        QString hospitals;    // 附近医院
-        QString appliances;   // 家用电器
-        QString furniture;    // 家俱
-        QString facilities;   // 配套设施
-        QString schools;      // 附近学校
-        QString busLines;     // 公交线路
-        QString contact;      // 联系人
-        QString email;        // 电子信箱
-        QString phone;        // 联系电话
-        QString mobile;       // 手机
-        QString use;          // 用途
-        QString titleNote;    // 产权描述
-        QString source;       // 信息来源
-        QString status;       // 状态
-        QString salesperson;  // 业务员
-        EntryDateRange entered;
-    };
+    HouseQuery();
+    explicit HouseQuery(const SqlDialect &dialect);
 
-    HouseQuery() = default;
-    explicit HouseQuery(const SqlDialect &dialect) : m_dialect(dialect) {}
-
-    Values &values() { return m_values; }
-    const Values &values() const { return m_values; }
-    void setValues(const Values &values) { m_values = values; }
-    const SqlDialect &dialect() const { return m_dialect; }
-    void setDialect(const SqlDialect &dialect) { m_dialect = dialect; }
-
-    // The fields in the window's order, and their texts in that order.
+    // The fields in the window's order.
     static QList<QueryField> fields();
-    QStringList texts() const;
-    void setTexts(const QStringList &texts);
-
-    // Whether any field or the date range asks for something.
-    bool isFilled() const;
-    // The AND of every filled field's condition; empty when nothing is.
-    SqlFragment condition() const;
-
-    static QString entryDateColumn() { return QStringLiteral("F_editDate"); }
-
-private:
-    Values m_values;
-    SqlDialect m_dialect;
 };
 
 } // namespace Quellon

@@ -47,4 +47,22 @@ bool QueryField::anyFilled(const QStringList &texts)
     return false;
 }
 
+QueryField QueryField::text(const char *caption, const char *column, Match match, bool chinese)
+{
+    QueryField f;
+    f.caption = QString::fromUtf8(caption);
+    f.column = QString::fromLatin1(column);
+    f.match = match;
+    f.chinese = chinese;
+    return f;
+}
+
+QueryField QueryField::codeList(const char *caption, const char *column, Match match, const char *kind)
+{
+    QueryField f = text(caption, column, match);
+    f.control = CodeList;
+    f.codeKind = QString::fromLatin1(kind);
+    return f;
+}
+
 } // namespace Quellon

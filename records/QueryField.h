@@ -36,6 +36,10 @@ struct QueryField
     QString treeFlag; // "area" or "clttype"
     bool chinese = true; // typed in Chinese (not codes, numbers, phones)
 
+    // A field typed into, and one chosen from a code list (free text allowed).
+    static QueryField text(const char *caption, const char *column, Match match, bool chinese = true);
+    static QueryField codeList(const char *caption, const char *column, Match match, const char *kind);
+
     // The condition for what was typed into the field; empty when the
     // trimmed text is.
     SqlFragment condition(const QString &typed, const SqlDialect &dialect) const;
