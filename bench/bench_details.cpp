@@ -3,6 +3,7 @@
 // clients, logged in as admin, each against the same statements on the
 // engine's own interface in the same run.
 
+#include "BenchLists.h"
 #include "BenchSupport.h"
 #include "ClientPickerDialog.h"
 #include "Clock.h"
@@ -46,7 +47,6 @@ Database *g_dm = nullptr;   // the cached demo database, only read
 sqlite3 *g_raw = nullptr;
 Database *g_copy = nullptr; // a copy with a fuller recycle bin, written to
 sqlite3 *g_rawCopy = nullptr;
-constexpr int Screen = 40; // rows of one screenful, as in the grid's benchmarks
 
 // Houses marked recycled in the copy: the generated office recycles 2 % of
 // its houses, an office that never empties its bin holds far more.
@@ -69,37 +69,6 @@ QSet<qint64> g_pending;
 std::vector<qint64> g_oursToDelete;
 std::vector<qint64> g_rawToDelete;
 
-LoginSession adminSession(Database &db)
-{
-    return LoginService::loadState(db, QStringLiteral("admin"), {});
-}
-
-
-// Every row of a statement, every column read as text; the bytes read.
-qint64 readAll(sqlite3 *db, const SqlFragment &statement)
-{
-    sqlite3_stmt *stmt = prepare(db, statement);
-    qint64 bytes = 0;
-    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
-            sqlite3_column_text(stmt, column);
-            bytes += sqlite3_column_bytes(stmt, column);
-        }
-    }
-    sqlite3_finalize(stmt);
-    return bytes;
-}
-
-// The first column of every row, as numbers.
-QList<qint64> readInts(sqlite3 *db, const SqlFragment &statement)
-{
-    sqlite3_stmt *stmt = prepare(db, statement);
-    QList<qint64> values;
-    while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
-        values << sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    return values;
-}
 
 // A statement that returns no rows; false (reported) when it fails.
 bool run(sqlite3 *db, const SqlFragment &statement)
@@ -110,50 +79,6 @@ bool run(sqlite3 *db, const SqlFragment &statement)
         std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     return done;
-}
-
-// The rows the model reads for its first screen: the screen's rows are in
-// its first chunk, and it reads whole chunks.
-int firstChunk()
-{
-    return RowCache().chunkSize();
-}
-
-// The raw side of opening a list as the grid does: every key of the list's
-// key statement in order, then the rows of the first chunk by the list's
-// own rows statement, read as text.
-qint64 rawList(sqlite3 *db, const GridQuery &query, qint64 *keyCount = nullptr)
-{
-    const QList<qint64> keys = readInts(db, query.keysSql());
-    if (keyCount)
-        *keyCount = keys.size();
-    if (keys.isEmpty())
-        return 0;
-    return keys.size() + readAll(db, query.rowsSql(keys.first(qMin(int(keys.size()), firstChunk()))));
-}
-
-// What a view asks for one screenful: every cell of the first rows, as text.
-qint64 readScreen(const GridModel &model)
-{
-    qint64 chars = 0;
-    for (int row = 0; row < Screen && row < model.rowCount(); ++row)
-        for (int column = 0; column < model.columnCount(); ++column)
-            chars += model.data(model.index(row, column)).toString().size();
-    return chars;
-}
-
-void waitForKeys(const GridModel &model)
-{
-    while (model.isLoading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
-
-// Footer sums run on a thread of the model's own; one left running would
-// take one of the two cores from the next measurement.
-void waitForFooter(const GridModel &model)
-{
-    while (model.footerPending())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // A grid's model set up as its page sets it up: the stored layout with the

@@ -3,6 +3,7 @@
 // conditions on a generated office of 200,000 houses, logged in as admin,
 // each against a baseline in the same run.
 
+#include "BenchLists.h"
 #include "BenchSupport.h"
 #include "Database.h"
 #include "GridLayoutNames.h"
@@ -49,7 +50,6 @@ Database *g_dm = nullptr;   // the cached demo database, only read
 sqlite3 *g_raw = nullptr;
 Database *g_copy = nullptr; // a copy holding the pictures
 sqlite3 *g_rawCopy = nullptr;
-constexpr int Screen = 40; // rows of one screenful, as in the grid's benchmarks
 
 constexpr int Pictures = 200;
 // A camera photo of a few hundred kilobytes, as agencies file them.
@@ -68,41 +68,11 @@ std::vector<QByteArray> g_stored;
 // picture's bytes only to decode it, once per decode.
 int g_dataReads = 0;
 
-LoginSession adminSession(Database &db)
-{
-    return LoginService::loadState(db, QStringLiteral("admin"), {});
-}
-
 int countDataReads(unsigned, void *, void *, void *sql)
 {
     if (qstrncmp(static_cast<const char *>(sql), "select F_SETimage from", 22) == 0)
         ++g_dataReads;
     return 0;
-}
-
-// Every row of a statement, every column read as text; the bytes read.
-qint64 readAll(sqlite3 *db, const SqlFragment &statement)
-{
-    sqlite3_stmt *stmt = prepare(db, statement);
-    qint64 bytes = 0;
-    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
-            sqlite3_column_text(stmt, column);
-            bytes += sqlite3_column_bytes(stmt, column);
-        }
-    }
-    sqlite3_finalize(stmt);
-    return bytes;
-}
-
-QList<qint64> readInts(sqlite3 *db, const SqlFragment &statement)
-{
-    sqlite3_stmt *stmt = prepare(db, statement);
-    QList<qint64> values;
-    while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
-        values << sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    return values;
 }
 
 // ------------------------------------------------------------ pictures
@@ -306,38 +276,6 @@ HouseQuery advancedQuery()
     v.entered.from = QDate(2026, 1, 1);
     v.entered.to = QDate(2026, 12, 31);
     return query;
-}
-
-int firstChunk()
-{
-    return RowCache().chunkSize();
-}
-
-// The raw side: every key of the list's key statement, then the rows of the
-// first chunk by the list's own rows statement, read as text.
-qint64 rawList(sqlite3 *db, const GridQuery &query, qint64 *keyCount = nullptr)
-{
-    const QList<qint64> keys = readInts(db, query.keysSql());
-    if (keyCount)
-        *keyCount = keys.size();
-    if (keys.isEmpty())
-        return 0;
-    return keys.size() + readAll(db, query.rowsSql(keys.first(qMin(int(keys.size()), firstChunk()))));
-}
-
-qint64 readScreen(const GridModel &model)
-{
-    qint64 chars = 0;
-    for (int row = 0; row < Screen && row < model.rowCount(); ++row)
-        for (int column = 0; column < model.columnCount(); ++column)
-            chars += model.data(model.index(row, column)).toString().size();
-    return chars;
-}
-
-void waitForFooter(const GridModel &model)
-{
-    while (model.footerPending())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 GridQuery listQuery(const HouseQuery &query, const LoginSession &session)

@@ -5,6 +5,7 @@
 // same run.
 
 #include "AppConfig.h"
+#include "BenchLists.h"
 #include "BenchSupport.h"
 #include "CodeNumbering.h"
 #include "Database.h"
@@ -45,16 +46,10 @@ sqlite3 *g_raw = nullptr;
 Database *g_copy = nullptr; // a copy of it the saves write to
 sqlite3 *g_rawCopy = nullptr;
 AppConfig *g_config = nullptr;
-constexpr int Screen = 40; // rows of one screenful, as in the grid's benchmarks
 
 const RecordDefinition &houses()
 {
     return RecordDefinition::houses();
-}
-
-LoginSession adminSession(Database &db)
-{
-    return LoginService::loadState(db, QStringLiteral("admin"), {});
 }
 
 // The columns the edit window reads, in RecordStore's order.
