@@ -18,6 +18,7 @@
 #include "RecordEditDialog.h"
 #include "RecordListPage.h"
 #include "TestSupport.h"
+#include "TypeText.h"
 #include "TreePath.h"
 #include "WhenModal.h"
 
@@ -46,6 +47,7 @@
 #include <QtTest>
 
 using namespace Quellon;
+using QuellonTest::typeText;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
 using QuellonTest::WhenModal;
@@ -100,13 +102,6 @@ int rowOfCode(const DataGrid *grid, const QString &code)
             return row;
     }
     return -1;
-}
-
-// Text as an input method commits it: Chinese arrives as text, not as key codes.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 QTreeWidgetItem *treeItem(QTreeWidget *tree, const QString &name)

@@ -5,6 +5,7 @@
 #include "ImeRule.h"
 #include "OptionalDateEdit.h"
 #include "TestSupport.h"
+#include "TypeText.h"
 #include "TreePath.h"
 #include "WhenModal.h"
 
@@ -20,6 +21,7 @@
 #include <memory>
 
 using namespace Quellon;
+using QuellonTest::typeText;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
 
@@ -34,13 +36,6 @@ LoginSession sessionOf(const QString &name, int scope = LoginSession::AllRecords
     s.salespersons = listed;
     s.imeName = QStringLiteral("拼音");
     return s;
-}
-
-// Text as an input method commits it: Chinese arrives as text, not as key codes.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 template<typename T>
