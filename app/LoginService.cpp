@@ -79,12 +79,14 @@ LoginSession LoginService::loadState(Database &dm, const QString &name, const QS
                      q)
         && q.next()) {
         state.masked = q.value(0).toBool();
-        state.scope = q.value(1).toInt();
+        bool known = true;
+        state.scope = LoginSession::scopeFromStored(q.value(1), &known);
+        if (!known)
+            qWarning().noquote() << "operator" << state.operatorName << "has the unknown data scope"
+                                 << q.value(1).toString() << "(F_empFlag); he sees only his own records";
         state.salespersons = SalespersonList::parse(q.value(2).toString());
     }
     q.finish();
-    if (state.scope < LoginSession::AllRecords || state.scope > LoginSession::ListedSalespersons)
-        state.scope = LoginSession::AllRecords;
     if (state.isAdmin())
         state.masked = false;
 

@@ -9,6 +9,17 @@ int LoginSession::decimalPlaces(int row) const
     return ok && places >= 0 && places <= 8 ? places : 2;
 }
 
+int LoginSession::scopeFromStored(const QVariant &stored, bool *known)
+{
+    bool isNumber = false;
+    const QString text = stored.isNull() ? QString() : stored.toString().trimmed();
+    const int value = text.toInt(&isNumber);
+    const bool ok = isNumber && value >= AllRecords && value <= ListedSalespersons;
+    if (known)
+        *known = ok;
+    return ok ? value : OwnRecords;
+}
+
 SqlFragment LoginSession::scopeFilter(const QString &alias) const
 {
     const QString column = alias.isEmpty() ? QStringLiteral("F_empName") : alias + QStringLiteral(".F_empName");

@@ -45,6 +45,11 @@ struct LoginSession
     // Whether he may copy, delete or save a record of `salesperson`.
     bool mayChange(const QString &salesperson) const;
     bool isVisible(const QString &objectName) const { return visibility.value(objectName, false); }
+
+    // The scope a stored F_empFlag gives. Anything but 0, 1 or 2 (a
+    // hand-edited or badly migrated row) limits him to his own records
+    // rather than lifting the limit; *known tells the caller to log it.
+    static int scopeFromStored(const QVariant &stored, bool *known = nullptr);
 };
 
 } // namespace Quellon

@@ -29,6 +29,8 @@ private slots:
     void damagedStoredPasswordIsRefused();
     void stateOfAnOperator();
     void nonNumericDecimalPlacesFallBack();
+    void unknownScopeMeansOwnRecords_data();
+    void unknownScopeMeansOwnRecords();
     void successRemembersTheName();
 
 private:
@@ -195,6 +197,42 @@ void TestLogin::nonNumericDecimalPlacesFallBack()
     QVERIFY(m_db->dm().execute("update KeyValue set F_Value = 'abc' where F_ID = 15"));
     const LoginSession s = LoginService::loadState(m_db->dm(), QStringLiteral("admin"), QString());
     QCOMPARE(s.valueFormat, QStringLiteral("￥,0.00"));
+}
+
+void TestLogin::unknownScopeMeansOwnRecords_data()
+{
+    QTest::addColumn<QString>("stored"); // the F_empFlag text; "null" for NULL
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<qint64>("visible"); // of three houses, one his own
+    QTest::newRow("all") << "0" << int(LoginSession::AllRecords) << 3ll;
+    QTest::newRow("own") << "1" << int(LoginSession::OwnRecords) << 1ll;
+    QTest::newRow("listed") << "2" << int(LoginSession::ListedSalespersons) << 2ll;
+    QTest::newRow("three") << "3" << int(LoginSession::OwnRecords) << 1ll;
+    QTest::newRow("minus one") << "-1" << int(LoginSession::OwnRecords) << 1ll;
+    QTest::newRow("large") << "99999" << int(LoginSession::OwnRecords) << 1ll;
+    QTest::newRow("text") << "全部" << int(LoginSession::OwnRecords) << 1ll;
+    QTest::newRow("fraction") << "0.5" << int(LoginSession::OwnRecords) << 1ll;
+    QTest::newRow("null") << "null" << int(LoginSession::OwnRecords) << 1ll;
+}
+
+void TestLogin::unknownScopeMeansOwnRecords()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, scope);
+    QFETCH(qint64, visible);
+    Database &db = m_db->dm();
+    addOperator(QStringLiteral("李四"), QStringLiteral("ls"), false, false, 0, QStringLiteral("'李四','张三'"));
+    // Stored as a hand-edited database would hold it: text, number or nothing.
+    QVERIFY(db.execute(SqlFragment(QStringLiteral("update OperList set F_empFlag = ? where F_Name = '李四'"),
+                                   {stored == QLatin1String("null") ? QVariant() : QVariant(stored)})));
+    if (stored != QLatin1String("null"))
+        QVERIFY(db.execute(QStringLiteral("update OperList set F_empFlag = F_empFlag + 0 where F_Name = '李四' "
+                                          "and F_empFlag glob '*[0-9]*' and F_empFlag not glob '*[^0-9.-]*'")));
+    const LoginSession s = LoginService::loadState(db, QStringLiteral("李四"), QString());
+    QCOMPARE(s.scope, scope);
+    QVERIFY(db.execute("insert into House(F_mainID, F_EmpName) values(1,'张三'),(2,'李四'),(3,'王五')"));
+    QCOMPARE(db.queryInt(SqlFragment(QStringLiteral("select count(*) from House")) + SqlFragment::where(s.scopeFilter())),
+             visible);
 }
 
 void TestLogin::successRemembersTheName()
