@@ -3,6 +3,7 @@
 
 #include "DemoDataGenerator.h"
 #include "Database.h"
+#include "FileMover.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 using namespace Quellon;
@@ -48,10 +50,24 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The database is built in a folder of this run's own and moved into
+    // place only when whole, without replacing anything: a failed run or a
+    // second run at the same moment then removes only what it made itself.
+    if (!QDir().mkpath(folder)) {
+        err << QStringLiteral("无法创建文件夹“%1”。").arg(QDir::toNativeSeparators(folder)) << Qt::endl;
+        return 1;
+    }
+    QTemporaryDir work(QDir(folder).absoluteFilePath(QStringLiteral(".quellon-demo-XXXXXX")));
+    if (!work.isValid()) {
+        err << QStringLiteral("无法在“%1”中建立临时文件夹：%2")
+                   .arg(QDir::toNativeSeparators(folder), work.errorString())
+            << Qt::endl;
+        return 1;
+    }
     QElapsedTimer timer;
     timer.start();
     Database dm;
-    const Database::OpenStatus opened = dm.openDatabase(folder, true);
+    const Database::OpenStatus opened = dm.openDatabase(work.path(), true);
     if (!opened.ok()) {
         err << opened.message << Qt::endl;
         return 1;
@@ -71,9 +87,24 @@ int main(int argc, char *argv[])
     out << Qt::endl;
     if (result != DemoDataGenerator::Result::Done) {
         err << generator.errorText() << Qt::endl;
-        // The file was made by this run and holds nothing of value.
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(file + suffix);
+        return 1;
+    }
+    const QString built = QDir(work.path()).absoluteFilePath(Database::databaseFileName());
+    QString error;
+    if (!FileMover::flushFile(built, &error)) {
+        err << QStringLiteral("无法写完数据库：%1").arg(error) << Qt::endl;
+        return 1;
+    }
+    switch (FileMover::moveUnlessExists(built, file, &error)) {
+    case FileMover::Result::Moved:
+        FileMover::flushFolder(folder);
+        break;
+    case FileMover::Result::TargetExists:
+        err << QStringLiteral("“%1”已由另一个程序建立，本次生成的数据没有写入。").arg(QDir::toNativeSeparators(file))
+            << Qt::endl;
+        return 1;
+    case FileMover::Result::Failed:
+        err << QStringLiteral("无法把数据库移到“%1”：%2").arg(QDir::toNativeSeparators(file), error) << Qt::endl;
         return 1;
     }
     out << QStringLiteral("已生成 %1 套房源、%2 位客户：%3，用时 %4 秒")

@@ -3,6 +3,9 @@
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -74,6 +77,7 @@ private slots:
     void nothingLeftBehind_data();
     void nothingLeftBehind();
     void refusesWhatItCannotFill();
+    void twoRunsOnOneFolderAtOnce();
 
 private:
     FixtureDatabase m_db;
@@ -312,4 +316,45 @@ void TestDemoData::refusesWhatItCannotFill()
 }
 
 QTEST_GUILESS_MAIN(TestDemoData)
+void TestDemoData::twoRunsOnOneFolderAtOnce()
+{
+    // Both find no database and start building; exactly one may finish, and
+    // the loser must not take the winner's file with it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("office"));
+    QList<QProcess *> runs;
+    for (int i = 0; i < 2; ++i) {
+        auto *run = new QProcess(this);
+        run->start(QStringLiteral(QUELLON_DEMO), {QStringLiteral("300"), folder});
+        runs << run;
+    }
+    int succeeded = 0;
+    for (QProcess *run : std::as_const(runs)) {
+        QVERIFY(run->waitForFinished(120000));
+        QCOMPARE(run->exitStatus(), QProcess::NormalExit);
+        if (run->exitCode() == 0)
+            ++succeeded;
+        else
+            QCOMPARE(run->exitCode(), 1);
+        delete run;
+    }
+    QCOMPARE(succeeded, 1);
+    Database built;
+    QVERIFY(built.openDatabase(folder, false).ok());
+    QCOMPARE(built.queryInt(QStringLiteral("select count(*) from House")), 300);
+    built.closeDatabase();
+    // Nothing of either run's own building is left beside it.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("House.db")});
+
+    // A third run finds the file and leaves it alone.
+    QProcess third;
+    third.start(QStringLiteral(QUELLON_DEMO), {QStringLiteral("10"), folder});
+    QVERIFY(third.waitForFinished(60000));
+    QCOMPARE(third.exitCode(), 1);
+    QVERIFY(built.openDatabase(folder, false).ok());
+    QCOMPARE(built.queryInt(QStringLiteral("select count(*) from House")), 300);
+}
+
 #include "tst_demodata.moc"
