@@ -236,12 +236,21 @@ PictureStore::Result PictureStore::addFromFile(qint64 linkNumber, const QString 
     return add(linkNumber, file, caption);
 }
 
+QString PictureStore::captionProblem(const QString &caption)
+{
+    if (caption.size() > CaptionWidth)
+        return QStringLiteral("图片名称最多只能输入%1个字符，请修改！").arg(CaptionWidth);
+    return {};
+}
+
 PictureStore::Result PictureStore::add(qint64 linkNumber, const PictureFile &file, const QString &caption)
 {
     if (linkNumber < 1)
         return refused(missingLinkMessage());
     if (!file.ok())
         return refused(file.message);
+    if (const QString problem = captionProblem(caption); !problem.isEmpty())
+        return refused(problem);
     qint64 id = 0;
     Result r = write(RecordStore::saveFailedMessage(), 0, [&](QString *reason) {
         QSqlQuery q(m_db.database());
@@ -277,6 +286,8 @@ PictureStore::Result PictureStore::replace(qint64 id, const PictureFile &file)
 
 PictureStore::Result PictureStore::rename(qint64 id, const QString &caption)
 {
+    if (const QString problem = captionProblem(caption); !problem.isEmpty())
+        return refused(problem);
     return write(RecordStore::saveFailedMessage(), id, [&](QString *reason) {
         return runChange(m_db,
                          SqlFragment(QStringLiteral("update ") + Table + QStringLiteral(" set F_Caption = ? where F_ID = ?"),

@@ -50,6 +50,11 @@ public:
         bool ok() const { return status == Saved; }
     };
 
+    // The most characters a picture's name (F_Caption) takes.
+    static constexpr int CaptionWidth = 255;
+    // Why a name cannot be stored; empty when it can.
+    static QString captionProblem(const QString &caption);
+
     explicit PictureStore(Database &db);
 
     // The house's pictures in stored order; reported and false when they

@@ -169,6 +169,7 @@ private slots:
     void hugeFileIsRefusedUnread();
     void noLinkNumberStoresNothing();
     void listKeepsStoredOrderAndNames();
+    void nameLongerThanItsColumnIsRefused();
     void replaceTakesTheNewFileAndItsName();
     void changeOfMissingRowFails_data();
     void changeOfMissingRowFails();
@@ -308,6 +309,24 @@ void TestPictureStore::noLinkNumberStoresNothing()
         QVERIFY(entries.isEmpty());
     }
     QCOMPARE(m_db->dm().queryInt("select count(*) from t_imageREC"), 0);
+}
+
+void TestPictureStore::nameLongerThanItsColumnIsRefused()
+{
+    const QString path = writeFile(*m_dir, "a.bmp", fileData("bmp"));
+    PictureStore store(m_db->dm());
+    const QString fits(PictureStore::CaptionWidth, QChar(0x5385));
+    const QString tooLong = fits + QStringLiteral("房");
+    const PictureStore::Result added = store.addFromFile(House, path, tooLong);
+    QCOMPARE(added.status, PictureStore::Result::Refused);
+    QCOMPARE(added.message, QStringLiteral("图片名称最多只能输入255个字符，请修改！"));
+    QCOMPARE(m_db->dm().queryInt("select count(*) from t_imageREC"), 0);
+
+    const PictureStore::Result kept = store.addFromFile(House, path, fits);
+    QVERIFY2(kept.ok(), qPrintable(kept.message));
+    QCOMPARE(store.rename(kept.id, QString(10000, QChar(0x5385))).status, PictureStore::Result::Refused);
+    QCOMPARE(m_db->dm().queryText(SqlFragment(QStringLiteral("select F_Caption from t_imageREC where F_ID = ?"), {kept.id})),
+             fits);
 }
 
 void TestPictureStore::listKeepsStoredOrderAndNames()

@@ -3,6 +3,7 @@
 #include "EnterMovesFocus.h"
 #include "ImeRule.h"
 #include "Messages.h"
+#include "SingleLineInput.h"
 #include "WindowPlacement.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,15 @@ ValueInputDialog::ValueInputDialog(const QString &prompt, QWidget *parent) : QDi
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
             &ValueInputDialog::onOk);
-    EnterMovesFocus::install(this, {m_valueEdit, m_okButton, m_cancelButton});
+    // One value to type: Return in it answers the dialog at once.
+    connect(m_valueEdit, &QLineEdit::returnPressed, this, &ValueInputDialog::onOk);
+    EnterMovesFocus::install(this, {m_okButton, m_cancelButton});
+    SingleLineInput::apply(m_valueEdit, QString(), 0);
+}
+
+void ValueInputDialog::setMaxLength(int width, const QString &caption)
+{
+    SingleLineInput::apply(m_valueEdit, caption, width);
 }
 
 void ValueInputDialog::setText(const QString &text)
@@ -76,9 +85,12 @@ void ValueInputDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-QString ValueInputDialog::ask(QWidget *parent, const QString &prompt, const QString &initial)
+QString ValueInputDialog::ask(QWidget *parent, const QString &prompt, const QString &initial, int maxLength,
+                             const QString &caption)
 {
     ValueInputDialog dialog(prompt, parent);
+    if (maxLength > 0)
+        dialog.setMaxLength(maxLength, caption);
     dialog.setText(initial);
     placeWindow(&dialog, Placement::OverActiveWindow);
     return dialog.exec() == QDialog::Accepted ? dialog.text() : QString();

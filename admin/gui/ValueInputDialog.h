@@ -15,12 +15,17 @@ class ValueInputDialog : public QDialog
 public:
     explicit ValueInputDialog(const QString &prompt, QWidget *parent = nullptr);
 
+    // The most characters the value's column takes (0 sets no limit), and
+    // the value's name for the notice when typed text does not fit.
+    void setMaxLength(int width, const QString &caption);
+
     void setText(const QString &text);
     QString text() const;
 
     // Shows the dialog modally; the text typed after "确定", an empty text
     // after "取消".
-    static QString ask(QWidget *parent, const QString &prompt, const QString &initial = {});
+    static QString ask(QWidget *parent, const QString &prompt, const QString &initial = {}, int maxLength = 0,
+                       const QString &caption = {});
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -12,6 +12,7 @@ namespace Quellon {
 
 namespace {
 const QString NamePrompt = QStringLiteral("请输入图片的名称：");
+const QString NameCaption = QStringLiteral("图片名称");
 
 void report(const PictureStore::Result &r)
 {
@@ -51,7 +52,7 @@ bool PictureActions::addFromFile(QWidget *parent, qint64 linkNumber)
         showMessage(file.message, MessageKind::Error);
         return false;
     }
-    const QString name = ValueInputDialog::ask(parent, NamePrompt, file.caption);
+    const QString name = ValueInputDialog::ask(parent, NamePrompt, file.caption, PictureStore::CaptionWidth, NameCaption);
     if (name.trimmed().isEmpty())
         return false;
     const PictureStore::Result r = m_strip->store().add(linkNumber, file, name);
@@ -155,7 +156,7 @@ bool PictureActions::renameCurrent(QWidget *parent)
         showMessage(QStringLiteral("没有图片选择，请选择需要更名的配件图片！"), MessageKind::Information);
         return false;
     }
-    const QString name = ValueInputDialog::ask(parent, NamePrompt, entry.caption).trimmed();
+    const QString name = ValueInputDialog::ask(parent, NamePrompt, entry.caption, PictureStore::CaptionWidth, NameCaption).trimmed();
     if (name.isEmpty() || name.toLower() == entry.caption.toLower())
         return false;
     const PictureStore::Result r = m_strip->store().rename(entry.id, name);

@@ -98,6 +98,7 @@ private slots:
     void actionsWorkOnTheSelectedRowPastABrokenOne();
     void addAsksTheNameAndStores();
     void addWithoutLinkNumberOnlyTells();
+    void renameTakesOneReturnAndFitsTheColumn();
     void clearThenSaveAsksTheDeleteQuestion_data();
     void clearThenSaveAsksTheDeleteQuestion();
     void replacingWithFileOfSameNameStoresItsBytes();
@@ -218,6 +219,32 @@ void TestPictures::actionsWorkOnTheSelectedRowPastABrokenOne()
     QVERIFY(!actions.deleteCurrent(&strip));
     QCOMPARE(m_messages->lastText(), QStringLiteral("删除操作失败，请检查数据连接... \n该图片已被其他用户删除。"));
     QCOMPARE(strip.count(), 1);
+}
+
+void TestPictures::renameTakesOneReturnAndFitsTheColumn()
+{
+    const qint64 id = store("a.bmp", bitmap(30, 20, Qt::red));
+    PictureStrip strip(m_db->dm());
+    PictureActions actions(&strip);
+    strip.show();
+    strip.setHouse(House);
+    strip.selectPicture(id);
+    WhenModal<ValueInputDialog> answer([&](ValueInputDialog *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>("valueEdit");
+        QCOMPARE(edit->maxLength(), PictureStore::CaptionWidth);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        // Pasted over the whole width: the name stops at its column.
+        edit->insert(QString(10000, QChar(0x5385)));
+        QCOMPARE(edit->text().size(), PictureStore::CaptionWidth);
+        edit->selectAll();
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QStringLiteral("主卧"), Qt::NoModifier);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+    });
+    QVERIFY(actions.renameCurrent(&strip));
+    QCOMPARE(answer.seen, 1);
+    QCOMPARE(m_db->dm().queryText("select F_Caption from t_imageREC"), QStringLiteral("主卧"));
 }
 
 void TestPictures::addAsksTheNameAndStores()
