@@ -189,7 +189,12 @@ int main(int argc, char **argv)
         [] { return rawText("select F_name from House where F_code = ?", "00100000"); });
     registerPair(
         "NextCode/house",
-        [] { return CodeNumbering(*g_dm).next(SqlFragment(QStringLiteral("select Max(F_code) as F_code from House ")), 8); },
+        // The program walks the codes largest first to pass over codes that
+        // do not end in a counter; the raw side reads the plain maximum.
+        [] {
+            return CodeNumbering(*g_dm).next(
+                SqlFragment(QStringLiteral("select F_code from House where F_code is not null order by F_code desc")), 8);
+        },
         [] {
             const std::string max = rawText("select Max(F_code) as F_code from House ");
             return CodeNumbering::after(QString::fromStdString(max), 8);

@@ -2,6 +2,8 @@
 
 #include "Database.h"
 
+#include <QSqlQuery>
+
 namespace Quellon {
 
 QString CodeNumbering::after(const QString &maxCode, int digits, bool *ok)
@@ -40,16 +42,39 @@ QString CodeNumbering::after(const QString &maxCode, int digits, bool *ok)
     return prefix + next.right(digits);
 }
 
-QString CodeNumbering::next(const SqlFragment &maxCodeQuery, int digits, bool *ok)
+bool CodeNumbering::endsInCounter(const QString &code, int digits)
 {
-    bool read = false;
-    const QString maxCode = m_db.queryText(maxCodeQuery, &read);
-    if (!read) {
+    if (digits <= 0)
+        digits = 1;
+    if (code.size() < digits)
+        return false;
+    for (int i = code.size() - digits; i < code.size(); ++i) {
+        if (code.at(i) < QLatin1Char('0') || code.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+QString CodeNumbering::next(const SqlFragment &codesDescending, int digits, bool *ok)
+{
+    // Codes come from their index largest first, and the first that ends in
+    // a counter is usually the first row, so this reads one or a few rows.
+    QSqlQuery q(m_db.database());
+    q.setForwardOnly(true);
+    if (!m_db.openQuery(codesDescending, q)) {
         if (ok)
             *ok = false;
         return {};
     }
-    return after(maxCode, digits, ok);
+    QString largest;
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        if (endsInCounter(code, digits)) {
+            largest = code;
+            break;
+        }
+    }
+    return after(largest, digits, ok);
 }
 
 } // namespace Quellon

@@ -15,11 +15,18 @@ class CodeNumbering
 public:
     explicit CodeNumbering(Database &db) : m_db(db) {}
 
-    // The code after the largest one the statement yields, with a counter of
-    // `digits` digits. *ok is false when the counter is not all digits (the
-    // result then repeats the prefix and the old counter) or the read fails.
-    QString next(const SqlFragment &maxCodeQuery, int digits, bool *ok = nullptr);
+    // The code after the first code the statement yields (largest first)
+    // that ends in `digits` digits; codes that do not, such as "K0000001"
+    // or a word typed as a code, are passed over, so one of them never
+    // stops the numbering for everyone. With no such code the counter
+    // starts at 1. *ok is false when the read fails.
+    QString next(const SqlFragment &codesDescending, int digits, bool *ok = nullptr);
+    // The code after maxCode, counting on its last `digits` characters.
+    // *ok is false when they are not all digits (the result then repeats
+    // the prefix and the old counter).
     static QString after(const QString &maxCode, int digits, bool *ok = nullptr);
+    // Whether a code ends in `digits` digits, so that after() counts on it.
+    static bool endsInCounter(const QString &code, int digits);
 
 private:
     Database &m_db;

@@ -130,7 +130,7 @@ QString SqlDialect::right(const QString &expr, int count) const
 
 bool SqlDialect::displaysAsEmpty(const QDate &date)
 {
-    return !date.isValid() || date < QDate(1901, 8, 14);
+    return !date.isValid() || date < firstShownDate();
 }
 
 QString SqlDialect::displayDate(const QVariant &stored)

@@ -72,6 +72,9 @@ public:
     static QDate emptyDate() { return QDate(1900, 8, 14); }
     static QString emptyDateText() { return QStringLiteral("1900-08-14"); }
     static bool displaysAsEmpty(const QDate &date);
+    // The earliest date that displays as itself; a field refuses earlier
+    // ones, which would come back empty and be saved as the sentinel.
+    static QDate firstShownDate() { return QDate(1901, 8, 14); }
     static QString displayDate(const QVariant &stored);
 
 private:

@@ -19,6 +19,10 @@ struct DetailDefinition
     QString stampColumn;       // receives the day of the save; empty: none
     QString ownerCaption;      // "房源" / "客户", for messages
     bool housesOwn = true;     // the owner is a house (else a client)
+    // Contact data shown as "*" to a masked operator on a row whose
+    // salesperson (F_empName) is not he, as the detail grids show it.
+    QStringList maskedColumns;
+    QString salespersonColumn = QStringLiteral("F_empName");
 
     static const DetailDefinition &houseFollowUps();
     static const DetailDefinition &clientFollowUps();

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DisplayFormat.h"
 #include "RecordStore.h"
+#include "SingleLineText.h"
 #include "SqlDialect.h"
 
 #include <QSqlError>
@@ -87,10 +88,18 @@ DetailStore::Result DetailStore::save(bool edit, qint64 id, qint64 linkNumber, c
     for (const EditField &f : d.fields) {
         const QVariant v = values.fields.value(f.column.toLower());
         if (f.kind == EditField::EntryDate) {
+            if (v.toDate().isValid() && SqlDialect::displaysAsEmpty(v.toDate())) {
+                Result r;
+                r.status = Result::Refused;
+                r.message = RecordStore::tooEarlyDateMessage(f.caption);
+                r.focusColumn = f.column;
+                return r;
+            }
             // Date only: the reminder windows compare whole days.
             bound << SqlDialect::dateValue(v.toDate().isValid() ? v.toDate() : today);
         } else {
-            const QString text = v.toString().trimmed();
+            const QString text = f.kind == EditField::Memo ? v.toString().trimmed()
+                                                           : SingleLineText::clean(v.toString()).trimmed();
             if (f.width > 0 && text.size() > f.width) {
                 Result r;
                 r.status = Result::Refused;

@@ -1,7 +1,10 @@
 #include "EditRecord.h"
 
 #include "DisplayFormat.h"
+#include "SingleLineText.h"
 #include "SqlDialect.h"
+
+#include <QRegularExpression>
 
 namespace Quellon {
 
@@ -132,7 +135,9 @@ QVariant EditRecord::boundValue(const EditField &f) const
     case EditField::OptionalDate:
         return SqlDialect::dateValue(v.toDate().isValid() ? v.toDate() : SqlDialect::emptyDate());
     case EditField::RawText:
-        return v.toString();
+        return SingleLineText::clean(v.toString());
+    case EditField::Memo:
+        return v.toString().trimmed();
     default:
         break;
     }
@@ -140,7 +145,7 @@ QVariant EditRecord::boundValue(const EditField &f) const
         const QString type = TransactionType::text(value(RentFlag).toBool(), value(SaleFlag).toBool());
         return type.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(type);
     }
-    return v.toString().trimmed();
+    return SingleLineText::clean(v.toString()).trimmed();
 }
 
 const EditField *EditRecord::overlongField() const
@@ -151,6 +156,65 @@ const EditField *EditRecord::overlongField() const
             return &f;
     }
     return nullptr;
+}
+
+const EditField *EditRecord::tooEarlyDate() const
+{
+    for (const EditField &f : m_definition->fields) {
+        if (f.kind != EditField::EntryDate && f.kind != EditField::OptionalDate)
+            continue;
+        const QDate d = value(f.column).toDate();
+        if (d.isValid() && SqlDialect::displaysAsEmpty(d))
+            return &f;
+    }
+    return nullptr;
+}
+
+const EditField *EditRecord::negativeField() const
+{
+    // Areas are texts ("120", "85.5平米"): a leading minus sign of any
+    // width makes them negative.
+    static const QRegularExpression negativeText(QStringLiteral("^\\s*[-\\x{FF0D}\\x{2212}]\\s*[0-9\\x{FF10}-\\x{FF19}.]"));
+    for (const QString &column : m_definition->nonNegativeColumns) {
+        const EditField *f = m_definition->field(column);
+        if (!f)
+            continue;
+        const QVariant v = value(f->column);
+        const bool negative = f->kind == EditField::Number ? v.toDouble() < 0
+                                                           : negativeText.match(v.toString()).hasMatch();
+        if (negative)
+            return f;
+    }
+    return nullptr;
+}
+
+bool EditRecord::isBlank() const
+{
+    const RecordDefinition &d = *m_definition;
+    for (const EditField &f : d.fields) {
+        if (f.kind == EditField::EntryDate || f.column == d.codeColumn || f.column == d.salespersonColumn)
+            continue;
+        const QVariant v = boundValue(f);
+        switch (f.kind) {
+        case EditField::Number:
+            if (v.toDouble() != 0)
+                return false;
+            break;
+        case EditField::Flag:
+            if (v.toBool())
+                return false;
+            break;
+        case EditField::OptionalDate:
+            if (value(f.column).toDate().isValid())
+                return false;
+            break;
+        default:
+            if (!v.toString().trimmed().isEmpty())
+                return false;
+            break;
+        }
+    }
+    return true;
 }
 
 } // namespace Quellon

@@ -44,6 +44,14 @@ public:
 
     // A text longer than its column takes: the field, or null when all fit.
     const EditField *overlongField() const;
+    // A date too early to be shown again (it would come back empty and be
+    // saved as the empty-date sentinel): the field, or null.
+    const EditField *tooEarlyDate() const;
+    // A price or area below zero: the field, or null.
+    const EditField *negativeField() const;
+    // Nothing typed: every field but the code, the entry date and the
+    // salesperson (which the window fills in itself) is empty, 0 or unticked.
+    bool isBlank() const;
 
 private:
     const RecordDefinition *m_definition;

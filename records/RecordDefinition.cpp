@@ -95,6 +95,10 @@ RecordDefinition makeHouses()
     d.notOwnerMessage = QStringLiteral("此房产记录不是当前业务员的，您不能修改当前记录!");
     d.emptyCodeMessage = QStringLiteral("当前房源编号不能为空！");
     d.duplicateNameMessage = QStringLiteral("房源名称重复，请重新输入！");
+    d.emptyRecordMessage = QStringLiteral("当前房源信息为空，不能保存！");
+    d.nonNegativeColumns = {QStringLiteral("F_zuPrice"),   QStringLiteral("F_SJprice1"), QStringLiteral("F_salePrice"),
+                            QStringLiteral("F_dprice2"),   QStringLiteral("F_SJprice2"), QStringLiteral("F_jzMianji"),
+                            QStringLiteral("F_sjMianji")};
     return d;
 }
 
@@ -143,6 +147,7 @@ RecordDefinition makeClients()
     d.emptyCodeMessage = QStringLiteral("当前客源编号不能为空！");
     d.emptyNameMessage = QStringLiteral("当前客户名称不能为空！");
     d.duplicateNameMessage = QStringLiteral("客户名称重复，请重新输入！");
+    d.emptyRecordMessage = QStringLiteral("当前客户信息为空，不能保存！");
     return d;
 }
 } // namespace
@@ -171,6 +176,11 @@ const EditField *RecordDefinition::field(const QString &column) const
 QString RecordDefinition::maxCodeStatement() const
 {
     return QStringLiteral("select Max(F_code) as F_code from ") + table;
+}
+
+QString RecordDefinition::codesDescendingStatement() const
+{
+    return QStringLiteral("select F_code from ") + table + QStringLiteral(" where F_code is not null order by F_code desc");
 }
 
 namespace TransactionType {

@@ -49,11 +49,14 @@ struct RecordDefinition
     QString salespersonColumn;
     QString operatorColumn;       // receives the operator's name; empty: none
     bool nameRequired = false;
+    // Prices and areas: a value below zero is refused.
+    QStringList nonNegativeColumns;
 
     QString notOwnerMessage;
     QString emptyCodeMessage;
     QString emptyNameMessage;
     QString duplicateNameMessage; // also for a repeated address
+    QString emptyRecordMessage;   // nothing typed in any field
 
     static const RecordDefinition &houses();
     static const RecordDefinition &clients();
@@ -61,6 +64,8 @@ struct RecordDefinition
     const EditField *field(const QString &column) const;
     // The statement giving the largest code in use.
     QString maxCodeStatement() const;
+    // Every code in use, largest first, for CodeNumbering::next.
+    QString codesDescendingStatement() const;
 };
 
 // The rent and sale boxes of a house and the one text F_JYtype stores for them.

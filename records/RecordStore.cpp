@@ -3,6 +3,7 @@
 #include "CodeNumbering.h"
 #include "Database.h"
 #include "LoginSession.h"
+#include "SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,6 +48,12 @@ RecordStore::SaveResult failed(const QString &reason)
 }
 } // namespace
 
+QString RecordStore::tooEarlyDateMessage(const QString &caption)
+{
+    return QStringLiteral("“%1”不能早于%2，请修改！")
+        .arg(caption, SqlDialect::firstShownDate().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
 RecordStore::RecordStore(Database &db, const RecordDefinition &definition) : m_db(db), m_definition(definition) {}
 
 QString RecordStore::columnList() const
@@ -79,7 +86,7 @@ bool RecordStore::load(qint64 id, EditRecord &record)
 QString RecordStore::nextCode(int digits)
 {
     bool ok = false;
-    const QString code = CodeNumbering(m_db).next(SqlFragment(m_definition.maxCodeStatement()), digits, &ok);
+    const QString code = CodeNumbering(m_db).next(SqlFragment(m_definition.codesDescendingStatement()), digits, &ok);
     return ok ? code : QString();
 }
 
@@ -117,12 +124,20 @@ RecordStore::SaveResult RecordStore::save(Mode mode, const EditRecord &record, c
     const RecordDefinition &d = m_definition;
     if (mode == Mode::Edit && !session.mayChange(record.storedSalesperson()))
         return refused(d.notOwnerMessage);
+    // A second press of "确定" after a continuous-add save, or a window
+    // left as it opened, would otherwise store a record of nothing.
+    if (record.isBlank())
+        return refused(d.emptyRecordMessage, d.nameColumn);
     if (record.text(d.codeColumn).trimmed().isEmpty())
         return refused(d.emptyCodeMessage, d.codeColumn);
     if (d.nameRequired && record.text(d.nameColumn).trimmed().isEmpty())
         return refused(d.emptyNameMessage, d.nameColumn);
     if (const EditField *f = record.overlongField())
         return refused(QStringLiteral("“%1”最多只能输入%2个字符，请修改！").arg(f->caption).arg(f->width), f->column);
+    if (const EditField *f = record.tooEarlyDate())
+        return refused(tooEarlyDateMessage(f->caption), f->column);
+    if (const EditField *f = record.negativeField())
+        return refused(QStringLiteral("“%1”不能为负数，请修改！").arg(f->caption), f->column);
 
     SaveResult result;
     for (int attempt = 1; attempt <= SaveAttempts; ++attempt) {
@@ -203,13 +218,8 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
     if (!findOther(d.codeColumn, code))
         return abandon(q.lastError());
     if (holder > 0) {
-        QString ignored;
-        if (!m_db.tryQuery(SqlFragment(d.maxCodeStatement()), q, &ignored) || !q.next())
-            return abandon(q.lastError());
-        const QString largest = q.value(0).toString();
-        q.finish();
         bool counted = false;
-        code = CodeNumbering::after(largest, CodeDigits, &counted);
+        code = CodeNumbering(m_db).next(SqlFragment(d.codesDescendingStatement()), CodeDigits, &counted);
         if (!counted || !findOther(d.codeColumn, code) || holder > 0)
             return stop(refused(QStringLiteral("编号“%1”已被使用，且无法自动生成新的编号，请重新输入编号！")
                                     .arg(record.text(d.codeColumn).trimmed()),

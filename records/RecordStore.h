@@ -46,7 +46,8 @@ public:
     // Loads the row with this F_ID, recycled or not; false (reported) when
     // it cannot be read or is gone.
     bool load(qint64 id, EditRecord &record);
-    // The code after the largest in use; empty (reported) on failure.
+    // The code after the largest in use that ends in a counter of `digits`
+    // digits; empty (reported) on failure.
     QString nextCode(int digits);
     // One more than any link number the table or its detail tables hold;
     // 0 (reported) on failure.
@@ -63,6 +64,8 @@ public:
 
     // The message of a failed save.
     static QString saveFailedMessage() { return QStringLiteral("保存失败，请检测数据库连接！"); }
+    // The refusal of a date that would come back empty.
+    static QString tooEarlyDateMessage(const QString &caption);
 
 private:
     enum class Attempt { Done, Retry, Stop };

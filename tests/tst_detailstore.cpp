@@ -35,6 +35,8 @@ private slots:
     void widthsAreTheSchemas();
     void longDescriptionRoundTrips();
     void noLinkNumberStoresNothing();
+    void valuesCheckedBeforeWriting_data();
+    void valuesCheckedBeforeWriting();
     void editOfDeletedRowFails();
     void dealStoresItsFieldsAndDay();
     void deleteOfRowAlreadyGoneFails();
@@ -146,6 +148,48 @@ void TestDetailStore::longDescriptionRoundTrips()
     QCOMPARE(tooLong.status, DetailStore::Result::Refused);
     QCOMPARE(tooLong.focusColumn, QStringLiteral("F_GJcaption"));
     QCOMPARE(db.queryInt(QStringLiteral("select count(*) from T_KHgjREC")), 1);
+}
+
+void TestDetailStore::valuesCheckedBeforeWriting_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("date before the sentinel") << "F_GJdate" << QVariant(QDate(1900, 1, 1))
+                                              << "“跟进日期”不能早于1901-08-14，请修改！" << "";
+    QTest::newRow("date that would show empty") << "F_GJdate" << QVariant(QDate(1901, 8, 13))
+                                                << "“跟进日期”不能早于1901-08-14，请修改！" << "";
+    QTest::newRow("first date shown") << "F_GJdate" << QVariant(QDate(1901, 8, 14)) << "" << "1901-08-14";
+    QTest::newRow("line break in the subject") << "F_GJcaption" << QVariant(QStringLiteral("带看\r\n议价"))
+                                               << "" << "带看 议价";
+    QTest::newRow("override in a name") << "F_empName" << QVariant(QStringLiteral("\u202e张三\x07"))
+                                        << "" << "张三";
+    QTest::newRow("description keeps its lines") << "F_memo1" << QVariant(QStringLiteral("第一行\n\t第二行"))
+                                                 << "" << "第一行\n\t第二行";
+}
+
+void TestDetailStore::valuesCheckedBeforeWriting()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    Database &db = m_db->dm();
+    DetailStore store(db, DetailDefinition::houseFollowUps());
+    DetailStore::Values v = followUp(store, QStringLiteral("看房"));
+    v.fields.insert(column.toLower(), value);
+    const DetailStore::Result r = store.save(false, 0, 3, v, Today);
+    QCOMPARE(db.transactionDepth(), 0);
+    if (!message.isEmpty()) {
+        QCOMPARE(r.status, DetailStore::Result::Refused);
+        QCOMPARE(r.message, message);
+        QCOMPARE(r.focusColumn, column);
+        QCOMPARE(db.queryInt(QStringLiteral("select count(*) from T_gjREC")), 0);
+        return;
+    }
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(db.queryText(SqlFragment(QStringLiteral("select substr(%1, 1, 10) from T_gjREC").arg(column))), stored);
 }
 
 void TestDetailStore::noLinkNumberStoresNothing()

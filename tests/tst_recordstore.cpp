@@ -49,6 +49,10 @@ private slots:
     void checksStopTheSave_data();
     void checksStopTheSave();
     void repeatedCodeIsReplaced();
+    void numberingSkipsCodesWithoutCounter_data();
+    void numberingSkipsCodesWithoutCounter();
+    void valuesCheckedBeforeWriting_data();
+    void valuesCheckedBeforeWriting();
     void editKeepsCodeAndLinkNumber();
     void clientSaveWritesOperator();
     void transactionTypeOnLoad_data();
@@ -297,6 +301,8 @@ void TestRecordStore::checksStopTheSave()
     record.setValue(d.nameColumn, name);
     if (houses)
         record.setValue(d.addressColumn, address);
+    // Something typed besides: a blank record has a check of its own.
+    record.setValue(houses ? QStringLiteral("F_louceng") : QStringLiteral("F_cltWork"), QStringLiteral("3楼"));
     const RecordStore::SaveResult r = store.save(RecordStore::Mode(mode), record, sessionOf(operatorName));
     QCOMPARE(db.transactionDepth(), 0);
     QCOMPARE(m_messages->count(), 0);
@@ -323,10 +329,111 @@ void TestRecordStore::repeatedCodeIsReplaced()
     RecordStore store(db, RecordDefinition::houses());
     EditRecord record(store.definition());
     record.setValue(QStringLiteral("F_code"), QStringLiteral("00000007"));
+    record.setValue(QStringLiteral("F_louceng"), QStringLiteral("3楼"));
     const RecordStore::SaveResult r = store.save(RecordStore::Mode::New, record, sessionOf(QStringLiteral("admin")));
     QVERIFY2(r.ok(), qPrintable(r.message));
     QCOMPARE(r.code, QStringLiteral("00000042"));
     QCOMPARE(m_messages->count(), 0);
+}
+
+void TestRecordStore::numberingSkipsCodesWithoutCounter_data()
+{
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("next");
+    const int n = RecordStore::CodeDigits;
+    QTest::newRow("letter in front") << QStringList{"00000041", "K0000001"} << n << "00000042";
+    QTest::newRow("pasted word") << QStringList{"00000041", "面议"} << n << "00000042";
+    QTest::newRow("letter in the counter") << QStringList{"HF00000041", "HF0000004X"} << n << "HF00000042";
+    QTest::newRow("short number") << QStringList{"00000009", "123"} << n << "00000010";
+    QTest::newRow("nothing to count on") << QStringList{"K0000001", "ABC"} << n << "00000001";
+    QTest::newRow("continued add, six digits") << QStringList{"00000200", "K00001"} << RecordStore::ContinuedCodeDigits
+                                               << "00000201";
+}
+
+void TestRecordStore::numberingSkipsCodesWithoutCounter()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(int, digits);
+    QFETCH(QString, next);
+    for (const QString &code : codes)
+        addHouse(code, code, {}, {});
+    RecordStore store(m_fixture->dm(), RecordDefinition::houses());
+    QCOMPARE(store.nextCode(digits), next);
+    QCOMPARE(m_messages->count(), 0);
+    // A code taken meanwhile is replaced by the same numbering.
+    EditRecord record(store.definition());
+    record.setValue(QStringLiteral("F_code"), codes.constLast());
+    record.setValue(QStringLiteral("F_louceng"), QStringLiteral("3楼"));
+    const RecordStore::SaveResult r = store.save(RecordStore::Mode::New, record, sessionOf(QStringLiteral("admin")));
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(r.code, next);
+}
+
+void TestRecordStore::valuesCheckedBeforeWriting_data()
+{
+    QTest::addColumn<bool>("houses");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");     // an invalid value: the record is left blank
+    QTest::addColumn<QString>("message");    // empty: saved
+    QTest::addColumn<QString>("stored");     // what the column then holds
+
+    const QVariant none;
+    QTest::newRow("blank house") << true << "" << none << "当前房源信息为空，不能保存！" << "";
+    QTest::newRow("blank client") << false << "" << none << "当前客户信息为空，不能保存！" << "";
+    QTest::newRow("only a ticked box is something") << true << "F_IFzu" << QVariant(true) << "" << "1";
+    QTest::newRow("date before the sentinel") << true << "F_RQ1" << QVariant(QDate(1900, 1, 1))
+                                              << "“日期项一”不能早于1901-08-14，请修改！" << "";
+    QTest::newRow("date that would show empty") << true << "F_RQ2" << QVariant(QDate(1901, 8, 13))
+                                                << "“日期项二”不能早于1901-08-14，请修改！" << "";
+    QTest::newRow("entry date") << false << "F_editDate" << QVariant(QDate(1899, 12, 31))
+                                << "“录入日期”不能早于1901-08-14，请修改！" << "";
+    QTest::newRow("first date shown") << true << "F_RQ3" << QVariant(QDate(1901, 8, 14)) << "" << "1901-08-14";
+    QTest::newRow("negative rent") << true << "F_zuPrice" << QVariant(-1.0) << "“租价”不能为负数，请修改！" << "";
+    QTest::newRow("negative sale price") << true << "F_salePrice" << QVariant(-0.01) << "“售价”不能为负数，请修改！" << "";
+    QTest::newRow("negative area") << true << "F_jzMianji" << QVariant(QStringLiteral(" -120"))
+                                   << "“建筑面积”不能为负数，请修改！" << "";
+    QTest::newRow("full-width minus") << true << "F_sjMianji" << QVariant(QStringLiteral("－85平米"))
+                                      << "“实用面积”不能为负数，请修改！" << "";
+    QTest::newRow("area range") << true << "F_jzMianji" << QVariant(QStringLiteral("90-120")) << "" << "90-120";
+    QTest::newRow("custom number may be negative") << true << "F_SZ1" << QVariant(-3.0) << "" << "-3";
+    QTest::newRow("line breaks and tabs") << true << "F_name" << QVariant(QStringLiteral("阳光\r\n花园\t3期"))
+                                          << "" << "阳光 花园 3期";
+    QTest::newRow("escape and direction override") << false << "F_cltPhone"
+                                                   << QVariant(QStringLiteral("138\x1b" "0000\u202e1234"))
+                                                   << "" << "13800001234";
+    QTest::newRow("custom text item") << true << "F_ZF1" << QVariant(QStringLiteral("甲\n乙")) << "" << "甲 乙";
+}
+
+void TestRecordStore::valuesCheckedBeforeWriting()
+{
+    QFETCH(bool, houses);
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    Database &db = m_fixture->dm();
+    const RecordDefinition &d = houses ? RecordDefinition::houses() : RecordDefinition::clients();
+    RecordStore store(db, d);
+    EditRecord record(d);
+    record.setValue(d.codeColumn, QStringLiteral("00000001"));
+    record.setValue(d.salespersonColumn, QStringLiteral("张三"));
+    if (!houses && column != QLatin1String(""))
+        record.setValue(d.nameColumn, QStringLiteral("赵一"));
+    if (!column.isEmpty())
+        record.setValue(column, value);
+    const RecordStore::SaveResult r = store.save(RecordStore::Mode::New, record, sessionOf(QStringLiteral("张三")));
+    QCOMPARE(db.transactionDepth(), 0);
+    if (!message.isEmpty()) {
+        QCOMPARE(r.status, RecordStore::SaveResult::Refused);
+        QCOMPARE(r.message, message);
+        QCOMPARE(r.focusColumn, column.isEmpty() ? d.nameColumn : column);
+        QCOMPARE(count(db, QStringLiteral("select count(*) from ") + d.table), 0);
+        return;
+    }
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(db.queryText(SqlFragment(QStringLiteral("select %1 from %2 where F_ID = ?").arg(column, d.table), {r.id})),
+             stored);
 }
 
 void TestRecordStore::editKeepsCodeAndLinkNumber()
@@ -432,6 +539,7 @@ void TestRecordStore::refusedWriteChangesNothing()
     RecordStore store(db, RecordDefinition::houses());
     EditRecord record(store.definition());
     record.setValue(QStringLiteral("F_code"), QStringLiteral("00000001"));
+    record.setValue(QStringLiteral("F_louceng"), QStringLiteral("3楼"));
     const RecordStore::SaveResult r = store.save(RecordStore::Mode::New, record, sessionOf(QStringLiteral("admin")));
     QCOMPARE(r.status, RecordStore::SaveResult::Failed);
     QVERIFY(r.message.startsWith(RecordStore::saveFailedMessage()));
@@ -479,6 +587,8 @@ void TestRecordStore::twoConnectionsNeverShareNumbers()
     EditRecord b(second.definition());
     a.setValue(QStringLiteral("F_code"), first.nextCode(RecordStore::CodeDigits));
     b.setValue(QStringLiteral("F_code"), second.nextCode(RecordStore::CodeDigits));
+    a.setValue(QStringLiteral("F_louceng"), QStringLiteral("3楼"));
+    b.setValue(QStringLiteral("F_louceng"), QStringLiteral("5楼"));
     QCOMPARE(a.text(QStringLiteral("F_code")), b.text(QStringLiteral("F_code")));
     const auto ra = first.save(RecordStore::Mode::New, a, sessionOf(QStringLiteral("admin")));
     const auto rb = second.save(RecordStore::Mode::New, b, sessionOf(QStringLiteral("admin")));

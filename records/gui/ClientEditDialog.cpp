@@ -34,14 +34,16 @@ ClientEditDialog::ClientEditDialog(Database &db, const LoginSession &session, QW
     addPair(grid, 3, 1, QStringLiteral("证件号码："), addLineEdit(QStringLiteral("F_ZJcode"), false));
     addPair(grid, 4, 0, QStringLiteral("联系地址："), addLineEdit(QStringLiteral("F_cltAddress")));
     addPair(grid, 4, 1, QStringLiteral("工作状况："), addLineEdit(QStringLiteral("F_cltWork")));
-    // A memo under its caption, across the window.
+    // A memo under its caption, across the window; the memos take whatever
+    // height the window has beyond its fields, so no empty band is left.
     const auto addWideMemo = [this, grid](int row, const QString &caption, const QString &column) {
         auto *label = new QLabel(caption);
         QPlainTextEdit *memo = addMemo(column);
-        memo->setFixedHeight(60);
+        memo->setMinimumHeight(60);
         label->setBuddy(memo);
         grid->addWidget(label, row, 0, 1, 4);
         grid->addWidget(memo, row + 1, 0, 1, 4);
+        grid->setRowStretch(row + 1, 1);
     };
     addWideMemo(5, QStringLiteral("客户其他信息："), QStringLiteral("F_cltInfo"));
     addPair(grid, 7, 0, QStringLiteral("交易类型："), addComboBox(QStringLiteral("F_JYtype")));
@@ -57,8 +59,7 @@ ClientEditDialog::ClientEditDialog(Database &db, const LoginSession &session, QW
     addPair(grid, 13, 1, QStringLiteral("信息来源："), addComboBox(QStringLiteral("F_laiyuan")));
     addPair(grid, 14, 0, QStringLiteral("状    态："), addComboBox(QStringLiteral("F_status")));
     addPair(grid, 14, 1, QStringLiteral("业 务 员："), addComboBox(QStringLiteral("F_empName")));
-    layout->addLayout(grid);
-    layout->addStretch(1);
+    layout->addLayout(grid, 1);
     layout->addWidget(buildButtonBar());
     finishFields();
     resize(680, 600);

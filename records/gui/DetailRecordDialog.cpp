@@ -1,12 +1,15 @@
 #include "DetailRecordDialog.h"
 
 #include "Clock.h"
+#include "ColumnMasking.h"
 #include "CodeListCache.h"
 #include "Database.h"
 #include "EditButtonBar.h"
 #include "EnterMovesFocus.h"
 #include "ImeRule.h"
 #include "Messages.h"
+#include "RefillOnFocus.h"
+#include "SingleLineInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,16 +60,17 @@ DetailRecordDialog::DetailRecordDialog(Database &db, const DetailDefinition &def
             auto *combo = new QComboBox(this);
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
-            combo->lineEdit()->setMaxLength(f.width);
+            SingleLineInput::apply(combo, f.caption, f.width);
             ImeRule::markChinese(combo);
-            // Another window may have changed the code list meanwhile.
-            m_codeKinds.insert(combo, f.codeKind);
-            combo->installEventFilter(this);
+            RefillOnFocus::install(db, combo, f.codeKind);
             w = combo;
             enterMoves << combo;
         } else {
             auto *edit = new QLineEdit(this);
-            edit->setMaxLength(f.width);
+            SingleLineInput::apply(edit, f.caption, f.width);
+            // Masked contact data shows as asterisks; the text itself stays,
+            // so a save writes the stored value back, never the mask.
+            edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
             ImeRule::markChinese(edit);
             w = edit;
             enterMoves << edit;
@@ -166,6 +170,7 @@ void DetailRecordDialog::showValues(const DetailStore::Values &values)
         else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
             memo->setPlainText(v.toString());
     }
+    applyMasking(values);
     m_reminderBox->setChecked(values.reminder.wanted);
     m_reminderDate->setDate(values.reminder.lastDay);
     m_daysAhead->setValue(values.reminder.daysAhead);
@@ -192,6 +197,21 @@ DetailStore::Values DetailRecordDialog::formValues() const
     values.reminder.lastDay = m_reminderDate->date();
     values.reminder.daysAhead = m_daysAhead->value();
     return values;
+}
+
+void DetailRecordDialog::applyMasking(const DetailStore::Values &values)
+{
+    const DetailDefinition &d = m_store.definition();
+    ColumnMasking masking;
+    masking.enabled = m_session.masked;
+    masking.operatorName = m_session.operatorName;
+    // A new record has no salesperson yet and hides nothing from its writer.
+    const QVariant salesperson = values.fields.value(d.salespersonColumn.toLower());
+    m_masking = m_session.masked && m_edit && !masking.isOwnRow(salesperson);
+    for (const QString &column : d.maskedColumns) {
+        if (auto *edit = qobject_cast<QLineEdit *>(fieldWidget(column)))
+            edit->setEchoMode(m_masking ? QLineEdit::Password : QLineEdit::Normal);
+    }
 }
 
 void DetailRecordDialog::updateReminderControls()
@@ -243,15 +263,6 @@ bool DetailRecordDialog::save()
     if (QWidget *date = fieldWidget(m_store.definition().dateColumn))
         date->setFocus();
     return true;
-}
-
-bool DetailRecordDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && m_codeKinds.contains(combo))
-            EditButtonBar::refill(m_db, combo, m_codeKinds.value(combo));
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void DetailRecordDialog::showEvent(QShowEvent *event)

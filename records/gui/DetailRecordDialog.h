@@ -54,16 +54,18 @@ public:
     QWidget *navigatorBar() const { return m_navigatorBar; }
     QToolButton *navigatorButton(Step step) const;
     QPushButton *okButton() const { return m_okButton; }
+    // Whether the record shown hides its contact data from the operator.
+    bool isMasking() const { return m_masking; }
 
 signals:
     void saved(qint64 id, bool edited);
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showValues(const DetailStore::Values &values);
+    void applyMasking(const DetailStore::Values &values);
     void updateReminderControls();
     void updateModeDisplay();
     void navigate(Step step);
@@ -76,8 +78,8 @@ private:
     qint64 m_id = 0;
     qint64 m_linkNumber = 0;
     bool m_saving = false;
+    bool m_masking = false;
     QHash<QString, QWidget *> m_widgets;     // by lower-case column
-    QHash<QComboBox *, QString> m_codeKinds; // drop-downs that refill on focus
     QPlainTextEdit *m_summary;
     QCheckBox *m_reminderBox;
     QDateEdit *m_reminderDate;

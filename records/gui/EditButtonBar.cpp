@@ -1,7 +1,5 @@
 #include "EditButtonBar.h"
 
-#include "CodeListCache.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -58,17 +56,6 @@ void EditButtonBar::setEditing(bool editing)
 {
     m_continuousBox->setVisible(!editing);
     m_navigator->setVisible(editing);
-}
-
-void EditButtonBar::refill(Database &db, QComboBox *combo, const QString &kind)
-{
-    QStringList names;
-    CodeListCache::readNames(db, kind, names);
-    names.removeDuplicates();
-    const QString text = combo->currentText();
-    combo->clear();
-    combo->addItems(names);
-    combo->setEditText(text);
 }
 
 } // namespace Quellon

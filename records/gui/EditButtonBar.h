@@ -30,9 +30,6 @@ public:
     // New mode shows "连续新增", edit mode the navigator.
     void setEditing(bool editing);
 
-    // Fills a drop-down with the names of a code list, keeping its text.
-    static void refill(Database &db, QComboBox *combo, const QString &kind);
-
 signals:
     void navigate(int step);
 

@@ -4,7 +4,8 @@
 #include "Clock.h"
 #include "CodeListCache.h"
 #include "Database.h"
-#include "EditButtonBar.h"
+#include "RefillOnFocus.h"
+#include "SingleLineInput.h"
 #include "HousePickerDialog.h"
 #include "ImeRule.h"
 #include "Messages.h"
@@ -83,8 +84,9 @@ MatchDialog::MatchDialog(Database &db, MatchStore::Side side, const QVariantMap 
     m_salesperson = new QComboBox(this);
     m_salesperson->setEditable(true);
     m_salesperson->setInsertPolicy(QComboBox::NoInsert);
-    m_salesperson->lineEdit()->setMaxLength(50);
-    m_salesperson->installEventFilter(this);
+    SingleLineInput::apply(m_salesperson, QStringLiteral("业务员"), 50);
+    // Another window may have changed the salesperson list meanwhile.
+    RefillOnFocus::install(db, m_salesperson, SalespersonChoices::codeKind());
     m_note = new QPlainTextEdit(this);
     m_note->setFixedHeight(60);
     ImeRule::markChinese(m_note);
@@ -139,15 +141,6 @@ MatchDialog::MatchDialog(Database &db, MatchStore::Side side, const QVariantMap 
     if (m_table->rowCount() > 0)
         m_table->selectRow(0);
     ImeRule::apply(this, session.imeName);
-}
-
-bool MatchDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_salesperson && event->type() == QEvent::FocusIn) {
-        // Another window may have changed the salesperson list meanwhile.
-        EditButtonBar::refill(m_db, m_salesperson, SalespersonChoices::codeKind());
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void MatchDialog::setSummary(const QString &text)

@@ -41,7 +41,6 @@ public:
     QPushButton *okButton() const { return m_okButton; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Entry

@@ -10,8 +10,12 @@
 #include "Messages.h"
 #include "NumberEdit.h"
 #include "OptionalDateEdit.h"
+#include "RefillOnFocus.h"
+#include "SalespersonCombo.h"
 #include "SalespersonChoices.h"
+#include "SingleLineInput.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,11 +30,6 @@
 #include <QToolButton>
 
 namespace Quellon {
-
-namespace {
-// The data scope fixes the salesperson: the field shows it in this colour.
-const QColor FixedFieldColour(0, 255, 255);
-} // namespace
 
 RecordEditDialog::RecordEditDialog(Database &db, const RecordDefinition &definition, const LoginSession &session,
                                    QWidget *parent)
@@ -54,8 +53,8 @@ void RecordEditDialog::bind(const QString &column, QWidget *widget)
 QLineEdit *RecordEditDialog::addLineEdit(const QString &column, bool chinese)
 {
     auto *edit = new QLineEdit(this);
-    if (const EditField *f = definition().field(column); f && f->width > 0)
-        edit->setMaxLength(f->width);
+    if (const EditField *f = definition().field(column))
+        SingleLineInput::apply(edit, f->caption, f->width);
     if (chinese)
         ImeRule::markChinese(edit);
     // Masked contact data shows as asterisks; the text itself stays, so an
@@ -72,8 +71,8 @@ QComboBox *RecordEditDialog::addComboBox(const QString &column, bool chinese)
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     const EditField *f = definition().field(column);
-    if (f && f->width > 0)
-        combo->lineEdit()->setMaxLength(f->width);
+    if (f)
+        SingleLineInput::apply(combo, f->caption, f->width);
     if (chinese)
         ImeRule::markChinese(combo);
     bind(column, combo);
@@ -81,9 +80,7 @@ QComboBox *RecordEditDialog::addComboBox(const QString &column, bool chinese)
     if (f && f->codeKind == SalespersonChoices::codeKind()) {
         m_salespersonCombo = combo;
     } else if (f && !f->codeKind.isEmpty()) {
-        // Another window may have changed the code list meanwhile.
-        m_codeKinds.insert(combo, f->codeKind);
-        combo->installEventFilter(this);
+        RefillOnFocus::install(m_db, combo, f->codeKind);
     }
     return combo;
 }
@@ -307,39 +304,8 @@ void RecordEditDialog::applyMasking()
 
 void RecordEditDialog::fillSalespersons()
 {
-    if (!m_salespersonCombo)
-        return;
-    if (SalespersonChoices::isFixed(m_session)) {
-        m_salespersonCombo->clear();
-        m_salespersonCombo->setEditText(m_session.operatorName);
-        m_salespersonCombo->setEnabled(false);
-        m_salespersonCombo->setFocusPolicy(Qt::NoFocus);
-        QPalette palette = m_salespersonCombo->palette();
-        palette.setColor(QPalette::Base, FixedFieldColour);
-        palette.setColor(QPalette::Button, FixedFieldColour);
-        m_salespersonCombo->setPalette(palette);
-        m_salespersonCombo->setAutoFillBackground(true);
+    if (SalespersonCombo::fill(m_salespersonCombo, m_db, m_session))
         m_enterMoves.removeAll(m_salespersonCombo);
-        return;
-    }
-    const QString text = m_salespersonCombo->currentText();
-    m_salespersonCombo->clear();
-    m_salespersonCombo->addItems(SalespersonChoices::names(m_db, m_session));
-    m_salespersonCombo->setEditText(text);
-}
-
-void RecordEditDialog::refill(QComboBox *combo)
-{
-    EditButtonBar::refill(m_db, combo, m_codeKinds.value(combo));
-}
-
-bool RecordEditDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && m_codeKinds.contains(combo))
-            refill(combo);
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void RecordEditDialog::showEvent(QShowEvent *event)
@@ -383,10 +349,18 @@ bool RecordEditDialog::save()
 {
     if (m_saving)
         return false;
-    m_saving = true;
     const EditRecord record = formRecord();
+    // The second click of a double-click on "确定" arrives just after a
+    // continuous-add save has emptied the window: it is not a request to
+    // save the empty record, so it does nothing.
+    if (m_clearedAt.isValid() && m_clearedAt.elapsed() < QApplication::doubleClickInterval() && record.isBlank())
+        return false;
+    m_saving = true;
+    m_okButton->setEnabled(false);
     const RecordStore::SaveResult result = m_store.save(m_mode, record, m_session);
+    m_okButton->setEnabled(true);
     m_saving = false;
+    m_clearedAt.invalidate();
     if (!result.ok()) {
         // Everything typed stays in the window.
         showMessage(result.message,
@@ -406,6 +380,7 @@ bool RecordEditDialog::save()
         return true;
     }
     clearForNew(RecordStore::ContinuedCodeDigits);
+    m_clearedAt.start();
     m_mode = Mode::New;
     updateModeDisplay();
     if (QWidget *name = fieldWidget(nameColumnForFocus()))

@@ -5,6 +5,7 @@
 #include "RecordStore.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHash>
 #include <functional>
 
@@ -74,7 +75,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Field builders: each control is bound to its column.
     QLineEdit *addLineEdit(const QString &column, bool chinese = true);
@@ -113,7 +113,6 @@ private:
     void clearForNew(int codeDigits);
     void applyMasking();
     void fillSalespersons();
-    void refill(QComboBox *combo);
     void navigate(Step step);
     void updateModeDisplay();
     void bind(const QString &column, QWidget *widget);
@@ -125,7 +124,6 @@ private:
     Mode m_mode = Mode::New;
     Navigator m_navigator;
     QHash<QString, QWidget *> m_widgets;           // by lower-case column
-    QHash<QComboBox *, QString> m_codeKinds;       // drop-downs that refill
     QList<QWidget *> m_enterMoves;                 // Enter moves on from these
     QComboBox *m_salespersonCombo = nullptr;
     QCheckBox *m_continuousBox = nullptr;
@@ -135,6 +133,7 @@ private:
     QPushButton *m_cancelButton = nullptr;
     bool m_masking = false;
     bool m_saving = false;
+    QElapsedTimer m_clearedAt; // since continuous add emptied the window
 };
 
 } // namespace Quellon

@@ -3,7 +3,8 @@
 #include "Clock.h"
 #include "CodeTreeWindow.h"
 #include "Database.h"
-#include "EditButtonBar.h"
+#include "RefillOnFocus.h"
+#include "SalespersonCombo.h"
 #include "EnterMovesFocus.h"
 #include "ImeRule.h"
 #include "OptionalDateEdit.h"
@@ -26,8 +27,6 @@
 namespace Quellon {
 
 namespace {
-// The data scope fixes the salesperson: the field shows it in this colour.
-const QColor FixedFieldColour(0, 255, 255);
 constexpr int FieldsPerRow = 2;
 } // namespace
 
@@ -146,14 +145,12 @@ QWidget *RecordQueryDialog::buildField(const QueryField &f)
     if (f.control == QueryField::FixedList) {
         combo->addItems(f.items);
     } else if (f.control == QueryField::CodeList) {
-        // Another window may change the code list while this one is open.
-        m_codeKinds.insert(combo, f.codeKind);
-        combo->installEventFilter(this);
-        EditButtonBar::refill(m_db, combo, f.codeKind);
+        RefillOnFocus::install(m_db, combo, f.codeKind);
+        RefillOnFocus::refill(combo, RefillOnFocus::codeListNames(m_db, f.codeKind));
     } else if (f.control == QueryField::Salesperson) {
         m_salesperson = combo;
         if (m_refillSalespersonsOnFocus)
-            combo->installEventFilter(this);
+            RefillOnFocus::install(combo, [this] { return SalespersonChoices::names(m_db, m_session); });
     }
     combo->setEditText(QString());
     return combo;
@@ -163,22 +160,7 @@ void RecordQueryDialog::fillSalespersons()
 {
     if (!m_salesperson)
         return;
-    if (SalespersonChoices::isFixed(m_session)) {
-        m_salesperson->clear();
-        m_salesperson->setEditText(m_session.operatorName);
-        m_salesperson->setEnabled(false);
-        m_salesperson->setFocusPolicy(Qt::NoFocus);
-        QPalette palette = m_salesperson->palette();
-        palette.setColor(QPalette::Base, FixedFieldColour);
-        palette.setColor(QPalette::Button, FixedFieldColour);
-        m_salesperson->setPalette(palette);
-        m_salesperson->setAutoFillBackground(true);
-        return;
-    }
-    const QString text = m_salesperson->currentText();
-    m_salesperson->clear();
-    m_salesperson->addItems(SalespersonChoices::names(m_db, m_session));
-    m_salesperson->setEditText(text);
+    SalespersonCombo::fill(m_salesperson, m_db, m_session);
 }
 
 QWidget *RecordQueryDialog::fieldWidget(const QString &column) const
@@ -280,18 +262,6 @@ void RecordQueryDialog::reject()
     const EntryDateRange keptRange = m_keptRange;
     showQuery(keptTexts, keptRange);
     QDialog::reject();
-}
-
-bool RecordQueryDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        auto *combo = qobject_cast<QComboBox *>(watched);
-        if (combo && m_codeKinds.contains(combo))
-            EditButtonBar::refill(m_db, combo, m_codeKinds.value(combo));
-        else if (combo && combo == m_salesperson)
-            fillSalespersons();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void RecordQueryDialog::showEvent(QShowEvent *event)

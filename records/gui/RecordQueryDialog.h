@@ -55,7 +55,6 @@ protected:
     void showQuery(const QStringList &texts, const EntryDateRange &range);
     const SqlDialect &dialect() const;
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -70,7 +69,6 @@ private:
     bool m_refillSalespersonsOnFocus;
     QList<QWidget *> m_controls; // in field order
     QList<QWidget *> m_enterMoves;
-    QHash<QComboBox *, QString> m_codeKinds;
     QComboBox *m_salesperson = nullptr;
     QCheckBox *m_rangeBox;
     OptionalDateEdit *m_from;

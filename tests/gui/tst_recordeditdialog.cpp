@@ -2,6 +2,7 @@
 #include "ClientEditDialog.h"
 #include "ClientPickerDialog.h"
 #include "DataGrid.h"
+#include "DealDialog.h"
 #include "GridLayoutStore.h"
 #include "CodeTreeWindow.h"
 #include "Database.h"
@@ -10,6 +11,7 @@
 #include "ImeRule.h"
 #include "NumberEdit.h"
 #include "OptionalDateEdit.h"
+#include "PickFromList.h"
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "TreePath.h"
@@ -28,12 +30,15 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
+#include <QClipboard>
 #include <QtTest>
 
 #include <memory>
 
 using namespace Quellon;
 using QuellonTest::typeText;
+using QuellonTest::pickFromList;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
 
@@ -95,6 +100,12 @@ private slots:
     void editModeNavigatesAndKeepsOwnership();
     void keysMoveSaveAndCancel();
     void dropDownsRefillOnFocus();
+    void pickFromDropDownSticks_data();
+    void pickFromDropDownSticks();
+    void doubleClickOnOkSavesOnce();
+    void pastedTextIsCleanedAndCut_data();
+    void pastedTextIsCleanedAndCut();
+    void dealWindowMasksContactData();
     void scopeFixesTheSalesperson();
     void agencyCaptionsFormatsAndPriceBoxes();
     void copyTakesFieldsWithNewCode();
@@ -409,6 +420,178 @@ void TestRecordEditDialog::dropDownsRefillOnFocus()
     QTRY_VERIFY(type->findText(QStringLiteral("新类型")) >= 0);
     QCOMPARE(type->findText(QStringLiteral(" ")), -1);
     QCOMPARE(type->currentText(), QStringLiteral("自建房"));
+}
+
+void TestRecordEditDialog::pickFromDropDownSticks_data()
+{
+    QTest::addColumn<bool>("followUp"); // else the house window
+    QTest::addColumn<bool>("withKeys");
+    QTest::newRow("house type by mouse") << false << false;
+    QTest::newRow("house type by keys") << false << true;
+    QTest::newRow("follow-up subject by mouse") << true << false;
+    QTest::newRow("follow-up subject by keys") << true << true;
+}
+
+void TestRecordEditDialog::pickFromDropDownSticks()
+{
+    QFETCH(bool, followUp);
+    QFETCH(bool, withKeys);
+    Database &db = m_db->dm();
+    QVERIFY(db.execute(QStringLiteral("insert into t_code (F_type, F_name) values ('gjcaption', '带看'), "
+                                      "('gjcaption', '议价')")));
+    std::unique_ptr<QDialog> dialog;
+    QComboBox *combo = nullptr;
+    QWidget *other = nullptr;
+    QString first = QStringLiteral("别墅");
+    QString second = QStringLiteral("公寓");
+    if (followUp) {
+        auto *window = new FollowUpDialog(db, false, sessionOf(QStringLiteral("张三")));
+        dialog.reset(window);
+        QVERIFY(window->start(false, 0, 4));
+        combo = qobject_cast<QComboBox *>(window->fieldWidget("F_GJcaption"));
+        other = window->fieldWidget("F_empName");
+        first = QStringLiteral("议价");
+        second = QStringLiteral("带看");
+    } else {
+        auto *window = new HouseEditDialog(db, sessionOf(QStringLiteral("张三")));
+        dialog.reset(window);
+        QVERIFY(window->start(RecordEditDialog::Mode::New));
+        combo = field<QComboBox>(*window, "F_FWtype");
+        other = window->fieldWidget("F_name");
+    }
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    other->setFocus();
+    QVERIFY(pickFromList(combo, first, withKeys));
+    QCOMPARE(combo->currentText(), first);
+    // A second pick over the first, coming to the field again from elsewhere.
+    other->setFocus();
+    QVERIFY(pickFromList(combo, second, withKeys));
+    QCOMPARE(combo->currentText(), second);
+    QTest::keyClick(other, Qt::Key_Tab);
+    QCOMPARE(combo->currentText(), second);
+
+    if (auto *house = qobject_cast<HouseEditDialog *>(dialog.get())) {
+        house->continuousAddBox()->setChecked(false);
+        QVERIFY(house->save());
+        QCOMPARE(db.queryText(QStringLiteral("select F_FWtype from House")), second);
+    } else {
+        QVERIFY(static_cast<FollowUpDialog *>(dialog.get())->save());
+        QCOMPARE(db.queryText(QStringLiteral("select F_GJcaption from T_KHgjREC")), second);
+    }
+    QCOMPARE(m_messages->count(), 0);
+}
+
+void TestRecordEditDialog::doubleClickOnOkSavesOnce()
+{
+    Database &db = m_db->dm();
+    HouseEditDialog dialog(db, sessionOf(QStringLiteral("张三")));
+    QVERIFY(dialog.start(RecordEditDialog::Mode::New));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.continuousAddBox()->isChecked());
+    retype(dialog.fieldWidget("F_name"), QStringLiteral("阳光花园"));
+    QTest::mouseDClick(dialog.okButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(db.queryInt(QStringLiteral("select count(*) from House")), 1);
+    QCOMPARE(m_messages->count(), 0);
+    QVERIFY(dialog.isVisible());
+
+    // Later, a press on the empty window is told why nothing was saved.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(db.queryInt(QStringLiteral("select count(*) from House")), 1);
+    QCOMPARE(m_messages->count(), 1);
+    QCOMPARE(m_messages->lastText(), QStringLiteral("当前房源信息为空，不能保存！"));
+
+    // Nothing typed in a client either.
+    ClientEditDialog client(db, sessionOf(QStringLiteral("张三")));
+    QVERIFY(client.start(RecordEditDialog::Mode::New));
+    client.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&client));
+    QTest::keyClick(&client, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_messages->lastText(), QStringLiteral("当前客户信息为空，不能保存！"));
+    QCOMPARE(db.queryInt(QStringLiteral("select count(*) from Client")), 0);
+}
+
+void TestRecordEditDialog::pastedTextIsCleanedAndCut_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("name cut at 255") << "F_name" << QString(300, QChar(0x6C34)) << QString(255, QChar(0x6C34)) << true;
+    QTest::newRow("code cut at 50") << "F_code" << QString(60, QLatin1Char('7')) << QString(50, QLatin1Char('7')) << true;
+    QTest::newRow("phone cut at 50") << "F_LXphone" << QString(51, QLatin1Char('1')) << QString(50, QLatin1Char('1'))
+                                     << true;
+    QTest::newRow("line breaks and tab") << "F_name" << QStringLiteral("阳光\r\n花园\t3期") << QStringLiteral("阳光 花园 3期")
+                                         << false;
+    QTest::newRow("escape and override") << "F_LXphone" << QStringLiteral("138\x1b" "0000\u202e1234")
+                                         << QStringLiteral("13800001234") << false;
+    QTest::newRow("drop-down") << "F_FWtype" << QStringLiteral("别\n墅") << QStringLiteral("别 墅") << false;
+}
+
+void TestRecordEditDialog::pastedTextIsCleanedAndCut()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QFETCH(bool, cut);
+    Database &db = m_db->dm();
+    HouseEditDialog dialog(db, sessionOf(QStringLiteral("张三")));
+    QVERIFY(dialog.start(RecordEditDialog::Mode::New));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *w = dialog.fieldWidget(column);
+    auto *combo = qobject_cast<QComboBox *>(w);
+    QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(w);
+    QVERIFY(edit);
+    w->setFocus();
+    edit->selectAll();
+    QToolTip::hideText();
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), shown);
+    if (cut) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("最多只能输入")), qPrintable(QToolTip::text()));
+    }
+    retype(dialog.fieldWidget("F_louceng"), QStringLiteral("3楼")); // not a blank house
+    dialog.continuousAddBox()->setChecked(false);
+    QVERIFY(dialog.save());
+    QCOMPARE(db.queryText(QStringLiteral("select %1 from House").arg(column)), shown);
+}
+
+void TestRecordEditDialog::dealWindowMasksContactData()
+{
+    Database &db = m_db->dm();
+    QVERIFY(db.execute(QStringLiteral("insert into T_cjREC (F_mainID, F_CJdate, F_cltName, F_cltPhone, F_empName) values "
+                                      "(4, '2026-11-02', '钱七', '13911112222', '李四'), "
+                                      "(4, '2026-11-03', '孙八', '13933334444', '张三')")));
+    const qint64 others = db.queryInt(QStringLiteral("select F_ID from T_cjREC where F_empName = '李四'"));
+    const qint64 own = db.queryInt(QStringLiteral("select F_ID from T_cjREC where F_empName = '张三'"));
+    DealDialog dialog(db, sessionOf(QStringLiteral("张三"), LoginSession::AllRecords, true));
+    dialog.setNavigator([&](RecordEditDialog::Step step) { return step == RecordEditDialog::Step::Next ? own : others; });
+    QVERIFY(dialog.start(true, others, 4));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *name = qobject_cast<QLineEdit *>(dialog.fieldWidget("F_cltName"));
+    auto *phone = qobject_cast<QLineEdit *>(dialog.fieldWidget("F_cltPhone"));
+    QVERIFY(dialog.isMasking());
+    for (QLineEdit *e : {name, phone}) {
+        QCOMPARE(e->echoMode(), QLineEdit::Password);
+        QVERIFY(!e->displayText().contains(QLatin1Char('1')) && !e->displayText().contains(QStringLiteral("钱")));
+    }
+    // His own deal shows in the clear.
+    QTest::mouseClick(dialog.navigatorButton(RecordEditDialog::Step::Next), Qt::LeftButton);
+    QVERIFY(!dialog.isMasking());
+    QCOMPARE(phone->displayText(), QStringLiteral("13933334444"));
+    // Back on the other's deal, a save writes the stored values, never a mask.
+    QTest::mouseClick(dialog.navigatorButton(RecordEditDialog::Step::Prior), Qt::LeftButton);
+    QVERIFY(dialog.isMasking());
+    QVERIFY(dialog.save());
+    QCOMPARE(db.queryText(SqlFragment(QStringLiteral("select F_cltName || F_cltPhone from T_cjREC where F_ID = ?"), {others})),
+             QStringLiteral("钱七13911112222"));
 }
 
 void TestRecordEditDialog::scopeFixesTheSalesperson()

@@ -47,6 +47,7 @@ int main(int argc, char *argv[])
         Quellon::EditRecord record(store.definition());
         record.setValue(QStringLiteral("F_code"), store.nextCode(Quellon::RecordStore::CodeDigits));
         record.setValue(QStringLiteral("F_EmpName"), session.operatorName);
+        record.setValue(QStringLiteral("F_louceng"), QStringLiteral("3楼")); // a blank house is refused
         const auto result = store.save(Quellon::RecordStore::Mode::New, record, session);
         if (result.ok())
             ++saved;
