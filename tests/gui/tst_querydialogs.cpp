@@ -4,6 +4,7 @@
 #include "HouseQueryDialog.h"
 #include "ImeRule.h"
 #include "OptionalDateEdit.h"
+#include "PickFromList.h"
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "TreePath.h"
@@ -70,6 +71,8 @@ private slots:
     void cleanup();
 
     void houseFieldsFromTheKeyboard();
+    void pickFromTheListSticks_data();
+    void pickFromTheListSticks();
     void regionPickerAndEntryDates();
     void cancelKeepsThePreviousQuery();
     void scopeFixesOrLimitsTheSalesperson();
@@ -174,6 +177,35 @@ void TestQueryDialogs::houseFieldsFromTheKeyboard()
     QTest::mouseClick(dialog.clearButton(), Qt::LeftButton);
     QVERIFY(!dialog.query().isFilled());
     QVERIFY(address->text().isEmpty());
+}
+
+void TestQueryDialogs::pickFromTheListSticks_data()
+{
+    QTest::addColumn<bool>("withKeys");
+    QTest::newRow("by mouse") << false;
+    QTest::newRow("by keys") << true;
+}
+
+void TestQueryDialogs::pickFromTheListSticks()
+{
+    QFETCH(bool, withKeys);
+    const LoginSession session = sessionOf(QStringLiteral("admin"));
+    HouseQueryDialog dialog(m_db->dm(), session);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *type = field<QComboBox>(dialog, "F_FWtype");
+    auto *name = field<QLineEdit>(dialog, "F_name");
+    auto *salesperson = field<QComboBox>(dialog, "F_EmpName");
+    QVERIFY(QuellonTest::pickFromList(type, QStringLiteral("商铺"), withKeys));
+    QCOMPARE(type->currentText(), QStringLiteral("商铺"));
+    // The house window's salesperson refills on focus as well.
+    name->setFocus();
+    QVERIFY(QuellonTest::pickFromList(salesperson, QStringLiteral("李四"), withKeys));
+    QCOMPARE(salesperson->currentText(), QStringLiteral("李四"));
+    name->setFocus();
+    QCOMPARE(type->currentText(), QStringLiteral("商铺"));
+    QTest::mouseClick(dialog.queryButton(), Qt::LeftButton);
+    QCOMPARE(listed(QStringLiteral("House"), dialog.query().condition(), session), QStringList{"00000002"});
 }
 
 void TestQueryDialogs::regionPickerAndEntryDates()
