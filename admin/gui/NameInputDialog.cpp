@@ -3,6 +3,7 @@
 #include "EnterMovesFocus.h"
 #include "WindowPlacement.h"
 #include "ImeRule.h"
+#include "SingleLineInput.h"
 #include "Messages.h"
 #include "LoginSession.h"
 
@@ -26,6 +27,9 @@ NameInputDialog::NameInputDialog(const QString &title, const QString &imeName, Q
     m_nameEdit = new QLineEdit(this);
     m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
     ImeRule::markChinese(m_nameEdit);
+    // Code-list entries and tree nodes are stored in 255-character columns
+    // and listed in drop-downs and trees, one line each.
+    SingleLineInput::apply(m_nameEdit, QStringLiteral("类型名称"), 255);
     m_okButton = new QPushButton(QStringLiteral("确定"), this);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_cancelButton = new QPushButton(QStringLiteral("取消"), this);
