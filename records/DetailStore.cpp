@@ -74,6 +74,18 @@ bool DetailStore::load(qint64 id, Values &values, const QDate &today)
     return true;
 }
 
+bool DetailStore::isUnchanged(const Values &values, const Values &other) const
+{
+    for (const EditField &f : m_definition.fields) {
+        const QString key = f.column.toLower();
+        const QVariant a = values.fields.value(key);
+        const QVariant b = other.fields.value(key);
+        if (f.kind == EditField::EntryDate ? a.toDate() != b.toDate() : a.toString().trimmed() != b.toString().trimmed())
+            return false;
+    }
+    return values.reminder.wanted == other.reminder.wanted;
+}
+
 DetailStore::Result DetailStore::save(bool edit, qint64 id, qint64 linkNumber, const Values &values, const QDate &today)
 {
     const DetailDefinition &d = m_definition;

@@ -36,6 +36,9 @@ public:
 
     // A new record: its date today, texts empty, no reminder.
     Values cleared(const QDate &today) const;
+    // Whether values hold nothing more than other: the same texts (trimmed)
+    // and the same reminder choice.
+    bool isUnchanged(const Values &values, const Values &other) const;
     // The stored row with this F_ID; false (reported) when it cannot be read
     // or is gone. A reminder that is off shows today and 0 days.
     bool load(qint64 id, Values &values, const QDate &today);

@@ -11,6 +11,7 @@
 #include "RefillOnFocus.h"
 #include "SingleLineInput.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -243,8 +244,17 @@ bool DetailRecordDialog::save()
 {
     if (m_saving || !m_okButton->isEnabled())
         return false;
+    const DetailStore::Values values = formValues();
+    // The second click of a double-click on "确定" just after a continuous
+    // add emptied the window is not a second record.
+    if (m_clearedAt.isValid() && m_clearedAt.elapsed() < QApplication::doubleClickInterval()
+        && m_store.isUnchanged(values, m_store.cleared(Clock::today())))
+        return false;
+    m_clearedAt.invalidate();
     m_saving = true;
-    const DetailStore::Result result = m_store.save(m_edit, m_id, m_linkNumber, formValues(), Clock::today());
+    m_okButton->setEnabled(false);
+    const DetailStore::Result result = m_store.save(m_edit, m_id, m_linkNumber, values, Clock::today());
+    m_okButton->setEnabled(true);
     m_saving = false;
     if (!result.ok()) {
         // Everything typed stays in the window.
@@ -260,6 +270,7 @@ bool DetailRecordDialog::save()
         return true;
     }
     showValues(m_store.cleared(Clock::today()));
+    m_clearedAt.start();
     if (QWidget *date = fieldWidget(m_store.definition().dateColumn))
         date->setFocus();
     return true;

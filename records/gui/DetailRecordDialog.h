@@ -5,6 +5,7 @@
 #include "RecordEditDialog.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHash>
 
 class QCheckBox;
@@ -79,6 +80,7 @@ private:
     qint64 m_linkNumber = 0;
     bool m_saving = false;
     bool m_masking = false;
+    QElapsedTimer m_clearedAt; // since continuous add emptied the window
     QHash<QString, QWidget *> m_widgets;     // by lower-case column
     QPlainTextEdit *m_summary;
     QCheckBox *m_reminderBox;

@@ -491,7 +491,10 @@ void TestRecordEditDialog::doubleClickOnOkSavesOnce()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.continuousAddBox()->isChecked());
     retype(dialog.fieldWidget("F_name"), QStringLiteral("阳光花园"));
-    QTest::mouseDClick(dialog.okButton(), Qt::LeftButton);
+    // A double-click reaches a button as two clicks in quick succession.
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(db.queryInt(QStringLiteral("select count(*) from House")), 1);
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     QCOMPARE(db.queryInt(QStringLiteral("select count(*) from House")), 1);
     QCOMPARE(m_messages->count(), 0);
@@ -512,6 +515,18 @@ void TestRecordEditDialog::doubleClickOnOkSavesOnce()
     QTest::keyClick(&client, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_messages->lastText(), QStringLiteral("当前客户信息为空，不能保存！"));
     QCOMPARE(db.queryInt(QStringLiteral("select count(*) from Client")), 0);
+
+    // A follow-up with continuous add: one double-click, one follow-up.
+    FollowUpDialog followUp(db, true, sessionOf(QStringLiteral("张三")));
+    QVERIFY(followUp.start(false, 0, 4));
+    followUp.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&followUp));
+    followUp.continuousAddBox()->setChecked(true);
+    retype(followUp.fieldWidget("F_GJcaption"), QStringLiteral("带看"));
+    QTest::mouseClick(followUp.okButton(), Qt::LeftButton);
+    QTest::mouseClick(followUp.okButton(), Qt::LeftButton);
+    QCOMPARE(db.queryInt(QStringLiteral("select count(*) from T_gjREC")), 1);
+    QVERIFY(followUp.isVisible());
 }
 
 void TestRecordEditDialog::pastedTextIsCleanedAndCut_data()
