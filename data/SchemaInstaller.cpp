@@ -25,6 +25,7 @@ const QList<Step> &steps()
         {3, {QStringLiteral(":/sql/sqlite/004_list_indexes.sql")}},
         {4, {QStringLiteral(":/sql/sqlite/005_lookup_indexes.sql")}},
         {5, {QStringLiteral(":/sql/sqlite/006_match_columns.sql")}},
+        {6, {QStringLiteral(":/sql/sqlite/007_layout_captions.sql")}},
     };
     return all;
 }

@@ -165,4 +165,28 @@ QString format(const QVariant &value, const QString &format)
     }
 }
 
+bool isMoneyField(const QString &field)
+{
+    const QString f = field.toLower();
+    return f.contains(QLatin1String("price")) || f.contains(QLatin1String("amount"));
+}
+
+QString formatCell(const QVariant &value, const QString &field, const QString &format)
+{
+    if (isMoneyField(field)) {
+        switch (value.metaType().id()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            if (value.toDouble() == 0)
+                return {};
+            break;
+        default:
+            break;
+        }
+    }
+    return DisplayFormat::format(value, format);
+}
+
 } // namespace Quellon::DisplayFormat

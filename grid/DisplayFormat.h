@@ -22,6 +22,11 @@ QString formatDate(const QDateTime &moment, const QString &format);
 QString format(const QVariant &value, const QString &format);
 // Parses the stored text of a date or moment; invalid for anything else.
 QDateTime storedDate(const QVariant &value);
+// Whether a column holds money (a price or an amount), by its field name.
+bool isMoneyField(const QString &field);
+// A cell of a column as shown: as format() does, except that money never
+// set (stored as 0) shows empty rather than as a price of nothing.
+QString formatCell(const QVariant &value, const QString &field, const QString &format);
 
 } // namespace DisplayFormat
 } // namespace Quellon

@@ -546,7 +546,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: {
         bool hidden = false;
         const QVariant shown = cell(index.row(), index.column(), &hidden);
-        return hidden ? shown : DisplayFormat::format(shown, column.displayFormat);
+        return hidden ? shown : DisplayFormat::formatCell(shown, column.field, column.displayFormat);
     }
     case Qt::EditRole:
         return value(index.row(), index.column());
@@ -613,6 +613,15 @@ void GridModel::refreshRow(qint64 key)
     }
     if (!m_columns.isEmpty())
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    loadSums();
+}
+
+void GridModel::removeKey(qint64 key)
+{
+    const int row = rowOfKey(key);
+    if (row < 0)
+        return;
+    dropRows(row, row);
     loadSums();
 }
 

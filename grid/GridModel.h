@@ -89,6 +89,11 @@ public:
     // Re-reads one row after it was changed elsewhere; a row deleted since
     // leaves the list at once.
     void refreshRow(qint64 key);
+    // Takes the row of a record out of the list without reading the list
+    // again: for a record the program itself has just taken out of what the
+    // statement selects (the row, read by key, would still be found). The
+    // footer sums are worked out again.
+    void removeKey(qint64 key);
 
     // The first row, in list order, whose column's stored text starts with
     // text (letter case of Latin letters ignored); -1 when none, when the

@@ -2,11 +2,12 @@
 
 #include "ClientListQuery.h"
 #include "Database.h"
-#include "DatabaseTransaction.h"
 #include "HouseListQuery.h"
 #include "LoginSession.h"
 #include "Messages.h"
 
+#include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace Quellon {
@@ -105,57 +106,74 @@ bool RecycleBin::restore(Database &db, qint64 id) const
 
 bool RecycleBin::deleteForGood(Database &db, qint64 id) const
 {
-    DatabaseTransaction transaction(db);
-    if (!transaction.isActive())
+    // The delete is one operation to the agent: whichever statement fails, he
+    // is told once, in its own words, and nothing has changed. The engine's
+    // words go to the log.
+    QSqlError beginError;
+    if (!db.tryBeginTransaction(&beginError)) {
+        showMessage(deleteFailedMessage(), MessageKind::Error);
         return false;
-
-    qint64 link = 0;
-    {
-        QSqlQuery q;
-        q.setForwardOnly(true);
-        if (!db.openQuery(SqlFragment(QStringLiteral("select F_mainID from ") + table()) + SqlFragment::where(recycledWithId(id)), q))
-            return false;
-        if (!q.next()) {
-            showMessage(goneMessage(), MessageKind::Warning);
-            return false;
-        }
-        // NULL and text that is no number read as 0: no link at all.
-        link = q.value(0).toLongLong();
     }
-
-    // By F_ID alone: a live record may hold the same link number.
-    if (!db.execute(SqlFragment(QStringLiteral("delete from ") + table()) + SqlFragment::where(recycledWithId(id))))
+    const auto fail = [&db](const QString &detail) {
+        db.rollbackTransaction();
+        qWarning().noquote() << "delete for good:" << detail;
+        showMessage(deleteFailedMessage(), MessageKind::Error);
         return false;
-    if (db.rowsAffected() == 0) {
+    };
+    const auto gone = [&db] {
+        db.rollbackTransaction();
         showMessage(goneMessage(), MessageKind::Warning);
         return false;
-    }
+    };
+    QString detail;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+
+    qint64 link = 0;
+    if (!db.tryQuery(SqlFragment(QStringLiteral("select F_mainID from ") + table()) + SqlFragment::where(recycledWithId(id)), q,
+                     &detail))
+        return fail(detail);
+    if (!q.next())
+        return gone();
+    // NULL and text that is no number read as 0: no link at all.
+    link = q.value(0).toLongLong();
+    q.finish();
+
+    // By F_ID alone: a live record may hold the same link number.
+    if (!db.tryQuery(SqlFragment(QStringLiteral("delete from ") + table()) + SqlFragment::where(recycledWithId(id)), q, &detail))
+        return fail(detail);
+    if (q.numRowsAffected() == 0)
+        return gone();
 
     // Details are filed under the link number, not under the record: while
     // another record holds the number they are its details too. A record
     // without a number (0 or none) owns no details, so deleting it never
     // touches those of other records that have no number either.
     if (link > 0) {
-        bool ok = false;
-        const qint64 holders = db.queryInt(
-            SqlFragment(QStringLiteral("select count(*) from ") + table()) + SqlFragment::where(SqlFragment::equals(QStringLiteral("F_mainID"), link)),
-            &ok);
-        if (!ok)
-            return false;
+        const SqlFragment holdsLink = SqlFragment::where(SqlFragment::equals(QStringLiteral("F_mainID"), link));
+        if (!db.tryQuery(SqlFragment(QStringLiteral("select count(*) from ") + table()) + holdsLink, q, &detail) || !q.next())
+            return fail(detail);
+        const qint64 holders = q.value(0).toLongLong();
+        q.finish();
         if (holders == 0) {
-            for (const QString &detail : detailTables()) {
-                if (!db.execute(SqlFragment(QStringLiteral("delete from ") + detail)
-                                + SqlFragment::where(SqlFragment::equals(QStringLiteral("F_mainID"), link))))
-                    return false;
+            for (const QString &detailTable : detailTables()) {
+                if (!db.tryQuery(SqlFragment(QStringLiteral("delete from ") + detailTable) + holdsLink, q, &detail))
+                    return fail(detail);
             }
         }
     }
+    q.finish();
 
-    if (!transaction.commit()) {
-        showMessage(QStringLiteral("操作失败，请检查数据连接... \n数据库未能完成删除，记录未作任何改动。"), MessageKind::Error);
+    if (!db.commitTransaction()) {
+        showMessage(deleteFailedMessage(), MessageKind::Error);
         return false;
     }
     return true;
+}
+
+QString RecycleBin::deleteFailedMessage()
+{
+    return QStringLiteral("操作失败，请检查连接...");
 }
 
 } // namespace Quellon

@@ -49,6 +49,8 @@ public:
 
     // Shown when the record left the bin since the list was read.
     static QString goneMessage();
+    // Shown when a delete for good failed and was undone.
+    static QString deleteFailedMessage();
 
 private:
     QString nameColumn() const;

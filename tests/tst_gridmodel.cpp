@@ -607,20 +607,24 @@ void TestGridModel::failedRowReadLeavesCellsEmpty()
 void TestGridModel::deletedRowsLeaveTheList_data()
 {
     QTest::addColumn<QList<int>>("rows");
-    QTest::addColumn<bool>("readBefore");
+    QTest::addColumn<QString>("how");
     // The first chunk has been read by the model checker: rows deleted
     // behind the list's back are looked for in the chunks after it.
-    QTest::newRow("one row") << QList<int>{300} << false;
-    QTest::newRow("a run across two chunks") << QList<int>{510, 511, 512, 513} << false;
-    QTest::newRow("first row of a chunk, last of the list") << QList<int>{256, 599} << false;
-    QTest::newRow("rows apart") << QList<int>{260, 262, 400, 520} << false;
-    QTest::newRow("rows read before, refreshed one by one") << QList<int>{0, 10, 300, 301} << true;
+    QTest::newRow("one row") << QList<int>{300} << "found while reading";
+    QTest::newRow("a run across two chunks") << QList<int>{510, 511, 512, 513} << "found while reading";
+    QTest::newRow("first row of a chunk, last of the list") << QList<int>{256, 599} << "found while reading";
+    QTest::newRow("rows apart") << QList<int>{260, 262, 400, 520} << "found while reading";
+    QTest::newRow("rows read before, refreshed one by one") << QList<int>{0, 10, 300, 301} << "refreshed";
+    // Sent to the recycle bin: still there by key, only the list's statement
+    // leaves them out, and nothing reads the list again.
+    QTest::newRow("taken out by the program, read or not") << QList<int>{0, 10, 300, 301, 599} << "taken out";
 }
 
 void TestGridModel::deletedRowsLeaveTheList()
 {
     QFETCH(QList<int>, rows);
-    QFETCH(bool, readBefore);
+    QFETCH(QString, how);
+    const bool readBefore = how != QLatin1String("found while reading");
     auto office = smallOffice(600);
     GridModel model(office->dm());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -635,10 +639,20 @@ void TestGridModel::deletedRowsLeaveTheList()
         if (readBefore)
             QVERIFY(!model.value(row, 0).toString().isEmpty());
     }
-    for (qint64 key : keys)
-        QVERIFY(office->dm().deleteById("House", key));
+    if (how == QLatin1String("taken out")) {
+        for (qint64 key : keys)
+            QVERIFY(office->dm().execute("update House set F_flag = 2 where F_ID = :id", {{":id", key}}));
+    } else {
+        for (qint64 key : keys)
+            QVERIFY(office->dm().deleteById("House", key));
+    }
     MessageRecorder messages;
-    if (readBefore) {
+    QSignalSpy reloads(&model, &GridModel::reloaded);
+    if (how == QLatin1String("taken out")) {
+        for (qint64 key : keys)
+            model.removeKey(key);
+        QCOMPARE(reloads.count(), 0);
+    } else if (readBefore) {
         for (qint64 key : keys)
             model.refreshRow(key);
     } else {

@@ -16,6 +16,8 @@ private slots:
     void numbers();
     void dates_data();
     void dates();
+    void unsetMoneyShowsEmpty_data();
+    void unsetMoneyShowsEmpty();
     void sortText_data();
     void sortText();
     void cacheIsBounded();
@@ -68,6 +70,33 @@ void TestGridQuery::dates()
     QFETCH(QString, format);
     QFETCH(QString, shown);
     QCOMPARE(DisplayFormat::format(stored, format), shown);
+}
+
+void TestGridQuery::unsetMoneyShowsEmpty_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("rent never set") << "F_zuPrice" << QVariant(0.0) << QStringLiteral("￥,0.00") << "";
+    QTest::newRow("sale price set") << "F_salePrice" << QVariant(120.0) << QStringLiteral("￥,0.00") << QStringLiteral("￥120.00");
+    QTest::newRow("copied rent of a match, no format") << "F_fyZuPrice" << QVariant(0.0) << "" << "";
+    QTest::newRow("an amount never set, as a whole number") << "F_amount" << QVariant(qlonglong(0)) << "" << "";
+    QTest::newRow("a negative price stays") << "F_SJprice1" << QVariant(-5.0) << "0.00" << "-5.00";
+    QTest::newRow("a quantity of nothing is a number") << "F_SZ1" << QVariant(0.0) << "0.##" << "0";
+    QTest::newRow("the unit beside a rent is text") << "F_dprice1" << QVariant(QStringLiteral("元/月")) << QStringLiteral("￥,0.00")
+                                                    << QStringLiteral("元/月");
+    QTest::newRow("a date never set") << "F_RQ1" << QVariant("1900-08-14") << "" << "";
+    QTest::newRow("a date read as a date, before the cut-off") << "F_RQ2" << QVariant(QDate(1901, 1, 1)) << "yyyy-mm-dd" << "";
+}
+
+void TestGridQuery::unsetMoneyShowsEmpty()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, format);
+    QFETCH(QString, shown);
+    QCOMPARE(DisplayFormat::formatCell(stored, field, format), shown);
 }
 
 void TestGridQuery::sortText_data()

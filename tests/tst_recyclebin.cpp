@@ -396,7 +396,7 @@ void TestRecycleBin::failedStatementLeavesEverything()
     QVERIFY(!RecycleBin(RecycleBin::Kind(kind)).deleteForGood(db, id));
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.lastKind(), int(MessageKind::Error));
-    QVERIFY2(messages.lastText().startsWith(QStringLiteral("操作失败，请检查数据连接")), qPrintable(messages.lastText()));
+    QCOMPARE(messages.lastText(), QStringLiteral("操作失败，请检查连接..."));
     QCOMPARE(db.transactionDepth(), 0);
     QCOMPARE(snapshot(db), before);
     // The failure left no lock behind: the next delete goes through.

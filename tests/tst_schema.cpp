@@ -29,6 +29,10 @@ private slots:
     void everyGridLayoutHasItsRows();
     void houseLayoutFieldsExist();
     void olderDatabaseIsUpgradedOnOpen();
+    void olderLayoutsTakeTheCaptionsOfTheWindows_data();
+    void olderLayoutsTakeTheCaptionsOfTheWindows();
+    void olderClientPickLayoutGainsTheFacilitiesColumn_data();
+    void olderClientPickLayoutGainsTheFacilitiesColumn();
     void versionIsStored();
     void indexesServeTheHouseList();
 
@@ -190,6 +194,107 @@ void TestSchema::olderDatabaseIsUpgradedOnOpen()
     QCOMPARE(SchemaInstaller::storedVersion(reopened.database()), SchemaInstaller::currentVersion());
     QVERIFY(reopened.queryInt("select count(*) from cfg_grid where F_name = 'housemain'") > 0);
     QCOMPARE(reopened.queryText("select F_name from House"), QStringLiteral("保留"));
+}
+
+namespace {
+// Turns a fixture database back into one of the version before the column
+// titles were corrected, runs statements on it as that version, and opens it
+// as the program does, which upgrades it.
+bool reopenAsVersion5(QuellonTest::FixtureDatabase &db, const QStringList &statements, Database &reopened)
+{
+    for (const QString &sql : statements) {
+        if (!db.dm().execute(sql))
+            return false;
+    }
+    if (!db.dm().execute("PRAGMA user_version = 5"))
+        return false;
+    db.dm().closeDatabase();
+    return reopened.openDatabase(db.folder(), false).ok();
+}
+} // namespace
+
+void TestSchema::olderLayoutsTakeTheCaptionsOfTheWindows_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("oldCaption");
+    QTest::addColumn<QString>("corrected");
+    QTest::addColumn<int>("savedWidth"); // 0: the row as shipped; else a width the agent saved, which keeps it
+
+    QTest::newRow("house follow-up subject") << "HouseCJdetail" << "F_GJcaption" << "跟进主题" << "主    题" << 0;
+    QTest::newRow("house follow-up agent") << "HouseCJdetail" << "F_empName" << "跟进人" << "跟 进 人" << 0;
+    QTest::newRow("client follow-up subject") << "clientGJdetail" << "F_GJcaption" << "跟进主题" << "主    题" << 0;
+    QTest::newRow("client follow-up agent") << "clientGJdetail" << "F_empName" << "跟进人" << "跟 进 人" << 0;
+    QTest::newRow("deal agent") << "HouseGJdetail" << "F_empName" << "经办人" << "经 办 人" << 0;
+    QTest::newRow("deal note") << "HouseGJdetail" << "F_memo1" << "备注" << "备    注" << 0;
+    QTest::newRow("client reminder salesperson") << "clientGJ" << "gj_EmpName" << "跟进人" << "业务员" << 0;
+    QTest::newRow("client reminder mode") << "clientGJ" << "F_GJmode" << "跟进方式" << "跟进模式" << 0;
+    QTest::newRow("client pick code") << "DLGclientXZ" << "F_code" << "客户编号" << "编号" << 0;
+    QTest::newRow("client pick name") << "DLGclientXZ" << "F_cltName" << "客户姓名" << "客户名称" << 0;
+    QTest::newRow("saved by the agent: kept") << "HouseCJdetail" << "F_GJcaption" << "跟进主题" << "主    题" << 150;
+    QTest::newRow("saved by the agent, other layout: kept") << "clientGJ" << "gj_EmpName" << "跟进人" << "业务员" << 95;
+}
+
+void TestSchema::olderLayoutsTakeTheCaptionsOfTheWindows()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, field);
+    QFETCH(QString, oldCaption);
+    QFETCH(QString, corrected);
+    QFETCH(int, savedWidth);
+
+    QuellonTest::FixtureDatabase db;
+    QVERIFY(db.isValid());
+    const SqlParams row{{":n", layout}, {":f", field}};
+    const QString caption = QStringLiteral("select F_caption from cfg_grid where F_name = :n and F_fieldname = :f");
+    // A new database has the corrected title from the start.
+    QCOMPARE(db.dm().queryText(caption, row), corrected);
+    QVERIFY(db.dm().execute("update cfg_grid set F_caption = :c where F_name = :n and F_fieldname = :f",
+                            {{":c", oldCaption}, {":n", layout}, {":f", field}}));
+    if (savedWidth > 0)
+        QVERIFY(db.dm().execute("update cfg_grid set F_width = :w where F_name = :n and F_fieldname = :f",
+                                {{":w", savedWidth}, {":n", layout}, {":f", field}}));
+    Database reopened;
+    QVERIFY(reopenAsVersion5(db, {}, reopened));
+    QCOMPARE(SchemaInstaller::storedVersion(reopened.database()), SchemaInstaller::currentVersion());
+    QCOMPARE(reopened.queryText(caption, row), savedWidth > 0 ? oldCaption : corrected);
+    if (savedWidth > 0)
+        QCOMPARE(reopened.queryInt("select F_width from cfg_grid where F_name = :n and F_fieldname = :f", row), savedWidth);
+}
+
+void TestSchema::olderClientPickLayoutGainsTheFacilitiesColumn_data()
+{
+    QTest::addColumn<QString>("before"); // what the older database did to the pick layout
+    QTest::addColumn<int>("rows");       // of the layout after the upgrade
+
+    QTest::newRow("as shipped") << "" << 25;
+    QTest::newRow("no layout rows at all") << "delete from cfg_grid where F_name = 'DLGclientXZ'" << 0;
+}
+
+void TestSchema::olderClientPickLayoutGainsTheFacilitiesColumn()
+{
+    QFETCH(QString, before);
+    QFETCH(int, rows);
+
+    QuellonTest::FixtureDatabase db;
+    QVERIFY(db.isValid());
+    QStringList statements{QStringLiteral("delete from cfg_grid where F_fieldname = 'F_ZSinfo'")};
+    if (!before.isEmpty())
+        statements << before;
+    Database reopened;
+    QVERIFY(reopenAsVersion5(db, statements, reopened));
+    const QString count = QStringLiteral("select count(*) from cfg_grid where F_name = 'DLGclientXZ'");
+    QCOMPARE(reopened.queryInt(count), rows);
+    if (rows == 0)
+        return;
+    // After the columns already there, hidden until chosen.
+    QCOMPARE(reopened.queryText("select F_caption || '|' || F_Order || '|' || F_visible from cfg_grid "
+                                "where F_name = 'DLGclientXZ' and F_fieldname = 'F_ZSinfo'"),
+             QStringLiteral("配套设施要求|%1|0").arg(rows - 1));
+    // A second upgrade adds no second row.
+    QVERIFY(reopened.execute("PRAGMA user_version = 5"));
+    QVERIFY(SchemaInstaller::upgrade(reopened.database()));
+    QCOMPARE(reopened.queryInt(count), rows);
 }
 
 void TestSchema::versionIsStored()

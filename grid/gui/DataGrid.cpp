@@ -102,15 +102,21 @@ void DataGrid::setColumns(const GridColumns &columns)
 
 GridColumns DataGrid::columns() const
 {
+    return columnsAsShown(*m_view->horizontalHeader(), m_model->columns());
+}
+
+GridColumns DataGrid::columnsAsShown(const QHeaderView &titles, const GridColumns &designed)
+{
     GridColumns result;
-    const QHeaderView *titles = m_view->horizontalHeader();
-    const GridColumns &designed = m_model->columns();
-    for (int visual = 0; visual < titles->count(); ++visual) {
-        const int logical = titles->logicalIndex(visual);
+    for (int visual = 0; visual < titles.count(); ++visual) {
+        const int logical = titles.logicalIndex(visual);
+        if (logical < 0 || logical >= designed.size())
+            continue;
         GridColumn c = designed.at(logical);
-        c.visible = !titles->isSectionHidden(logical);
+        c.visible = !titles.isSectionHidden(logical);
+        // A hidden column keeps the width it had when shown.
         if (c.visible)
-            c.width = titles->sectionSize(logical);
+            c.width = titles.sectionSize(logical);
         result << c;
     }
     return result;

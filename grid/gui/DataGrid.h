@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QHeaderView;
 class QTableView;
 
 namespace Quellon {
@@ -32,6 +33,8 @@ public:
     // The columns as the user arranged them: in screen order, with their
     // present widths and visibility.
     GridColumns columns() const;
+    // The same for any table: designed holds its columns by logical index.
+    static GridColumns columnsAsShown(const QHeaderView &titles, const GridColumns &designed);
     void setColumnVisible(int column, bool visible);
 
     bool setQuery(const GridQuery &query);

@@ -142,6 +142,11 @@ MainWindow::MainWindow(Database &db, AppConfig &config, QWidget *parent)
         connect(page, &RecordListPage::detailEntryChanged, this, &MainWindow::updateEditAction);
         connect(page, &RecordListPage::advancedQueryRun, this,
                 [this](int rows) { m_panels.at(2)->setText(QStringLiteral("合同总数：%1").arg(rows)); });
+        // The count of an advanced result says nothing of the ordinary list.
+        connect(page, &RecordListPage::advancedQueryReleased, this, [this] {
+            if (m_panels.at(2)->text().startsWith(QStringLiteral("合同总数")))
+                m_panels.at(2)->clear();
+        });
         for (DataGrid *detail : page->detailGrids()) {
             connect(detail, &DataGrid::rowActivated, this, [this, page] {
                 const auto &tabs = page->config().detailTabs;
@@ -377,31 +382,23 @@ void MainWindow::createMenus()
     for (DataGrid *grid : m_reminders->grids())
         addPopupMenu(grid->view(), {13, 14, 15});
     for (RecordListPage *page : {m_housePage, m_clientPage}) {
-        QWidget *view = page->grid()->view();
-        view->setContextMenuPolicy(Qt::ActionsContextMenu);
-        for (int number : {201, 207, 202, 203, 0, 204, 205, 206}) {
-            if (number == 0) {
-                auto *separator = new QAction(view);
-                separator->setSeparator(true);
-                view->addAction(separator);
-            } else {
-                view->addAction(m_actions.value(number));
-            }
-        }
-        for (DataGrid *detail : page->detailGrids()) {
-            QWidget *detailView = detail->view();
-            detailView->setContextMenuPolicy(Qt::ActionsContextMenu);
-            for (int number : {901, 902, 903, 0, 904, 905, 906, 907}) {
-                if (number == 0) {
-                    auto *separator = new QAction(detailView);
-                    separator->setSeparator(true);
-                    detailView->addAction(separator);
-                } else {
-                    detailView->addAction(m_actions.value(number));
-                }
-            }
+        addPopupMenu(page->grid()->view(), {201, 207, 202, 203, 0, 204, 205, 206});
+        for (DataGrid *detail : page->detailGrids())
+            addPopupMenu(detail->view(), {901, 902, 903, 0, 904, 905, 906, 907});
+        // The detail tabs carry their commands in sight as well: on the
+        // pop-up menu alone an agent would not find them.
+        for (int entry = 0; entry < page->config().detailTabs.size(); ++entry) {
+            QToolBar *bar = page->detailToolBar(entry);
+            if (!bar)
+                continue;
+            const bool pictures = page->config().detailTabs.at(entry).kind == DetailActions::Tab::Pictures;
+            for (int number : pictures ? QList<int>{901, 902, 903, 908} : QList<int>{901, 902, 903, 904, 905})
+                bar->addAction(m_actions.value(number));
         }
     }
+    // The house page's tabs of fields offer the detail commands too.
+    for (QWidget *fields : m_housePage->fieldTabs())
+        addPopupMenu(fields, {901, 902, 903, 0, 904, 905, 906, 907});
 }
 
 void MainWindow::addPopupMenu(QWidget *view, const QList<int> &numbers)

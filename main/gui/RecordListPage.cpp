@@ -7,6 +7,7 @@
 #include "ColumnMasking.h"
 #include "DataGrid.h"
 #include "Database.h"
+#include "DisplayFormat.h"
 #include "GridLayoutStore.h"
 #include "GridModel.h"
 #include "HouseQueryDialog.h"
@@ -35,6 +36,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -62,6 +64,9 @@ RecordListPage::RecordListPage(Database &db, RecordPageConfig config, QWidget *p
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { treeActivated(item); });
+    // Enter on a node lists it as a double-click does, so the region filter
+    // is in reach of the keyboard. A single click still only selects.
+    m_tree->installEventFilter(this);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
         // The picture of a node follows its selection.
         if (previous)
@@ -249,25 +254,45 @@ QWidget *RecordListPage::buildDetailArea()
         const RecordPageConfig::DetailTab &tab = m_config.detailTabs.at(i);
         m_detailList->addItem(tab.entry);
         if (!tab.fields.isEmpty()) {
-            m_detailStack->addWidget(buildFieldTab(tab));
+            QWidget *fields = buildFieldTab(tab);
+            m_fieldTabs << fields;
+            m_detailStack->addWidget(fields);
         } else if (tab.gridQuery) {
             auto *grid = new DataGrid(m_db, m_detailStack);
             grid->setObjectName(m_config.kind + QStringLiteral("DetailGrid%1").arg(i));
             grid->setMultiSelect(tab.multiSelect);
             grid->setTitleClickSort(true);
             m_detailGrids.insert(i, grid);
-            m_detailStack->addWidget(grid);
+            m_detailStack->addWidget(withToolBar(i, grid));
         } else {
             m_pictureStrip = new PictureStrip(m_db, m_detailStack);
             m_pictureStrip->setObjectName(m_config.kind + QStringLiteral("PictureStrip"));
             m_pictureEntry = i;
-            m_detailStack->addWidget(m_pictureStrip);
+            m_detailStack->addWidget(withToolBar(i, m_pictureStrip));
         }
     }
+    // The first entry is chosen from the start, as its tab is the one shown.
+    m_detailList->setCurrentRow(0);
     connect(m_detailList, &QListWidget::currentRowChanged, this, &RecordListPage::showDetailEntry);
     layout->addWidget(m_detailList);
     layout->addWidget(m_detailStack, 1);
     return area;
+}
+
+QWidget *RecordListPage::withToolBar(int entry, QWidget *content)
+{
+    auto *page = new QWidget;
+    auto *bar = new QToolBar(page);
+    bar->setObjectName(m_config.kind + QStringLiteral("DetailToolBar%1").arg(entry));
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_detailToolBars.insert(entry, bar);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(content, 1);
+    return page;
 }
 
 QList<DataGrid *> RecordListPage::detailGrids() const
@@ -392,24 +417,21 @@ void RecordListPage::advancedClicked(bool pressed)
     if (!pressed) {
         showAdvancedState(false);
         runQuery();
+        emit advancedQueryReleased();
         return;
     }
     SqlFragment condition;
     bool accepted = false;
+    // Each press asks afresh, with every field empty: a value left over from
+    // the last query would narrow the next one without the agent seeing why.
     if (m_config.actions == RecordActions::Houses) {
         HouseQueryDialog dialog(m_db, m_session, this);
-        dialog.setQuery(m_houseQuery);
-        if ((accepted = dialog.exec() == QDialog::Accepted)) {
-            m_houseQuery = dialog.query();
-            condition = m_houseQuery.condition();
-        }
+        if ((accepted = dialog.exec() == QDialog::Accepted))
+            condition = dialog.query().condition();
     } else {
         ClientQueryDialog dialog(m_db, m_session, this);
-        dialog.setQuery(m_clientQuery);
-        if ((accepted = dialog.exec() == QDialog::Accepted)) {
-            m_clientQuery = dialog.query();
-            condition = m_clientQuery.condition();
-        }
+        if ((accepted = dialog.exec() == QDialog::Accepted))
+            condition = dialog.query().condition();
     }
     if (!accepted) {
         showAdvancedState(false);
@@ -511,6 +533,8 @@ QString RecordListPage::shownValue(const QString &column) const
     // Dates show as yyyy-MM-dd, the unset date as nothing.
     if (column.contains(QLatin1String("date"), Qt::CaseInsensitive))
         text = SqlDialect::displayDate(stored);
+    else if (stored.typeId() == QMetaType::Double && stored.toDouble() == 0 && DisplayFormat::isMoneyField(column))
+        text.clear(); // a price never set
     else if (stored.typeId() == QMetaType::Double)
         text = QString::number(stored.toDouble(), 'f', stored.toDouble() == qRound64(stored.toDouble()) ? 0 : 2);
     const QStringList masked = m_config.maskedFields();
@@ -548,6 +572,13 @@ void RecordListPage::refreshDetail()
 
 bool RecordListPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_tree->currentItem()) {
+            treeActivated(m_tree->currentItem());
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride && (watched == m_fieldCombo || watched == m_valueCombo)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
@@ -572,8 +603,23 @@ void RecordListPage::deleteCurrent()
     const QString name = m_current.value(m_config.nameColumn.toLower()).toString();
     if (!confirm(actions.deleteQuestion(name)))
         return;
-    if (actions.moveToRecycleBin(m_db, key))
-        refresh();
+    if (!actions.moveToRecycleBin(m_db, key))
+        return;
+    // The record has left what the list selects: its row goes, and the row
+    // that moves up into its place (or the one above, at the end) becomes
+    // current, without reading the keys of the whole list again.
+    if (!m_grid->model()->isLoading()) {
+        m_grid->model()->removeKey(key);
+        // Selected as well as current, as a click would leave it.
+        if (rowCount() > 0)
+            m_grid->setCurrentKey(currentKey());
+        return;
+    }
+    // Keys still on their way may predate the delete: the list is read again.
+    const int row = m_grid->currentRow();
+    m_grid->refresh();
+    if (rowCount() > 0)
+        m_grid->setCurrentKey(m_grid->model()->keyAt(qBound(0, row, rowCount() - 1)));
 }
 
 QString RecordListPage::copyRefusal() const

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ClientQuery.h"
-#include "HouseQuery.h"
 #include "LoginSession.h"
 #include "RecordPageConfig.h"
 
@@ -18,6 +16,7 @@ class QListWidget;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -47,6 +46,11 @@ public:
     int detailEntry() const { return m_detailEntry; }
     // The house's pictures, on the picture tab; null on the client page.
     PictureStrip *pictureStrip() const { return m_pictureStrip; }
+    // The tool bar above a detail entry's grid or pictures, for the window
+    // to put its detail commands on; null on a tab of fields.
+    QToolBar *detailToolBar(int entry) const { return m_detailToolBars.value(entry); }
+    // The tabs of the current record's fields.
+    QList<QWidget *> fieldTabs() const { return m_fieldTabs; }
 
     // A new login: rebuilds the tree, the search fields and their value
     // lists, applies masking, and runs the list under the new login.
@@ -110,11 +114,14 @@ signals:
     void rowCountChanged(int rows);
     // An advanced query ran on the list.
     void advancedQueryRun(int rows);
+    // The advanced-search button was released: the ordinary list is back.
+    void advancedQueryReleased();
 
 private:
     QWidget *buildSearchBar();
     QWidget *buildDetailArea();
     QWidget *buildFieldTab(const RecordPageConfig::DetailTab &tab);
+    QWidget *withToolBar(int entry, QWidget *content);
     void fieldChanged();
     void advancedClicked(bool pressed);
     void showAdvancedState(bool shown);
@@ -146,11 +153,11 @@ private:
     QListWidget *m_detailList;
     QStackedWidget *m_detailStack;
     QHash<int, DataGrid *> m_detailGrids;            // by detail entry
+    QHash<int, QToolBar *> m_detailToolBars;         // by detail entry
+    QList<QWidget *> m_fieldTabs;
     QHash<QString, QWidget *> m_fieldEditors;        // by column, lower case
     QTimer m_searchPause;
     QVariantMap m_current;
-    HouseQuery m_houseQuery;   // the advanced queries last asked for, offered again
-    ClientQuery m_clientQuery;
     int m_detailEntry = 0;
     PictureStrip *m_pictureStrip = nullptr;
     int m_pictureEntry = -1;

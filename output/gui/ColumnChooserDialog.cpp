@@ -16,18 +16,22 @@
 namespace Quellon {
 
 ColumnChooserDialog::ColumnChooserDialog(DataGrid &grid, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_grid(grid)
+    : ColumnChooserDialog(*grid.view(), [&grid](int column, bool visible) { grid.setColumnVisible(column, visible); }, parent)
+{
+}
+
+ColumnChooserDialog::ColumnChooserDialog(QTableView &view, SetVisible setVisible, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_setVisible(std::move(setVisible))
 {
     setObjectName(QStringLiteral("ColumnChooserDialog"));
     setWindowTitle(QStringLiteral("字段列表"));
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("lstFields"));
-    // In the grid's column order as the user sees it.
-    const QHeaderView *titles = grid.view()->horizontalHeader();
-    const auto &columns = grid.model()->columns();
+    // In the table's column order as the user sees it.
+    const QHeaderView *titles = view.horizontalHeader();
     for (int visual = 0; visual < titles->count(); ++visual) {
         const int logical = titles->logicalIndex(visual);
-        auto *item = new QListWidgetItem(columns.at(logical).caption, m_list);
+        auto *item = new QListWidgetItem(view.model()->headerData(logical, Qt::Horizontal).toString(), m_list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(titles->isSectionHidden(logical) ? Qt::Unchecked : Qt::Checked);
         item->setData(Qt::UserRole, logical);
@@ -60,13 +64,20 @@ void ColumnChooserDialog::apply()
 {
     for (int i = 0; i < m_list->count(); ++i) {
         const QListWidgetItem *item = m_list->item(i);
-        m_grid.setColumnVisible(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
+        m_setVisible(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
     }
 }
 
 void ColumnChooserDialog::chooseFields(DataGrid &grid, QWidget *parent)
 {
     ColumnChooserDialog dialog(grid, parent);
+    placeWindow(&dialog, Placement::CentredOnScreen);
+    dialog.exec();
+}
+
+void ColumnChooserDialog::chooseFields(QTableView &view, SetVisible setVisible, QWidget *parent)
+{
+    ColumnChooserDialog dialog(view, std::move(setVisible), parent);
     placeWindow(&dialog, Placement::CentredOnScreen);
     dialog.exec();
 }

@@ -114,7 +114,7 @@ QWidget *HouseEditDialog::buildPricePanels()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    m_rentPanel = new QGroupBox(box);
+    m_rentPanel = new QGroupBox(QStringLiteral("出租信息"), box);
     auto *rent = new QGridLayout(m_rentPanel);
     QCheckBox *rentBox = addCheckBox(RentFlag, QStringLiteral("出租"));
     rent->addWidget(rentBox, 0, 0, 1, 2);
@@ -122,7 +122,7 @@ QWidget *HouseEditDialog::buildPricePanels()
     addPair(rent, 2, 0, QStringLiteral("单位"), addComboBox(QStringLiteral("F_dprice1")));
     addPair(rent, 3, 0, QStringLiteral("底价"), addNumberEdit(QStringLiteral("F_SJprice1")));
 
-    m_salePanel = new QGroupBox(box);
+    m_salePanel = new QGroupBox(QStringLiteral("出售信息"), box);
     auto *sale = new QGridLayout(m_salePanel);
     QCheckBox *saleBox = addCheckBox(SaleFlag, QStringLiteral("出售"));
     sale->addWidget(saleBox, 0, 0, 1, 2);

@@ -3,9 +3,14 @@
 #include "ClientPickerDialog.h"
 #include "Clock.h"
 #include "CodeListCache.h"
+#include "DataGrid.h"
 #include "Database.h"
 #include "RefillOnFocus.h"
 #include "SingleLineInput.h"
+#include "DisplayFormat.h"
+#include "GridLayoutMenu.h"
+#include "GridLayoutNames.h"
+#include "GridLayoutStore.h"
 #include "HousePickerDialog.h"
 #include "ImeRule.h"
 #include "Messages.h"
@@ -60,15 +65,32 @@ MatchDialog::MatchDialog(Database &db, MatchStore::Side side, const QVariantMap 
     m_summary->setFocusPolicy(Qt::NoFocus);
     m_summary->setFixedWidth(220);
 
-    const auto &columns = houseSide ? ClientColumns : HouseColumns;
-    m_table = new QTableWidget(0, int(columns.size()), this);
+    // The saved layout of this side, or the designed columns where it has no rows.
+    m_layoutName = houseSide ? GridLayoutNames::MatchEditorHouseSide : GridLayoutNames::MatchEditorClientSide;
+    m_layout = GridLayoutStore::withNumberFormats(GridLayoutStore(db).load(m_layoutName), session.amountFormat,
+                                                  session.priceFormat, session.valueFormat);
+    const bool designed = m_layout.isEmpty();
+    if (designed) {
+        for (const auto &[column, title] : houseSide ? ClientColumns : HouseColumns) {
+            GridColumn c;
+            c.field = QString::fromLatin1(column);
+            c.caption = QString::fromUtf8(title);
+            m_layout << c;
+        }
+    }
+    m_table = new QTableWidget(0, int(m_layout.size()), this);
     m_table->setObjectName(QStringLiteral("matchTable"));
     QStringList titles;
-    for (const auto &[column, title] : columns) {
-        m_columns << QString::fromLatin1(column).toLower();
-        titles << QString::fromUtf8(title);
+    for (const GridColumn &c : std::as_const(m_layout)) {
+        m_columns << c.field.toLower();
+        titles << c.caption;
     }
     m_table->setHorizontalHeaderLabels(titles);
+    m_table->horizontalHeader()->setSectionsMovable(true);
+    for (int i = 0; i < m_layout.size() && !designed; ++i) {
+        m_table->setColumnWidth(i, m_layout.at(i).width);
+        m_table->setColumnHidden(i, !m_layout.at(i).visible);
+    }
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -80,6 +102,13 @@ MatchDialog::MatchDialog(Database &db, MatchStore::Side side, const QVariantMap 
     m_addButton->setAutoDefault(false);
     auto *addAction = new QAction(QStringLiteral("新增"), m_table);
     m_table->addAction(addAction);
+    GridLayoutMenu::add(
+        *m_table, db, m_layoutName, [this] { return DataGrid::columnsAsShown(*m_table->horizontalHeader(), m_layout); },
+        [this](int column, bool visible) {
+            m_table->setColumnHidden(column, !visible);
+            if (visible && m_table->columnWidth(column) == 0)
+                m_table->setColumnWidth(column, m_layout.value(column).width);
+        });
 
     m_salesperson = new QComboBox(this);
     m_salesperson->setEditable(true);
@@ -154,10 +183,16 @@ void MatchDialog::appendTableRow(const MatchStore::Row &row)
     m_table->insertRow(r);
     const QString salesperson = row.value(QStringLiteral("f_empname")).toString();
     for (int c = 0; c < m_columns.size(); ++c) {
-        QString text = row.value(m_columns.at(c)).toString();
+        const GridColumn &column = m_layout.at(c);
+        QString text = DisplayFormat::formatCell(row.value(m_columns.at(c)), column.field, column.displayFormat);
         if (MaskedColumns.contains(m_columns.at(c)))
             text = m_session.maskContact(salesperson, text);
-        m_table->setItem(r, c, new QTableWidgetItem(text));
+        auto *item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignVCenter
+                               | (column.alignment == GridColumn::AlignCenter  ? Qt::AlignHCenter
+                                  : column.alignment == GridColumn::AlignRight ? Qt::AlignRight
+                                                                               : Qt::AlignLeft));
+        m_table->setItem(r, c, item);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GridColumn.h"
 #include "LoginSession.h"
 #include "MatchStore.h"
 
@@ -59,7 +60,9 @@ private:
     LoginSession m_session;
     QList<Entry> m_entries;
     QList<MatchStore::Row> m_added;
-    QStringList m_columns;
+    QString m_layoutName;
+    GridColumns m_layout; // the table's columns by logical index
+    QStringList m_columns; // their fields, lower case
     int m_shown = -1;
     QPlainTextEdit *m_summary;
     QTableWidget *m_table;

@@ -3,6 +3,7 @@
 #include "Messages.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 
 namespace Quellon {
@@ -75,6 +76,24 @@ void PictureStrip::refresh()
         QGuiApplication::restoreOverrideCursor();
     if (selected)
         selectPicture(selected);
+}
+
+QString PictureStrip::emptyHint() const
+{
+    if (m_link <= 0)
+        return QStringLiteral("请先在上面的列表中选择房源。");
+    return QStringLiteral("该房源还没有图片。点击“新增”（或在此处右击）可以添加图片。");
+}
+
+void PictureStrip::paintEvent(QPaintEvent *event)
+{
+    QListWidget::paintEvent(event);
+    if (count() > 0)
+        return;
+    // An empty white area would not tell the agent that pictures go here.
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, emptyHint());
 }
 
 qint64 PictureStrip::currentPictureId() const

@@ -36,9 +36,15 @@ public:
     // Drops the kept tile of a picture that was changed.
     void forget(qint64 id) { m_cache.forget(id); }
     PictureStore &store() { return m_store; }
+    // What the strip says while it has no tile: how pictures are added, or
+    // that there is no house to add them to.
+    QString emptyHint() const;
 
 signals:
     void activated(qint64 id);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     Database &m_db;

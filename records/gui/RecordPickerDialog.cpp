@@ -1,21 +1,19 @@
 #include "RecordPickerDialog.h"
 
 #include "CodeListCache.h"
-#include "ColumnChooserDialog.h"
 #include "ColumnMasking.h"
 #include "DataGrid.h"
 #include "Database.h"
+#include "GridLayoutMenu.h"
 #include "GridLayoutNames.h"
 #include "GridLayoutStore.h"
 #include "GridModel.h"
 #include "ImeRule.h"
-#include "Messages.h"
 #include "RecordDefinition.h"
 #include "TreeCodeService.h"
 #include "TreeLoader.h"
 #include "TreeNodeItem.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,18 +105,7 @@ RecordPickerDialog::RecordPickerDialog(Database &db, MatchStore::Side side, cons
     m_grid->model()->setMasking(masking);
 
     // The list's own columns, as on the main pages.
-    const QString layoutName = clients ? GridLayoutNames::ClientPicker : GridLayoutNames::HousePicker;
-    QWidget *view = m_grid->view();
-    view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *chooseColumns = new QAction(QStringLiteral("显示字段选择"), view);
-    auto *saveLayout = new QAction(QStringLiteral("保存当前网格"), view);
-    view->addAction(chooseColumns);
-    view->addAction(saveLayout);
-    connect(chooseColumns, &QAction::triggered, this, [this] { ColumnChooserDialog::chooseFields(*m_grid, this); });
-    connect(saveLayout, &QAction::triggered, this, [this, layoutName] {
-        if (confirm(QStringLiteral("真的要保存当前网格设置吗？")))
-            GridLayoutStore(m_db).save(layoutName, m_grid->columns());
-    });
+    GridLayoutMenu::add(*m_grid, db, clients ? GridLayoutNames::ClientPicker : GridLayoutNames::HousePicker);
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(m_tree);

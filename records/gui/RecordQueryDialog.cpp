@@ -42,15 +42,25 @@ RecordQueryDialog::RecordQueryDialog(Database &db, const LoginSession &session, 
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
-    for (int i = 0; i < m_fields.size(); ++i) {
-        const QueryField &f = m_fields.at(i);
+    int row = 0;
+    int pair = 0;
+    for (const QueryField &f : std::as_const(m_fields)) {
         QWidget *field = buildField(f);
         auto *caption = new QLabel(f.caption, this);
         caption->setBuddy(m_controls.constLast());
-        const int row = i / FieldsPerRow;
-        const int pair = i % FieldsPerRow;
+        // A tree path runs from the top level down: it takes a row of its
+        // own, so that the whole of it can be read.
+        const bool wide = f.control == QueryField::TreePicker;
+        if (wide && pair != 0) {
+            ++row;
+            pair = 0;
+        }
         grid->addWidget(caption, row, pair * 2, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(field, row, pair * 2 + 1);
+        grid->addWidget(field, row, pair * 2 + 1, 1, wide ? FieldsPerRow * 2 - 1 : 1);
+        if (wide || ++pair == FieldsPerRow) {
+            ++row;
+            pair = 0;
+        }
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -117,6 +127,8 @@ QWidget *RecordQueryDialog::buildField(const QueryField &f)
         m_enterMoves << edit;
         if (f.control == QueryField::TextEdit)
             return edit;
+        // A path longer than even the wide field still reads whole here.
+        connect(edit, &QLineEdit::textChanged, edit, &QWidget::setToolTip);
         auto *box = new QWidget(this);
         auto *layout = new QHBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "AppConfig.h"
 #include "Clock.h"
+#include "ColumnChooserDialog.h"
 #include "DataGrid.h"
 #include "DetailRecordDialog.h"
 #include "HouseQueryDialog.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QImage>
@@ -143,6 +145,8 @@ private slots:
     void treeClickSelectsWithoutListing();
     void treeDoubleClickListsTheNodeAndBelow_data();
     void treeDoubleClickListsTheNodeAndBelow();
+    void enterOnATreeNodeListsIt_data();
+    void enterOnATreeNodeListsIt();
 
     void actionsFollowTheGrants_data();
     void actionsFollowTheGrants();
@@ -167,9 +171,17 @@ private slots:
 
     void detailCommandsOnFollowUpsAndDeals_data();
     void detailCommandsOnFollowUpsAndDeals();
+    void firstDetailEntryIsChosenAtStart();
+    void detailToolBarsRunTheCommands_data();
+    void detailToolBarsRunTheCommands();
+    void houseFieldTabsOfferTheDetailMenu();
+    void unsetPricesShowEmpty();
     void advancedQueryNarrowsTheList();
+    void advancedSearchAsksAfresh();
     void picturesOnTheHousePage();
     void matchingThreeClientsToAHouse();
+    void matchWindowKeepsItsLayout_data();
+    void matchWindowKeepsItsLayout();
     void recycleBinRestoresAndDeletesForGood();
     void opensOnDueRemindersWhenSet_data();
     void opensOnDueRemindersWhenSet();
@@ -177,6 +189,8 @@ private slots:
     void editWindowsSaveAndListTheRow();
     void deleteMovesToTheRecycleBin_data();
     void deleteMovesToTheRecycleBin();
+    void deleteKeepsThePlaceInTheList_data();
+    void deleteKeepsThePlaceInTheList();
     void deleteKeyInTheSearchBoxEditsText_data();
     void deleteKeyInTheSearchBoxEditsText();
     void deleteKeyInTheSearchDropDownsAsksNothing();
@@ -191,10 +205,14 @@ private slots:
 
 private:
     void logIn(const QString &name);
+    // Logs in and shows the page ("house" or "client").
+    void logInOnPage(const QString &name, const QString &page);
     void showPage(int index);
     void clickRow(const QString &page, const QString &code);
     // Clicks a page's detail entry and hands back the editor of one of its columns, shown.
     void openDetail(const QString &page, const QString &entry, const QString &column, QLineEdit **editor);
+    // Clicks a page's detail entry.
+    void chooseDetailEntry(const QString &page, const QString &entry);
     void changeOperator(const QString &via, const QString &name, const QString &password, int tries = 1);
     void grant(const QString &name, const QStringList &limits);
 
@@ -343,6 +361,13 @@ void TestMainWindow::logIn(const QString &name)
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
+void TestMainWindow::logInOnPage(const QString &name, const QString &page)
+{
+    STEP(logIn(name));
+    if (page == QLatin1String("client"))
+        STEP(showPage(MainWindow::ClientPage));
+}
+
 void TestMainWindow::showPage(int index)
 {
     QTabBar *bar = m_window->pages()->tabBar();
@@ -360,6 +385,16 @@ void TestMainWindow::openDetail(const QString &page, const QString &entry, const
     QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(items.first()).center());
     QCOMPARE(entries->currentItem(), items.first());
     QVERIFY((*editor)->isVisible());
+}
+
+void TestMainWindow::chooseDetailEntry(const QString &page, const QString &entry)
+{
+    auto *entries = find<QListWidget>(page + QStringLiteral("DetailList"));
+    QVERIFY(entries);
+    const QList<QListWidgetItem *> items = entries->findItems(entry, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(items.first()).center());
+    QCOMPARE(entries->currentItem(), items.first());
 }
 
 void TestMainWindow::clickRow(const QString &page, const QString &code)
@@ -756,6 +791,46 @@ void TestMainWindow::treeDoubleClickListsTheNodeAndBelow()
     QTRY_VERIFY(listed(grid(page)) != expected);
     STEP(doubleClick(node));
     QTRY_COMPARE(listed(grid(page)), expected);
+}
+
+void TestMainWindow::enterOnATreeNodeListsIt_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("a region") << "house" << "杭州" << houses({1, 2});
+    QTest::newRow("a second-level region") << "house" << "西湖" << houses({1});
+    QTest::newRow("a client category") << "client" << "公司" << clients({3});
+}
+
+// The keyboard reaches the region filter: arrows choose a node without
+// listing it, Enter lists it as a double-click does.
+void TestMainWindow::enterOnATreeNodeListsIt()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, node);
+    QFETCH(QStringList, expected);
+
+    STEP(logInOnPage(Admin, page));
+    auto *tree = find<QTreeWidget>(page + QStringLiteral("Tree"));
+    QVERIFY(tree);
+    const QStringList all = page == QLatin1String("house") ? houses({1, 2, 3, 5, 6}) : clients({1, 2, 3});
+    QTRY_COMPARE(listed(grid(page)), all);
+    tree->setFocus();
+    QTreeWidgetItem *target = treeItem(tree, node);
+    QVERIFY(target);
+    tree->expandAll();
+    // Down from the root until the node is current.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    for (int step = 0; step < 10 && tree->currentItem() != target; ++step)
+        QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(tree->currentItem(), target);
+    QTest::qWait(300);
+    QCOMPARE(listed(grid(page)), all);
+    QTest::keyClick(tree, Qt::Key_Return);
+    QTRY_COMPARE(listed(grid(page)), expected);
+    QVERIFY(tree->hasFocus());
 }
 
 // ---- Permissions ----
@@ -1298,6 +1373,134 @@ void TestMainWindow::detailCommandsOnFollowUpsAndDeals()
     QCOMPARE(m_db->dm().queryInt(SqlFragment(QStringLiteral("select count(*) from %1").arg(table))), 0);
 }
 
+void TestMainWindow::firstDetailEntryIsChosenAtStart()
+{
+    STEP(logIn(Admin));
+    for (const QString &page : {QStringLiteral("house"), QStringLiteral("client")}) {
+        auto *entries = find<QListWidget>(page + QStringLiteral("DetailList"));
+        QVERIFY(entries);
+        QCOMPARE(entries->currentRow(), 0);
+        QVERIFY(entries->item(0)->isSelected());
+    }
+    QLineEdit *name = find<QLineEdit>(QStringLiteral("houseDetail_F_name"));
+    QVERIFY(name && name->isVisible());
+}
+
+void TestMainWindow::detailToolBarsRunTheCommands_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("buttons");  // shown, in order
+    QTest::addColumn<QString>("opens");        // the window "新增" opens
+
+    const QStringList gridCommands{"新增", "修改", "删除", "排序", "导出"};
+    QTest::newRow("house follow-ups") << "house" << "跟进记录" << gridCommands << "Quellon::FollowUpDialog";
+    QTest::newRow("house deals") << "house" << "成交记录" << gridCommands << "Quellon::DealDialog";
+    // The edit command does not apply to a house's matched clients.
+    QTest::newRow("matched clients") << "house" << "匹配客户" << QStringList{"新增", "删除", "排序", "导出"}
+                                     << "Quellon::MatchDialog";
+    QTest::newRow("pictures") << "house" << "图片信息" << QStringList{"新增", "修改", "删除", "更名"} << "picture file";
+    QTest::newRow("client follow-ups") << "client" << "跟进记录" << gridCommands << "Quellon::FollowUpDialog";
+    QTest::newRow("matched houses") << "client" << "匹配房源" << gridCommands << "Quellon::MatchDialog";
+}
+
+void TestMainWindow::detailToolBarsRunTheCommands()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, opens);
+    const bool house = page == QLatin1String("house");
+
+    int chosen = 0;
+    const PictureFileDialog::Chooser previous = PictureFileDialog::setChooser(
+        [&](QWidget *, bool, const QString &, const QStringList &) {
+            ++chosen;
+            return PictureFileDialog::Choice{};
+        });
+    STEP(logInOnPage(Admin, page));
+    STEP(clickRow(page, house ? houses({1}).first() : clients({1}).first()));
+    STEP(chooseDetailEntry(page, entry));
+    RecordListPage *listPage = house ? m_window->housePage() : m_window->clientPage();
+    QToolBar *bar = listPage->detailToolBar(listPage->detailEntry());
+    QVERIFY(bar);
+    QVERIFY(bar->isVisible());
+    const auto shown = [bar] {
+        QStringList texts;
+        for (QAction *action : bar->actions()) {
+            if (QWidget *button = bar->widgetForAction(action); button && button->isVisible())
+                texts << action->text();
+        }
+        return texts;
+    };
+    // The tool bar lays its buttons out when the event loop comes round.
+    QTRY_COMPARE(shown(), buttons);
+    // Export comes later: in sight, but it cannot be pressed.
+    if (buttons.contains(QStringLiteral("导出"))) {
+        QWidget *exportButton = bar->widgetForAction(m_window->action(905));
+        QVERIFY(exportButton && exportButton->isVisible() && !exportButton->isEnabled());
+    }
+
+    // "新增" on the tool bar opens the window of the tab.
+    QString opened;
+    WhenModal<QDialog> answer([&](QDialog *dialog) {
+        opened = QString::fromLatin1(dialog->metaObject()->className());
+        dialog->reject();
+    });
+    QTest::mouseClick(bar->widgetForAction(m_window->action(901)), Qt::LeftButton);
+    if (opens == QLatin1String("picture file")) {
+        QCOMPARE(chosen, 1);
+        // The empty tab says how pictures are added.
+        QVERIFY(listPage->pictureStrip()->emptyHint().contains(QStringLiteral("新增")));
+    } else {
+        QTRY_COMPARE(opened, opens);
+    }
+    PictureFileDialog::setChooser(previous);
+}
+
+void TestMainWindow::houseFieldTabsOfferTheDetailMenu()
+{
+    STEP(logIn(Admin));
+    QLineEdit *editor = nullptr;
+    STEP(openDetail("house", "交易方式", "F_zuPrice", &editor));
+    QWidget *tab = editor->parentWidget();
+    QCOMPARE(tab->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList entries;
+    for (QAction *action : tab->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(entries, (QStringList{"新增", "修改", "删除", "-", "排序", "导出", "显示字段选择", "保存当前网格"}));
+}
+
+// A price never set is stored as 0: the lists and the detail tabs show
+// nothing for it, not a price of nothing.
+void TestMainWindow::unsetPricesShowEmpty()
+{
+    Database &db = m_db->dm();
+    QVERIFY(db.execute("update House set F_zuPrice = 0, F_salePrice = 120 where F_mainID = 1"));
+    QVERIFY(db.execute("insert into T_FYcltLink (F_fyID, F_cltID, F_FYcode, F_cltCode, F_fyZuPrice, F_fySalePrice) "
+                       "values (1, 1, '00000001', 'K0000001', 0, 120)"));
+    STEP(logIn(Admin));
+    DataGrid *houseList = grid("house");
+    STEP(clickRow("house", houses({1}).first()));
+    const int row = houseList->currentRow();
+    const auto cell = [](DataGrid *grid, int row, const char *field) {
+        return grid->model()->data(grid->model()->index(row, grid->model()->columnOfField(QString::fromLatin1(field)))).toString();
+    };
+    QCOMPARE(cell(houseList, row, "F_zuPrice"), QString());
+    QVERIFY(cell(houseList, row, "F_salePrice").contains(QStringLiteral("120")));
+    QLineEdit *rent = nullptr;
+    STEP(openDetail("house", "交易方式", "F_zuPrice", &rent));
+    QCOMPARE(rent->text(), QString());
+
+    STEP(showPage(MainWindow::ClientPage));
+    STEP(clickRow("client", clients({1}).first()));
+    STEP(chooseDetailEntry("client", "匹配房源"));
+    DataGrid *matches = m_window->clientPage()->currentDetailGrid();
+    QTRY_COMPARE(matches->model()->rowCount(), 1);
+    QCOMPARE(cell(matches, 0, "F_fyZuPrice"), QString());
+    QCOMPARE(cell(matches, 0, "F_fySalePrice"), QStringLiteral("120"));
+}
+
 void TestMainWindow::picturesOnTheHousePage()
 {
     QTemporaryDir files;
@@ -1375,6 +1578,44 @@ void TestMainWindow::advancedQueryNarrowsTheList()
     QCOMPARE(listed(grid("house")), houses({1, 2, 3, 5, 6}));
 }
 
+void TestMainWindow::advancedSearchAsksAfresh()
+{
+    STEP(logIn(Admin));
+    RecordListPage *page = m_window->housePage();
+    const QStringList all = houses({1, 2, 3, 5, 6});
+    QTRY_COMPARE(listed(grid("house")), all);
+    const auto ask = [&](const QString &name) {
+        WhenModal<HouseQueryDialog> dialog([&](HouseQueryDialog *d) {
+            auto *field = qobject_cast<QLineEdit *>(d->fieldWidget(QStringLiteral("F_name")));
+            QVERIFY(field);
+            // Every press starts from empty fields.
+            QCOMPARE(field->text(), QString());
+            if (!name.isEmpty()) {
+                field->setFocus();
+                typeText(field, name);
+            }
+            QTest::mouseClick(d->queryButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(page->advancedButton(), Qt::LeftButton);
+        QCOMPARE(dialog.seen, 1);
+    };
+    STEP(ask(QStringLiteral("翠苑")));
+    QTRY_COMPARE(listed(grid("house")), houses({2}));
+    QCOMPARE(m_window->statusText(2), QStringLiteral("合同总数：1"));
+
+    // Released: the ordinary list, and the count of the advanced result goes.
+    QTest::mouseClick(page->advancedButton(), Qt::LeftButton);
+    QTRY_COMPARE(listed(grid("house")), all);
+    QCOMPARE(m_window->statusText(2), QString());
+
+    // A query with nothing filled in lists the whole scope, whatever the
+    // last query held.
+    STEP(ask(QString()));
+    QVERIFY(page->isAdvancedShown());
+    QTRY_COMPARE(listed(grid("house")), all);
+    QCOMPARE(m_window->statusText(2), QStringLiteral("合同总数：5"));
+}
+
 void TestMainWindow::matchingThreeClientsToAHouse()
 {
     STEP(grant(LiSi, {QStringLiteral("新增"), QStringLiteral("修改")}));
@@ -1442,6 +1683,85 @@ void TestMainWindow::matchingThreeClientsToAHouse()
     QTest::mouseDClick(matches->view()->viewport(), Qt::LeftButton, {}, at);
     QTRY_COMPARE(m_window->pages()->currentIndex(), int(MainWindow::ClientPage));
     QCOMPARE(m_window->clientPage()->currentRecord().value(QStringLiteral("f_mainid")).toLongLong(), chosen);
+}
+
+void TestMainWindow::matchWindowKeepsItsLayout_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("hidden"); // the column the agent hides and saves
+
+    QTest::newRow("from a house") << "house" << "fycltlinkedit1" << "客户编号";
+    QTest::newRow("from a client") << "client" << "fycltlinkedit2" << "房源编号";
+}
+
+void TestMainWindow::matchWindowKeepsItsLayout()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, layout);
+    QFETCH(QString, hidden);
+    const bool house = page == QLatin1String("house");
+    Database &db = m_db->dm();
+    // A title of the agent's own, to tell the saved layout from the design.
+    QVERIFY(db.execute("update cfg_grid set F_caption = '备注（自定）' where F_name = :n and F_fieldname = 'F_memo1'",
+                       {{":n", layout}}));
+
+    STEP(logInOnPage(Admin, page));
+    STEP(clickRow(page, house ? houses({1}).first() : clients({1}).first()));
+    STEP(chooseDetailEntry(page, house ? QStringLiteral("匹配客户") : QStringLiteral("匹配房源")));
+
+    const auto shownTitles = [](QTableWidget *table) {
+        QStringList titles;
+        const QHeaderView *header = table->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical))
+                titles << table->horizontalHeaderItem(logical)->text();
+        }
+        return titles;
+    };
+    QStringList stored;
+    QSqlQuery q(db.database());
+    QVERIFY(q.exec(QStringLiteral("select F_caption from cfg_grid where F_name = '%1' and F_visible = 1 order by F_Order").arg(layout)));
+    while (q.next())
+        stored << q.value(0).toString();
+    QVERIFY(stored.contains(hidden));
+
+    // The window opens with the stored columns; the agent hides one and saves.
+    WhenModal<MatchDialog> first([&](MatchDialog *dialog) {
+        QTableWidget *table = dialog->table();
+        QCOMPARE(shownTitles(table), stored);
+        QStringList menu;
+        for (QAction *action : table->actions())
+            menu << action->text();
+        QCOMPARE(menu, (QStringList{"新增", "显示字段选择", "保存当前网格"}));
+        WhenModal<ColumnChooserDialog> choose([&](ColumnChooserDialog *chooser) {
+            const QList<QListWidgetItem *> items = chooser->list()->findItems(hidden, Qt::MatchExactly);
+            QCOMPARE(items.size(), 1);
+            items.first()->setCheckState(Qt::Unchecked);
+            QTest::mouseClick(chooser->findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        });
+        table->actions().at(1)->trigger();
+        QCOMPARE(choose.seen, 1);
+        QVERIFY(!shownTitles(table).contains(hidden));
+        m_messages->answerNext(AnswerYes);
+        table->actions().at(2)->trigger();
+        QCOMPARE(m_messages->lastText(), QStringLiteral("真的要保存当前网格设置吗？"));
+        dialog->reject();
+    });
+    m_window->action(901)->trigger();
+    QCOMPARE(first.seen, 1);
+    QCOMPARE(db.queryInt("select F_visible from cfg_grid where F_name = :n and F_caption = :c", {{":n", layout}, {":c", hidden}}),
+             0);
+
+    // Opened again, it shows the layout as saved.
+    stored.removeAll(hidden);
+    WhenModal<MatchDialog> again([&](MatchDialog *dialog) {
+        QCOMPARE(shownTitles(dialog->table()), stored);
+        dialog->reject();
+    });
+    m_window->action(901)->trigger();
+    QCOMPARE(again.seen, 1);
 }
 
 void TestMainWindow::recycleBinRestoresAndDeletesForGood()
@@ -1697,6 +2017,45 @@ void TestMainWindow::deleteMovesToTheRecycleBin()
     QTRY_COMPARE(listed(list).contains(code), !moved);
     QCOMPARE(list->model()->rowCount(), moved ? rows - 1 : rows);
     QCOMPARE(count->text(), countText(page, list->model()->rowCount()));
+}
+
+void TestMainWindow::deleteKeepsThePlaceInTheList_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("current"); // afterwards
+
+    QTest::newRow("a house in the middle: the next one") << "house" << houses({2}).first() << houses({3}).first();
+    QTest::newRow("the first house") << "house" << houses({1}).first() << houses({2}).first();
+    QTest::newRow("the last house: the one before") << "house" << houses({6}).first() << houses({5}).first();
+    QTest::newRow("a client in the middle") << "client" << clients({2}).first() << clients({3}).first();
+}
+
+// After a delete the agent goes on where he was, not at the top of a long
+// list; the list is not read again for it.
+void TestMainWindow::deleteKeepsThePlaceInTheList()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, deleted);
+    QFETCH(QString, current);
+
+    STEP(logInOnPage(Admin, page));
+    DataGrid *list = grid(page);
+    STEP(clickRow(page, deleted));
+    QSignalSpy reloads(list->model(), &GridModel::reloaded);
+    m_messages->answerNext(AnswerYes);
+    QTest::keyClick(list->view(), Qt::Key_Delete);
+    QTRY_COMPARE(rowOfCode(list, deleted), -1);
+    QCOMPARE(list->currentRow(), rowOfCode(list, current));
+    QVERIFY(list->view()->selectionModel()->isRowSelected(list->currentRow(), {}));
+    QCOMPARE(reloads.count(), 0);
+    // The details follow the new current record.
+    RecordListPage *listPage = page == QLatin1String("house") ? m_window->housePage() : m_window->clientPage();
+    QCOMPARE(listPage->currentRecord().value(QStringLiteral("f_code")).toString(), current);
+    QCOMPARE(find<QLineEdit>(page + QStringLiteral("Detail_F_code"))->text(), current);
+    // The recycle bin has it.
+    DataGrid *bin = m_window->recycleBinPage()->grids().at(page == QLatin1String("house") ? 0 : 1);
+    QTRY_VERIFY(rowOfCode(bin, deleted) >= 0);
 }
 
 void TestMainWindow::deleteKeyInTheSearchBoxEditsText_data()

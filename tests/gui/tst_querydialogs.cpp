@@ -74,6 +74,8 @@ private slots:
     void pickFromTheListSticks_data();
     void pickFromTheListSticks();
     void regionPickerAndEntryDates();
+    void treePathFieldShowsTheWholePath_data();
+    void treePathFieldShowsTheWholePath();
     void cancelKeepsThePreviousQuery();
     void scopeFixesOrLimitsTheSalesperson();
     void clientSexAndCategory();
@@ -252,6 +254,38 @@ void TestQueryDialogs::regionPickerAndEntryDates()
     QVERIFY(!to->dateEdit()->isEnabled());
     field<QLineEdit>(dialog, "F_area")->clear();
     QCOMPARE(listed(QStringLiteral("House"), dialog.query().condition(), session).size(), 4);
+}
+
+void TestQueryDialogs::treePathFieldShowsTheWholePath_data()
+{
+    QTest::addColumn<bool>("houses");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("region of a house") << true << "F_area";
+    QTest::newRow("category of a client") << false << "F_cltType";
+}
+
+// A path four levels deep reads whole in the field, and any path in its tip.
+void TestQueryDialogs::treePathFieldShowsTheWholePath()
+{
+    QFETCH(bool, houses);
+    QFETCH(QString, column);
+    const QString path = QStringLiteral("\\\\浙江省\\杭州市\\西湖区\\北山街道");
+    const LoginSession session = sessionOf(QStringLiteral("admin"));
+    std::unique_ptr<RecordQueryDialog> dialog;
+    if (houses)
+        dialog = std::make_unique<HouseQueryDialog>(m_db->dm(), session);
+    else
+        dialog = std::make_unique<ClientQueryDialog>(m_db->dm(), session);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *edit = qobject_cast<QLineEdit *>(dialog->fieldWidget(column));
+    QVERIFY(edit);
+    edit->setText(path);
+    QCOMPARE(edit->toolTip(), path);
+    edit->setCursorPosition(0);
+    // The text area of the field, inside its frame, holds the whole path.
+    QVERIFY2(edit->width() - 12 >= edit->fontMetrics().horizontalAdvance(path),
+             qPrintable(QStringLiteral("%1 < %2").arg(edit->width()).arg(edit->fontMetrics().horizontalAdvance(path))));
 }
 
 void TestQueryDialogs::cancelKeepsThePreviousQuery()

@@ -3,6 +3,7 @@
 #include "ClientPickerDialog.h"
 #include "DataGrid.h"
 #include "DealDialog.h"
+#include "GridModel.h"
 #include "GridLayoutStore.h"
 #include "CodeTreeWindow.h"
 #include "Database.h"
@@ -645,6 +646,13 @@ void TestRecordEditDialog::agencyCaptionsFormatsAndPriceBoxes()
     QCOMPARE(dialog.customCaption(1), QStringLiteral("字符项二："));
     QCOMPARE(dialog.customCaption(5), QStringLiteral("车位数："));
     QCOMPARE(dialog.customCaption(10), QStringLiteral("交房日期："));
+    // The prices in their two groups.
+    const auto groupOf = [&](const char *column) {
+        auto *group = qobject_cast<QGroupBox *>(dialog.fieldWidget(QString::fromLatin1(column))->parentWidget());
+        return group ? group->title() : QString();
+    };
+    QCOMPARE(groupOf("F_zuPrice"), QStringLiteral("出租信息"));
+    QCOMPARE(groupOf("F_salePrice"), QStringLiteral("出售信息"));
     // "出售": the sale box and prices, the rent ones cleared and greyed.
     QVERIFY(field<QCheckBox>(dialog, "F_IFsale")->isChecked());
     QVERIFY(!field<QCheckBox>(dialog, "F_IFzu")->isChecked());
@@ -777,6 +785,13 @@ void TestRecordEditDialog::pickDialogSavesItsColumns()
     picker.runQuery();
     DataGrid *grid = picker.grid();
     QVERIFY(!grid->columns().isEmpty());
+    // Titles as the pick dialog names them, and the facilities a client asks
+    // for among the columns that can be chosen.
+    QCOMPARE(grid->columns().at(0).caption, QStringLiteral("编号"));
+    QCOMPARE(grid->columns().at(1).caption, QStringLiteral("客户名称"));
+    const int facilities = grid->model()->columnOfField(QStringLiteral("F_ZSinfo"));
+    QVERIFY(facilities >= 0);
+    QCOMPARE(grid->model()->columns().at(facilities).caption, QStringLiteral("配套设施要求"));
     grid->setColumnVisible(0, false);
     QAction *save = nullptr;
     for (QAction *action : grid->view()->actions()) {

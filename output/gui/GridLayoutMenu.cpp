@@ -1,0 +1,37 @@
+#include "GridLayoutMenu.h"
+
+#include "DataGrid.h"
+#include "GridLayoutStore.h"
+#include "Messages.h"
+
+#include <QAction>
+#include <QTableView>
+
+namespace Quellon::GridLayoutMenu {
+
+void add(QTableView &view, Database &db, const QString &layout, std::function<GridColumns()> shownColumns,
+         ColumnChooserDialog::SetVisible setVisible)
+{
+    view.setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *chooseColumns = new QAction(QStringLiteral("显示字段选择"), &view);
+    chooseColumns->setObjectName(QStringLiteral("chooseColumnsAction"));
+    auto *saveLayout = new QAction(QStringLiteral("保存当前网格"), &view);
+    saveLayout->setObjectName(QStringLiteral("saveLayoutAction"));
+    view.addAction(chooseColumns);
+    view.addAction(saveLayout);
+    QObject::connect(chooseColumns, &QAction::triggered, &view, [&view, setVisible] {
+        ColumnChooserDialog::chooseFields(view, setVisible, view.window());
+    });
+    QObject::connect(saveLayout, &QAction::triggered, &view, [&db, layout, shownColumns] {
+        if (confirm(QStringLiteral("真的要保存当前网格设置吗？")))
+            GridLayoutStore(db).save(layout, shownColumns());
+    });
+}
+
+void add(DataGrid &grid, Database &db, const QString &layout)
+{
+    add(*grid.view(), db, layout, [&grid] { return grid.columns(); },
+        [&grid](int column, bool visible) { grid.setColumnVisible(column, visible); });
+}
+
+} // namespace Quellon::GridLayoutMenu
