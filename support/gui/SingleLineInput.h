@@ -18,7 +18,8 @@ void apply(QLineEdit *edit, const QString &caption, int width);
 // The same for the text part of an editable drop-down.
 void apply(QComboBox *combo, const QString &caption, int width);
 
-// The notice shown when text did not fit.
+// The notice shown under the field (a label named "lengthNotice", a child
+// of the line edit) for a few seconds when text did not fit.
 QString tooLongNotice(const QString &caption, int width);
 
 } // namespace SingleLineInput

@@ -31,7 +31,6 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
-#include <QToolTip>
 #include <QClipboard>
 #include <QtTest>
 
@@ -564,13 +563,26 @@ void TestRecordEditDialog::pastedTextIsCleanedAndCut()
     QVERIFY(edit);
     w->setFocus();
     edit->selectAll();
-    QToolTip::hideText();
     QGuiApplication::clipboard()->setText(pasted);
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(edit->text(), shown);
+    auto *notice = edit->findChild<QLabel *>(QStringLiteral("lengthNotice"));
+    QCOMPARE(notice && notice->isVisible(), cut);
     if (cut) {
-        QTRY_VERIFY(QToolTip::isVisible());
-        QVERIFY2(QToolTip::text().contains(QStringLiteral("最多只能输入")), qPrintable(QToolTip::text()));
+        QVERIFY2(notice->text().contains(QStringLiteral("最多只能输入")), qPrintable(notice->text()));
+        // Typing on past the end keeps the notice up (a tool tip would go
+        // with the key's release), and leaving the field takes it away.
+        QTest::keyClick(edit, Qt::Key_9);
+        QCOMPARE(edit->text(), shown);
+        QVERIFY(notice->isVisible());
+        dialog.fieldWidget("F_louceng")->setFocus();
+        QTRY_VERIFY(!notice->isVisible());
+        // One character typed at the end of a full field brings it back.
+        w->setFocus();
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_5);
+        QCOMPARE(edit->text(), shown);
+        QVERIFY(notice->isVisible());
     }
     retype(dialog.fieldWidget("F_louceng"), QStringLiteral("3楼")); // not a blank house
     dialog.continuousAddBox()->setChecked(false);
