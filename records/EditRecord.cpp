@@ -1,5 +1,6 @@
 #include "EditRecord.h"
 
+#include "Clock.h"
 #include "DisplayFormat.h"
 #include "SingleLineText.h"
 #include "SqlDialect.h"
@@ -31,7 +32,7 @@ const QStringList SalePrices{QStringLiteral("F_salePrice"), QStringLiteral("F_dp
 
 EditRecord::EditRecord(const RecordDefinition &definition) : m_definition(&definition)
 {
-    clear(QDate::currentDate());
+    clear(Clock::today());
 }
 
 QVariant EditRecord::value(const QString &column) const
@@ -131,7 +132,7 @@ QVariant EditRecord::boundValue(const EditField &f) const
     case EditField::Flag:
         return v.toBool();
     case EditField::EntryDate:
-        return SqlDialect::dateValue(v.toDate().isValid() ? v.toDate() : QDate::currentDate());
+        return SqlDialect::dateValue(v.toDate().isValid() ? v.toDate() : Clock::today());
     case EditField::OptionalDate:
         return SqlDialect::dateValue(v.toDate().isValid() ? v.toDate() : SqlDialect::emptyDate());
     case EditField::RawText:

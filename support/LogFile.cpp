@@ -1,5 +1,6 @@
 #include "LogFile.h"
 
+#include "Clock.h"
 #include "FileMover.h"
 
 #include <QDateTime>
@@ -52,7 +53,7 @@ void append(QtMsgType type, const QString &text)
     // program writing the same file appends between our lines, not over them.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char(' ')
+    const QString line = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char(' ')
                          + QLatin1String(levelName(type)) + QStringLiteral(": ") + text + QLatin1Char('\n');
     file.write(line.toUtf8());
 }

@@ -1,5 +1,7 @@
 #include "OptionalDateEdit.h"
 
+#include "Clock.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -9,7 +11,7 @@ namespace Quellon {
 OptionalDateEdit::OptionalDateEdit(QWidget *parent) : QWidget(parent)
 {
     m_check = new QCheckBox(this);
-    m_date = new QDateEdit(QDate::currentDate(), this);
+    m_date = new QDateEdit(Clock::today(), this);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
     m_date->setEnabled(false);
@@ -30,7 +32,7 @@ QDate OptionalDateEdit::date() const
 void OptionalDateEdit::setDate(const QDate &date)
 {
     m_check->setChecked(date.isValid());
-    m_date->setDate(date.isValid() ? date : QDate::currentDate());
+    m_date->setDate(date.isValid() ? date : Clock::today());
 }
 
 } // namespace Quellon

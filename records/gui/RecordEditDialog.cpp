@@ -1,6 +1,7 @@
 #include "RecordEditDialog.h"
 
 #include "CheckListPickerDialog.h"
+#include "Clock.h"
 #include "CodeListCache.h"
 #include "CodeTreeWindow.h"
 #include "Database.h"
@@ -122,7 +123,7 @@ QCheckBox *RecordEditDialog::addCheckBox(const QString &column, const QString &c
 
 QDateEdit *RecordEditDialog::addDateEdit(const QString &column)
 {
-    auto *edit = new QDateEdit(QDate::currentDate(), this);
+    auto *edit = new QDateEdit(Clock::today(), this);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
     edit->setFocusPolicy(Qt::ClickFocus); // not a tab stop
@@ -229,7 +230,7 @@ bool RecordEditDialog::start(Mode mode, qint64 currentId)
 
 void RecordEditDialog::clearForNew(int codeDigits)
 {
-    m_record.clear(QDate::currentDate());
+    m_record.clear(Clock::today());
     m_record.setValue(definition().codeColumn, m_store.nextCode(codeDigits));
     if (SalespersonChoices::isFixed(m_session))
         m_record.setValue(definition().salespersonColumn, m_session.operatorName);
@@ -255,7 +256,7 @@ void RecordEditDialog::showRecord(const EditRecord &record)
         else if (auto *box = qobject_cast<QCheckBox *>(w))
             box->setChecked(v.toBool());
         else if (auto *date = qobject_cast<QDateEdit *>(w))
-            date->setDate(v.toDate().isValid() ? v.toDate() : QDate::currentDate());
+            date->setDate(v.toDate().isValid() ? v.toDate() : Clock::today());
         else if (auto *optional = qobject_cast<OptionalDateEdit *>(w))
             optional->setDate(v.toDate());
     }
