@@ -155,13 +155,13 @@ void reminders(benchmark::State &state, ReminderQueries::Kind kind, const QDate 
 
 // A tab of the recycle bin page as the login fills it: the query requested,
 // its keys read on the model's own thread, until its first screen is read.
-void recycleBinList(benchmark::State &state, RecycleBin::Kind kind, const std::string &name)
+void recycleBinList(benchmark::State &state, RecordKind kind, const std::string &name)
 {
     const LoginSession session = adminSession(*g_copy);
     const RecycleBin bin(kind);
     GridModel model(*g_copy);
     setUpModel(model, *g_copy, session,
-               kind == RecordActions::Houses ? GridLayoutNames::HouseRecycleBin : GridLayoutNames::ClientRecycleBin,
+               kind == RecordKind::House ? GridLayoutNames::HouseRecycleBin : GridLayoutNames::ClientRecycleBin,
                bin.maskedFields());
     const GridQuery query = bin.query(session);
     qint64 rawRows = 0;
@@ -208,7 +208,7 @@ SqlFragment byLink(qint64 link)
 // the house was not in the bin or a statement failed.
 bool rawDeleteForGood(qint64 id)
 {
-    const QString table = RecycleBin(RecordActions::Houses).table();
+    const QString table = RecycleBin(RecordKind::House).table();
     const SqlFragment begin(g_copy->dialect().beginWriteTransaction());
     if (!run(g_rawCopy, begin))
         return false;
@@ -248,7 +248,7 @@ qint64 linkOf(qint64 id)
 // different house in every run; the raw side deletes houses of its own.
 void deleteForGood(benchmark::State &state)
 {
-    const RecycleBin bin(RecordActions::Houses);
+    const RecycleBin bin(RecordKind::House);
     Pair pair;
     size_t next = 0;
     bool gone = true;
@@ -302,14 +302,14 @@ void pickQuery(benchmark::State &state)
     setUpModel(model, *g_dm, session, GridLayoutNames::ClientPicker, RecordDefinition::clients().maskedColumns,
                QStringLiteral("F_empName"));
     const GridQuery query =
-        MatchStore::pickQuery(MatchStore::HouseSide, g_matchedHouseLink, g_pending, noFilter(), session, g_dm->dialect());
+        MatchStore::pickQuery(RecordKind::House, g_matchedHouseLink, g_pending, noFilter(), session, g_dm->dialect());
     qint64 rawRows = 0;
     rawList(g_raw, query, &rawRows);
     Pair pair;
     bool same = true;
     for (auto _ : state) {
         const auto start = Stopwatch::now();
-        model.setQuery(MatchStore::pickQuery(MatchStore::HouseSide, g_matchedHouseLink, g_pending, noFilter(), session,
+        model.setQuery(MatchStore::pickQuery(RecordKind::House, g_matchedHouseLink, g_pending, noFilter(), session,
                                              g_dm->dialect()));
         benchmark::DoNotOptimize(readScreen(model));
         const double seconds = secondsSince(start);
@@ -365,7 +365,7 @@ void pickDialog(benchmark::State &state)
 {
     const LoginSession session = adminSession(*g_dm);
     const GridQuery query =
-        MatchStore::pickQuery(MatchStore::HouseSide, g_matchedHouseLink, g_pending, noFilter(), session, g_dm->dialect());
+        MatchStore::pickQuery(RecordKind::House, g_matchedHouseLink, g_pending, noFilter(), session, g_dm->dialect());
     qint64 rawRows = 0;
     rawList(g_raw, query, &rawRows);
     Pair pair;
@@ -555,9 +555,9 @@ int main(int argc, char **argv)
             })->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
         }
     }
-    for (const auto &entry : {std::pair{RecordActions::Houses, std::string("RecycleBin/houses")},
-                              std::pair{RecordActions::Clients, std::string("RecycleBin/clients")}}) {
-        const RecycleBin::Kind kind = entry.first;
+    for (const auto &entry : {std::pair{RecordKind::House, std::string("RecycleBin/houses")},
+                              std::pair{RecordKind::Client, std::string("RecycleBin/clients")}}) {
+        const RecordKind kind = entry.first;
         const std::string name = entry.second;
         benchmark::RegisterBenchmark(name.c_str(), [kind, name](benchmark::State &state) {
             recycleBinList(state, kind, name);

@@ -18,7 +18,7 @@ DetailDefinition followUps(DetailDefinition::Kind kind)
     d.table = houses ? QStringLiteral("T_gjREC") : QStringLiteral("T_KHgjREC");
     d.windowCaption = houses ? QStringLiteral("房源跟进记录") : QStringLiteral("客户跟进记录");
     d.ownerCaption = houses ? QStringLiteral("房源") : QStringLiteral("客户");
-    d.housesOwn = houses;
+    d.owner = houses ? RecordKind::House : RecordKind::Client;
     // Widths are those of the schema's columns (a test compares them).
     d.fields = {
         of("F_GJdate", K::EntryDate, 0, "跟进日期"),

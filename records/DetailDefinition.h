@@ -18,7 +18,7 @@ struct DetailDefinition
     QString dateColumn;        // the record's own date, first in the window
     QString stampColumn;       // receives the day of the save; empty: none
     QString ownerCaption;      // "房源" / "客户", for messages
-    bool housesOwn = true;     // the owner is a house (else a client)
+    RecordKind owner = RecordKind::House;
     // Contact data shown as "*" to a masked operator on a row whose
     // salesperson (F_empName) is not he, as the detail grids show it.
     QStringList maskedColumns;

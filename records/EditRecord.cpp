@@ -101,7 +101,7 @@ void EditRecord::load(const QVariantMap &stored)
             break;
         }
     }
-    if (m_definition->kind == RecordDefinition::Houses) {
+    if (m_definition->kind == RecordKind::House) {
         bool rent = false;
         bool sale = false;
         if (TransactionType::parse(text(TransactionColumn).trimmed(), &rent, &sale)) {
@@ -142,7 +142,7 @@ QVariant EditRecord::boundValue(const EditField &f) const
     default:
         break;
     }
-    if (m_definition->kind == RecordDefinition::Houses && f.column == TransactionColumn) {
+    if (m_definition->kind == RecordKind::House && f.column == TransactionColumn) {
         const QString type = TransactionType::text(value(RentFlag).toBool(), value(SaleFlag).toBool());
         return type.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(type);
     }

@@ -71,10 +71,10 @@ MatchStore::Row MatchStore::build(const QVariantMap &house, const QVariantMap &c
     return row;
 }
 
-GridQuery MatchStore::pickQuery(Side side, qint64 ownerLink, const QSet<qint64> &pending, const PickFilter &filter,
+GridQuery MatchStore::pickQuery(RecordKind side, qint64 ownerLink, const QSet<qint64> &pending, const PickFilter &filter,
                                 const LoginSession &session, const SqlDialect &dialect)
 {
-    const bool clients = side == HouseSide;
+    const bool clients = side == RecordKind::House;
     const QString table = clients ? QStringLiteral("Client") : QStringLiteral("House");
     SqlFragment where(QStringLiteral("F_flag = 0 and F_mainID > 0"));
     // Already matched to the owner: by link number, whatever their names are now.
@@ -117,12 +117,12 @@ GridQuery MatchStore::pickQuery(Side side, qint64 ownerLink, const QSet<qint64> 
     return query;
 }
 
-QList<MatchStore::Row> MatchStore::load(Side side, qint64 ownerLink)
+QList<MatchStore::Row> MatchStore::load(RecordKind side, qint64 ownerLink)
 {
     QList<Row> rows;
     QSqlQuery q(m_db.database());
     q.setForwardOnly(true);
-    const SqlFragment statement(side == HouseSide
+    const SqlFragment statement(side == RecordKind::House
                                     ? QStringLiteral("select * from T_FYcltLink where F_fyID = ? order by F_cltCode, F_ID")
                                     : QStringLiteral("select * from T_FYcltLink where F_cltID = ? order by F_FYcode, F_ID"),
                                 {ownerLink});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridQuery.h"
+#include "RecordKind.h"
 
 #include <QDate>
 #include <QList>
@@ -22,7 +23,6 @@ class MatchStore
 public:
     // The side the match window was opened from: the current house gets
     // clients, or the current client gets houses.
-    enum Side { HouseSide = 0, ClientSide = 1 };
 
     // A match row by lower-case column, as stored or about to be.
     using Row = QVariantMap;
@@ -52,11 +52,11 @@ public:
     // inside the operator's data scope, not matched to the owner yet and not
     // picked in this window already (by link number: names and codes repeat
     // and change).
-    static GridQuery pickQuery(Side side, qint64 ownerLink, const QSet<qint64> &pending, const PickFilter &filter,
+    static GridQuery pickQuery(RecordKind side, qint64 ownerLink, const QSet<qint64> &pending, const PickFilter &filter,
                                const LoginSession &session, const SqlDialect &dialect);
 
     // The owner's match rows, in code order of the other side.
-    QList<Row> load(Side side, qint64 ownerLink);
+    QList<Row> load(RecordKind side, qint64 ownerLink);
     // One record by F_ID as a row keyed by lower-case column; empty when gone.
     QVariantMap record(const QString &table, qint64 id);
 

@@ -18,7 +18,7 @@ EditField of(const char *column, K kind, const char *caption, int width = 0)
 RecordDefinition makeHouses()
 {
     RecordDefinition d;
-    d.kind = RecordDefinition::Houses;
+    d.kind = RecordKind::House;
     d.table = QStringLiteral("House");
     d.windowCaption = QStringLiteral("房源信息");
     d.countCaption = QStringLiteral("房源总数：");
@@ -105,7 +105,7 @@ RecordDefinition makeHouses()
 RecordDefinition makeClients()
 {
     RecordDefinition d;
-    d.kind = RecordDefinition::Clients;
+    d.kind = RecordKind::Client;
     d.table = QStringLiteral("Client");
     d.windowCaption = QStringLiteral("客户信息");
     d.countCaption = QStringLiteral("客户总数：");

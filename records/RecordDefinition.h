@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordKind.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,9 +32,7 @@ struct EditField
 // table and its columns, the link-number holders, the checks and messages.
 struct RecordDefinition
 {
-    enum Kind { Houses, Clients };
-
-    Kind kind;
+    RecordKind kind;
     QString table;
     QString windowCaption;        // "房源信息"
     QString countCaption;         // "房源总数："

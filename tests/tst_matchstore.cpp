@@ -138,7 +138,7 @@ void TestMatchStore::pickListLeavesOutMatched()
     if (!setup.isEmpty())
         QVERIFY(db.execute(setup));
     const QSet<qint64> picked(pending.cbegin(), pending.cend());
-    const GridQuery query = MatchStore::pickQuery(MatchStore::HouseSide, 10, picked, {}, sessionOf(QStringLiteral("张三"), scope),
+    const GridQuery query = MatchStore::pickQuery(RecordKind::House, 10, picked, {}, sessionOf(QStringLiteral("张三"), scope),
                                                   db.dialect());
     QCOMPARE(offered(query), expected);
 }
@@ -166,7 +166,7 @@ void TestMatchStore::housePickFilters()
     filter.treePath = path;
     filter.text1 = name;
     filter.text2 = type;
-    const GridQuery query = MatchStore::pickQuery(MatchStore::ClientSide, 3, {}, filter, sessionOf(QStringLiteral("admin")),
+    const GridQuery query = MatchStore::pickQuery(RecordKind::Client, 3, {}, filter, sessionOf(QStringLiteral("admin")),
                                                   m_db->dm().dialect());
     QCOMPARE(offered(query), expected);
 }
@@ -187,8 +187,8 @@ void TestMatchStore::matchCopiesBothRecords()
     QVERIFY(db.execute(QStringLiteral("update House set F_name = '改名' where F_mainID = 10")));
     QCOMPARE(db.queryText(QStringLiteral("select F_fyName from T_FYcltLink")), QStringLiteral("阳光花园"));
     // Both sides list it.
-    QCOMPARE(store.load(MatchStore::HouseSide, 10).size(), 1);
-    QCOMPARE(store.load(MatchStore::ClientSide, 3).size(), 1);
+    QCOMPARE(store.load(RecordKind::House, 10).size(), 1);
+    QCOMPARE(store.load(RecordKind::Client, 3).size(), 1);
 }
 
 void TestMatchStore::pairIsNeverWrittenTwice()

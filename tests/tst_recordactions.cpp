@@ -40,8 +40,8 @@ void TestRecordActions::copyRefusal_data()
     QTest::addColumn<QString>("salesperson");
     QTest::addColumn<bool>("listEmpty");
     QTest::addColumn<QString>("refusal");
-    const int houses = RecordActions::Houses;
-    const int clients = RecordActions::Clients;
+    const int houses = int(RecordKind::House);
+    const int clients = int(RecordKind::Client);
     QTest::newRow("house, own") << houses << "张三" << "张三" << false << "";
     QTest::newRow("house, own with blanks") << houses << "张三" << " 张三 " << false << "";
     QTest::newRow("house, colleague's") << houses << "张三" << "李四" << false << "此房产记录不是当前业务员的，您不能复制!";
@@ -61,7 +61,7 @@ void TestRecordActions::copyRefusal()
     QFETCH(QString, salesperson);
     QFETCH(bool, listEmpty);
     QFETCH(QString, refusal);
-    QCOMPARE(RecordActions(RecordActions::Kind(kind)).copyRefusal(operatorNamed(operatorName), salesperson, listEmpty), refusal);
+    QCOMPARE(RecordActions(RecordKind(kind)).copyRefusal(operatorNamed(operatorName), salesperson, listEmpty), refusal);
 }
 
 void TestRecordActions::deleteRefusal_data()
@@ -70,11 +70,11 @@ void TestRecordActions::deleteRefusal_data()
     QTest::addColumn<QString>("operatorName");
     QTest::addColumn<QString>("salesperson");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("house, own") << int(RecordActions::Houses) << "张三" << "张三 " << "";
-    QTest::newRow("house, colleague's") << int(RecordActions::Houses) << "张三" << "李四" << "此房产记录不是当前业务员的，您不能删除!";
-    QTest::newRow("house, administrator") << int(RecordActions::Houses) << "admin" << "李四" << "";
-    QTest::newRow("client, letter case") << int(RecordActions::Clients) << "Zhang" << "zhang" << "此客户记录不是当前业务员的，您不能删除!";
-    QTest::newRow("client, own") << int(RecordActions::Clients) << "Zhang" << "Zhang" << "";
+    QTest::newRow("house, own") << int(RecordKind::House) << "张三" << "张三 " << "";
+    QTest::newRow("house, colleague's") << int(RecordKind::House) << "张三" << "李四" << "此房产记录不是当前业务员的，您不能删除!";
+    QTest::newRow("house, administrator") << int(RecordKind::House) << "admin" << "李四" << "";
+    QTest::newRow("client, letter case") << int(RecordKind::Client) << "Zhang" << "zhang" << "此客户记录不是当前业务员的，您不能删除!";
+    QTest::newRow("client, own") << int(RecordKind::Client) << "Zhang" << "Zhang" << "";
 }
 
 void TestRecordActions::deleteRefusal()
@@ -83,22 +83,22 @@ void TestRecordActions::deleteRefusal()
     QFETCH(QString, operatorName);
     QFETCH(QString, salesperson);
     QFETCH(QString, refusal);
-    QCOMPARE(RecordActions(RecordActions::Kind(kind)).deleteRefusal(operatorNamed(operatorName), salesperson), refusal);
+    QCOMPARE(RecordActions(RecordKind(kind)).deleteRefusal(operatorNamed(operatorName), salesperson), refusal);
 }
 
 void TestRecordActions::deleteQuestion()
 {
-    QCOMPARE(RecordActions(RecordActions::Houses).deleteQuestion(QStringLiteral("幸福家园")),
+    QCOMPARE(RecordActions(RecordKind::House).deleteQuestion(QStringLiteral("幸福家园")),
              QStringLiteral("真的要删除物业名称为 “幸福家园”的房源记录吗？"));
-    QCOMPARE(RecordActions(RecordActions::Clients).deleteQuestion(QStringLiteral("O'Brien")),
+    QCOMPARE(RecordActions(RecordKind::Client).deleteQuestion(QStringLiteral("O'Brien")),
              QStringLiteral("真的要删除客户名称为 “O'Brien”的客户记录吗？"));
 }
 
 void TestRecordActions::moveToRecycleBin_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("house") << int(RecordActions::Houses);
-    QTest::newRow("client") << int(RecordActions::Clients);
+    QTest::newRow("house") << int(RecordKind::House);
+    QTest::newRow("client") << int(RecordKind::Client);
 }
 
 void TestRecordActions::moveToRecycleBin()
@@ -112,14 +112,14 @@ void TestRecordActions::moveToRecycleBin()
         for (const int flag : {0, 0, 2})
             QVERIFY(db.execute(SqlFragment(QStringLiteral("insert into %1(F_code, F_flag) values('x', ?)").arg(table), {flag})));
     }
-    const QString table = kind == RecordActions::Houses ? QStringLiteral("House") : QStringLiteral("Client");
-    const QString other = kind == RecordActions::Houses ? QStringLiteral("Client") : QStringLiteral("House");
+    const QString table = RecordKind(kind) == RecordKind::House ? QStringLiteral("House") : QStringLiteral("Client");
+    const QString other = RecordKind(kind) == RecordKind::House ? QStringLiteral("Client") : QStringLiteral("House");
     const auto flags = [&](const QString &t) {
         QStringList items;
         db.readList(SqlFragment(QStringLiteral("select F_flag from %1 order by F_ID").arg(t)), items);
         return items.join(QLatin1Char(','));
     };
-    const RecordActions actions{RecordActions::Kind(kind)};
+    const RecordActions actions{RecordKind(kind)};
     MessageRecorder messages;
 
     QVERIFY(actions.moveToRecycleBin(db, 1));

@@ -14,8 +14,8 @@ Q_DECLARE_METATYPE(Quellon::LoginSession)
 
 namespace {
 
-const int Houses = RecordActions::Houses;
-const int Clients = RecordActions::Clients;
+const int Houses = int(RecordKind::House);
+const int Clients = int(RecordKind::Client);
 
 QString tableOf(int kind)
 {
@@ -191,7 +191,7 @@ void TestRecycleBin::listsRecycledRecordsInScope()
     QStringList expected;
     for (const QString &code : std::as_const(codes))
         expected << prefix + code;
-    QCOMPARE(listedCodes(db, RecycleBin(RecycleBin::Kind(kind)).query(login)), expected);
+    QCOMPARE(listedCodes(db, RecycleBin(RecordKind(kind)).query(login)), expected);
     QCOMPARE(messages.count(), 0);
 }
 
@@ -211,7 +211,7 @@ void TestRecycleBin::listKeysWalkAnIndex()
     QFETCH(QString, index);
     FixtureDatabase fixture;
     QVERIFY(fixture.isValid());
-    const GridQuery query = RecycleBin(RecycleBin::Kind(kind)).query(session(LoginSession::AllRecords, "admin"));
+    const GridQuery query = RecycleBin(RecordKind(kind)).query(session(LoginSession::AllRecords, "admin"));
     QCOMPARE(query.rowTable(), tableOf(kind));
     QSqlQuery q;
     QVERIFY(fixture.dm().openQuery(SqlFragment(QStringLiteral("explain query plan ")) + query.keysSql(), q));
@@ -255,7 +255,7 @@ void TestRecycleBin::questionsNameTheRecordAsShown()
     QVERIFY(fixture.isValid());
     const qint64 id = insertRecord(fixture.dm(), kind, "R1", "李四", 2, 1, QStringLiteral("O'Brien's 花园"));
     QVERIFY(id > 0);
-    const RecycleBin bin{RecycleBin::Kind(kind)};
+    const RecycleBin bin{RecordKind(kind)};
     const QString name = bin.shownName(fixture.dm(), id, login);
     QCOMPARE(bin.restoreQuestion(name), restoreQuestion);
     QCOMPARE(bin.deleteQuestion(name), deleteQuestion);
@@ -279,7 +279,7 @@ void TestRecycleBin::restore()
     const qint64 live = insertRecord(db, kind, "L1", "张三", 0, 3);
     QVERIFY(recycled > 0 && other > 0 && live > 0);
     const QString table = tableOf(kind);
-    const RecycleBin bin{RecycleBin::Kind(kind)};
+    const RecycleBin bin{RecordKind(kind)};
     MessageRecorder messages;
 
     QVERIFY(bin.restore(db, recycled));
@@ -357,7 +357,7 @@ void TestRecycleBin::deleteForGood()
     }
 
     MessageRecorder messages;
-    QVERIFY(RecycleBin(RecycleBin::Kind(kind)).deleteForGood(db, id));
+    QVERIFY(RecycleBin(RecordKind(kind)).deleteForGood(db, id));
     QCOMPARE(messages.count(), 0);
     QCOMPARE(db.transactionDepth(), 0);
     const QHash<QString, QStringList> after = snapshot(db);
@@ -393,7 +393,7 @@ void TestRecycleBin::failedStatementLeavesEverything()
     const QHash<QString, QStringList> before = snapshot(db);
 
     MessageRecorder messages;
-    QVERIFY(!RecycleBin(RecycleBin::Kind(kind)).deleteForGood(db, id));
+    QVERIFY(!RecycleBin(RecordKind(kind)).deleteForGood(db, id));
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.lastKind(), int(MessageKind::Error));
     QCOMPARE(messages.lastText(), QStringLiteral("操作失败，请检查连接..."));
@@ -401,7 +401,7 @@ void TestRecycleBin::failedStatementLeavesEverything()
     QCOMPARE(snapshot(db), before);
     // The failure left no lock behind: the next delete goes through.
     QVERIFY(db.execute(QStringLiteral("drop trigger keep")));
-    QVERIFY(RecycleBin(RecycleBin::Kind(kind)).deleteForGood(db, id));
+    QVERIFY(RecycleBin(RecordKind(kind)).deleteForGood(db, id));
     QCOMPARE(rowsOf(db, tableOf(kind)), QStringList{});
 }
 
@@ -442,7 +442,7 @@ void TestRecycleBin::recordLeftTheBinElsewhere()
     const QHash<QString, QStringList> before = snapshot(db);
 
     MessageRecorder messages;
-    const RecycleBin bin{RecycleBin::Kind(kind)};
+    const RecycleBin bin{RecordKind(kind)};
     QVERIFY(!(restoring ? bin.restore(db, id) : bin.deleteForGood(db, id)));
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.lastKind(), int(MessageKind::Warning));

@@ -241,8 +241,8 @@ void MainWindow::createActions()
         GridLayoutStore(m_db).save(layout, grid->columns());
     });
     connect(m_reminders, &Quellon::RemindersPage::closeRequested, this, [this] { m_pages->setCurrentIndex(HousePage); });
-    connect(m_recycleBin, &Quellon::RecycleBinPage::recordsChanged, this, [this](bool houses) {
-        (houses ? m_housePage : m_clientPage)->refresh();
+    connect(m_recycleBin, &Quellon::RecycleBinPage::recordsChanged, this, [this](RecordKind kind) {
+        (kind == RecordKind::House ? m_housePage : m_clientPage)->refresh();
     });
     connect(m_actions.value(901), &QAction::triggered, this, [this] { openDetailWindow(false); });
     connect(m_actions.value(902), &QAction::triggered, this, [this] { openDetailWindow(true); });
@@ -686,7 +686,8 @@ void MainWindow::openDetailWindow(bool edit)
     if (tab == DetailActions::Tab::HouseDeals)
         dialog = std::make_unique<DealDialog>(m_db, m_session, this);
     else
-        dialog = std::make_unique<FollowUpDialog>(m_db, tab == DetailActions::Tab::HouseFollowUps, m_session, this);
+        dialog = std::make_unique<FollowUpDialog>(
+            m_db, tab == DetailActions::Tab::HouseFollowUps ? RecordKind::House : RecordKind::Client, m_session, this);
     dialog->setSummary(page->currentSummary());
     dialog->setNavigator([details](DetailRecordDialog::Step step) {
         const int rows = details->model()->rowCount();
@@ -727,7 +728,7 @@ void MainWindow::openMatchWindow()
                     MessageKind::Information);
         return;
     }
-    MatchDialog dialog(m_db, houses ? MatchStore::HouseSide : MatchStore::ClientSide, owner, m_session, this);
+    MatchDialog dialog(m_db, houses ? RecordKind::House : RecordKind::Client, owner, m_session, this);
     dialog.setSummary(page->currentSummary());
     placeWindow(&dialog, Placement::OverActiveWindow);
     if (dialog.exec() != QDialog::Accepted)

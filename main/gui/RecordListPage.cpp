@@ -53,13 +53,13 @@ constexpr int SearchPauseMs = 150;
 RecordListPage::RecordListPage(Database &db, RecordPageConfig config, QWidget *parent)
     : QWidget(parent), m_db(db), m_config(std::move(config))
 {
-    setObjectName(m_config.kind + QStringLiteral("Page"));
+    setObjectName(m_config.objectPrefix() + QStringLiteral("Page"));
     m_searchPause.setSingleShot(true);
     m_searchPause.setInterval(SearchPauseMs);
     connect(&m_searchPause, &QTimer::timeout, this, &RecordListPage::runQuery);
 
     m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(m_config.kind + QStringLiteral("Tree"));
+    m_tree->setObjectName(m_config.objectPrefix() + QStringLiteral("Tree"));
     m_tree->setHeaderHidden(true);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -76,10 +76,10 @@ RecordListPage::RecordListPage(Database &db, RecordPageConfig config, QWidget *p
     });
 
     m_grid = new DataGrid(db, this);
-    m_grid->setObjectName(m_config.kind + QStringLiteral("Grid"));
+    m_grid->setObjectName(m_config.objectPrefix() + QStringLiteral("Grid"));
     m_grid->setTitleClickSort(true);
     m_countLabel = new QLabel(this);
-    m_countLabel->setObjectName(m_config.kind + QStringLiteral("CountLabel"));
+    m_countLabel->setObjectName(m_config.objectPrefix() + QStringLiteral("CountLabel"));
     m_countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(m_grid->model(), &GridModel::reloaded, this, [this] {
         m_countLabel->setText(m_config.countText.arg(m_grid->model()->rowCount()));
@@ -124,18 +124,18 @@ QWidget *RecordListPage::buildSearchBar()
     row->setContentsMargins(0, 0, 0, 0);
 
     m_fieldCombo = new QComboBox(bar);
-    m_fieldCombo->setObjectName(m_config.kind + QStringLiteral("FieldCombo"));
+    m_fieldCombo->setObjectName(m_config.objectPrefix() + QStringLiteral("FieldCombo"));
     m_fieldCombo->setMinimumWidth(110);
     auto *fieldLabel = new QLabel(QStringLiteral("搜索(&V)"), bar);
     fieldLabel->setBuddy(m_fieldCombo);
     connect(m_fieldCombo, &QComboBox::currentIndexChanged, this, &RecordListPage::fieldChanged);
 
     m_textEdit = new QLineEdit(bar);
-    m_textEdit->setObjectName(m_config.kind + QStringLiteral("SearchEdit"));
+    m_textEdit->setObjectName(m_config.objectPrefix() + QStringLiteral("SearchEdit"));
     m_textEdit->setClearButtonEnabled(true);
     connect(m_textEdit, &QLineEdit::textChanged, this, &RecordListPage::searchChanged);
     m_valueCombo = new QComboBox(bar);
-    m_valueCombo->setObjectName(m_config.kind + QStringLiteral("ValueCombo"));
+    m_valueCombo->setObjectName(m_config.objectPrefix() + QStringLiteral("ValueCombo"));
     connect(m_valueCombo, &QComboBox::currentTextChanged, this, &RecordListPage::searchChanged);
     // Delete belongs to the search bar while it has the focus: it never
     // reaches the window's delete command from there.
@@ -150,7 +150,7 @@ QWidget *RecordListPage::buildSearchBar()
     valueLabel->setBuddy(m_textEdit);
 
     auto *find = new QPushButton(QStringLiteral("查找(F3)"), bar);
-    find->setObjectName(m_config.kind + QStringLiteral("FindButton"));
+    find->setObjectName(m_config.objectPrefix() + QStringLiteral("FindButton"));
     find->setAutoDefault(false);
     connect(find, &QPushButton::clicked, this, &RecordListPage::runQuery);
     auto *findKey = new QShortcut(QKeySequence(Qt::Key_F3), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -160,7 +160,7 @@ QWidget *RecordListPage::buildSearchBar()
     auto *radios = new QHBoxLayout;
     for (int i = 0; i < m_config.transactionCaptions.size(); ++i) {
         auto *radio = new QRadioButton(m_config.transactionCaptions.at(i), bar);
-        radio->setObjectName(m_config.kind + QStringLiteral("Transaction%1").arg(i));
+        radio->setObjectName(m_config.objectPrefix() + QStringLiteral("Transaction%1").arg(i));
         m_transactionGroup->addButton(radio, i);
         radios->addWidget(radio);
         if (i == 0)
@@ -169,13 +169,13 @@ QWidget *RecordListPage::buildSearchBar()
     connect(m_transactionGroup, &QButtonGroup::idClicked, this, &RecordListPage::runQuery);
 
     m_treeButton = new QToolButton(bar);
-    m_treeButton->setObjectName(m_config.kind + QStringLiteral("TreeButton"));
+    m_treeButton->setObjectName(m_config.objectPrefix() + QStringLiteral("TreeButton"));
     m_treeButton->setText(QStringLiteral("导航树"));
     m_treeButton->setToolTip(QStringLiteral("显示或隐藏导航树"));
     connect(m_treeButton, &QToolButton::clicked, this, &RecordListPage::treeToggleRequested);
 
     m_advancedButton = new QPushButton(QStringLiteral("高级查找..."), bar);
-    m_advancedButton->setObjectName(m_config.kind + QStringLiteral("AdvancedButton"));
+    m_advancedButton->setObjectName(m_config.objectPrefix() + QStringLiteral("AdvancedButton"));
     m_advancedButton->setCheckable(true);
     m_advancedButton->setAutoDefault(false);
     // Stays pressed while the advanced result is shown: a click presses it
@@ -216,7 +216,7 @@ QWidget *RecordListPage::buildFieldTab(const RecordPageConfig::DetailTab &tab)
             edit->setReadOnly(true);
             editor = edit;
         }
-        editor->setObjectName(m_config.kind + QStringLiteral("Detail_") + field.column);
+        editor->setObjectName(m_config.objectPrefix() + QStringLiteral("Detail_") + field.column);
         m_fieldEditors.insert(field.column.toLower(), editor);
         if (field.multiLine) {
             if (column != 0) {
@@ -247,7 +247,7 @@ QWidget *RecordListPage::buildDetailArea()
     auto *layout = new QHBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     m_detailList = new QListWidget(area);
-    m_detailList->setObjectName(m_config.kind + QStringLiteral("DetailList"));
+    m_detailList->setObjectName(m_config.objectPrefix() + QStringLiteral("DetailList"));
     m_detailList->setMaximumWidth(110);
     m_detailStack = new QStackedWidget(area);
     for (int i = 0; i < m_config.detailTabs.size(); ++i) {
@@ -259,14 +259,14 @@ QWidget *RecordListPage::buildDetailArea()
             m_detailStack->addWidget(fields);
         } else if (tab.gridQuery) {
             auto *grid = new DataGrid(m_db, m_detailStack);
-            grid->setObjectName(m_config.kind + QStringLiteral("DetailGrid%1").arg(i));
+            grid->setObjectName(m_config.objectPrefix() + QStringLiteral("DetailGrid%1").arg(i));
             grid->setMultiSelect(tab.multiSelect);
             grid->setTitleClickSort(true);
             m_detailGrids.insert(i, grid);
             m_detailStack->addWidget(withToolBar(i, grid));
         } else {
             m_pictureStrip = new PictureStrip(m_db, m_detailStack);
-            m_pictureStrip->setObjectName(m_config.kind + QStringLiteral("PictureStrip"));
+            m_pictureStrip->setObjectName(m_config.objectPrefix() + QStringLiteral("PictureStrip"));
             m_pictureEntry = i;
             m_detailStack->addWidget(withToolBar(i, m_pictureStrip));
         }
@@ -283,7 +283,7 @@ QWidget *RecordListPage::withToolBar(int entry, QWidget *content)
 {
     auto *page = new QWidget;
     auto *bar = new QToolBar(page);
-    bar->setObjectName(m_config.kind + QStringLiteral("DetailToolBar%1").arg(entry));
+    bar->setObjectName(m_config.objectPrefix() + QStringLiteral("DetailToolBar%1").arg(entry));
     bar->setIconSize(QSize(16, 16));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_detailToolBars.insert(entry, bar);
@@ -424,7 +424,7 @@ void RecordListPage::advancedClicked(bool pressed)
     bool accepted = false;
     // Each press asks afresh, with every field empty: a value left over from
     // the last query would narrow the next one without the agent seeing why.
-    if (m_config.actions == RecordActions::Houses) {
+    if (m_config.kind == RecordKind::House) {
         HouseQueryDialog dialog(m_db, m_session, this);
         if ((accepted = dialog.exec() == QDialog::Accepted))
             condition = dialog.query().condition();
@@ -594,7 +594,7 @@ void RecordListPage::deleteCurrent()
     const qint64 key = currentKey();
     if (rowCount() == 0 || key < 0)
         return;
-    const RecordActions actions(m_config.actions);
+    const RecordActions actions(m_config.kind);
     const QString refusal = actions.deleteRefusal(m_session, m_current.value(QStringLiteral("f_empname")).toString());
     if (!refusal.isEmpty()) {
         showMessage(refusal, MessageKind::Information);
@@ -624,7 +624,7 @@ void RecordListPage::deleteCurrent()
 
 QString RecordListPage::copyRefusal() const
 {
-    return RecordActions(m_config.actions)
+    return RecordActions(m_config.kind)
         .copyRefusal(m_session, m_current.value(QStringLiteral("f_empname")).toString(), rowCount() == 0 || currentKey() < 0);
 }
 
@@ -683,7 +683,7 @@ QString RecordListPage::currentSummary() const
         if (shown.contains(key))
             shown.insert(key, m_session.maskContact(salesperson, shown.value(key).toString()));
     }
-    return m_config.actions == RecordActions::Houses ? HouseListQuery::summaryText(shown)
+    return m_config.kind == RecordKind::House ? HouseListQuery::summaryText(shown)
                                                      : ClientListQuery::summaryText(shown);
 }
 

@@ -36,7 +36,7 @@ DetailTab gridTab(RecordPageConfig::DetailKind kind, const QString &entry, const
 RecordPageConfig RecordPageConfig::houses()
 {
     RecordPageConfig c;
-    c.kind = QStringLiteral("house");
+    c.kind = RecordKind::House;
     c.table = QStringLiteral("House");
     c.treeFlag = TreeCodeService::areaFlag();
     c.treeRootCaption = QStringLiteral("区域分类");
@@ -107,7 +107,7 @@ RecordPageConfig RecordPageConfig::houses()
 RecordPageConfig RecordPageConfig::clients()
 {
     RecordPageConfig c;
-    c.kind = QStringLiteral("client");
+    c.kind = RecordKind::Client;
     c.table = QStringLiteral("Client");
     c.treeFlag = TreeCodeService::clientTypeFlag();
     c.treeRootCaption = QStringLiteral("客户分类");
@@ -115,7 +115,6 @@ RecordPageConfig RecordPageConfig::clients()
     c.gridLayout = GridLayoutNames::ClientMain;
     c.countText = QStringLiteral("客户登记总数： %1 个  ");
     c.nameColumn = QStringLiteral("F_cltName");
-    c.actions = RecordActions::Clients;
     c.searchFields = &ClientListQuery::searchFields;
     c.offeredFields = &ClientListQuery::offeredFields;
     c.listQuery = &ClientListQuery::query;

@@ -42,7 +42,9 @@ struct RecordPageConfig
         bool hidesEditAction = false; // the detail edit command does not apply here
     };
 
-    QString kind;              // "house" or "client": object names of the page's controls
+    RecordKind kind = RecordKind::House;
+    // "house" or "client": the start of the object names of the page's controls.
+    QString objectPrefix() const { return kind == RecordKind::House ? QStringLiteral("house") : QStringLiteral("client"); }
     QString table;             // House or Client
     QString treeFlag;          // t_treecode.F_flag
     QString treeRootCaption;
@@ -50,7 +52,6 @@ struct RecordPageConfig
     QString gridLayout;        // cfg_grid name of the main grid
     QString countText;         // with %1 for the number of rows
     QString nameColumn;        // shown in the delete question
-    RecordActions::Kind actions = RecordActions::Houses;
     QList<DetailTab> detailTabs;
 
     std::function<const QList<SearchField> &()> searchFields;

@@ -20,8 +20,8 @@ RecycleBinPage::RecycleBinPage(Database &db, QWidget *parent) : QWidget(parent),
 {
     setObjectName(QStringLiteral("recycleBinPage"));
     m_tabList = {
-        {RecycleBin(RecordActions::Houses), GridLayoutNames::HouseRecycleBin, QStringLiteral("房产回收总数： %1 条  ")},
-        {RecycleBin(RecordActions::Clients), GridLayoutNames::ClientRecycleBin, QStringLiteral("客户回收总数： %1 个  ")},
+        {RecycleBin(RecordKind::House), GridLayoutNames::HouseRecycleBin, QStringLiteral("房产回收总数： %1 条  ")},
+        {RecycleBin(RecordKind::Client), GridLayoutNames::ClientRecycleBin, QStringLiteral("客户回收总数： %1 个  ")},
     };
 
     m_tabs = new QTabWidget(this);
@@ -137,7 +137,7 @@ QString RecycleBinPage::currentLayoutName() const
     return currentTab().layout;
 }
 
-QLabel *RecycleBinPage::countLabel(RecycleBin::Kind kind) const
+QLabel *RecycleBinPage::countLabel(RecordKind kind) const
 {
     for (const Tab &tab : m_tabList) {
         if (tab.bin.kind() == kind)
@@ -176,7 +176,7 @@ void RecycleBinPage::act(Action action)
     const int rows = grid->model()->rowCount();
     if (rows > 0)
         grid->setCurrentKey(grid->model()->keyAt(qBound(0, row, rows - 1)));
-    emit recordsChanged(tab.bin.kind() == RecordActions::Houses);
+    emit recordsChanged(tab.bin.kind());
 }
 
 } // namespace Quellon

@@ -44,13 +44,13 @@ public:
     QString currentLayoutName() const;
 
     // For tests: a tab's count and the buttons.
-    QLabel *countLabel(RecycleBin::Kind kind) const;
+    QLabel *countLabel(RecordKind kind) const;
     QPushButton *restoreButton() const { return m_restoreButton; }
     QPushButton *deleteButton() const { return m_deleteButton; }
 
 signals:
     // Records left the bin (houses or clients): the live list may have changed.
-    void recordsChanged(bool houses);
+    void recordsChanged(Quellon::RecordKind kind);
 
 private:
     struct Tab

@@ -10,7 +10,7 @@ class ClientPickerDialog : public RecordPickerDialog
     Q_OBJECT
 public:
     ClientPickerDialog(Database &db, const LoginSession &session, qint64 houseLink, QWidget *parent = nullptr)
-        : RecordPickerDialog(db, MatchStore::HouseSide, session, houseLink, parent)
+        : RecordPickerDialog(db, RecordKind::House, session, houseLink, parent)
     {
         setObjectName(QStringLiteral("ClientPickerDialog"));
     }

@@ -9,7 +9,7 @@ class FollowUpDialog : public DetailRecordDialog
 {
     Q_OBJECT
 public:
-    FollowUpDialog(Database &db, bool houses, const LoginSession &session, QWidget *parent = nullptr);
+    FollowUpDialog(Database &db, RecordKind owner, const LoginSession &session, QWidget *parent = nullptr);
 };
 
 } // namespace Quellon

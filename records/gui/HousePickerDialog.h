@@ -10,7 +10,7 @@ class HousePickerDialog : public RecordPickerDialog
     Q_OBJECT
 public:
     HousePickerDialog(Database &db, const LoginSession &session, qint64 clientLink, QWidget *parent = nullptr)
-        : RecordPickerDialog(db, MatchStore::ClientSide, session, clientLink, parent)
+        : RecordPickerDialog(db, RecordKind::Client, session, clientLink, parent)
     {
         setObjectName(QStringLiteral("HousePickerDialog"));
     }

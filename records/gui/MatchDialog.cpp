@@ -52,12 +52,12 @@ const QList<QPair<const char *, const char *>> HouseColumns{
 const QStringList MaskedColumns{QStringLiteral("f_cltname"), QStringLiteral("f_cltphone")};
 } // namespace
 
-MatchDialog::MatchDialog(Database &db, MatchStore::Side side, const QVariantMap &owner, const LoginSession &session,
+MatchDialog::MatchDialog(Database &db, RecordKind side, const QVariantMap &owner, const LoginSession &session,
                          QWidget *parent)
     : QDialog(parent), m_db(db), m_side(side), m_owner(owner), m_session(session)
 {
     setObjectName(QStringLiteral("MatchDialog"));
-    const bool houseSide = side == MatchStore::HouseSide;
+    const bool houseSide = side == RecordKind::House;
     setWindowTitle(houseSide ? QStringLiteral("匹配客户记录 - 编辑") : QStringLiteral("匹配房源记录 - 编辑"));
 
     m_summary = new QPlainTextEdit(this);
@@ -230,7 +230,7 @@ void MatchDialog::showRow(int index)
 void MatchDialog::addMatch(const QVariantMap &record)
 {
     takeEdits();
-    const bool houseSide = m_side == MatchStore::HouseSide;
+    const bool houseSide = m_side == RecordKind::House;
     const MatchStore::Row row = houseSide ? MatchStore::build(m_owner, record, m_session.operatorName, Clock::today())
                                           : MatchStore::build(record, m_owner, m_session.operatorName, Clock::today());
     m_entries << Entry{row, false, false};
@@ -242,13 +242,13 @@ void MatchDialog::pickRecords()
 {
     const qint64 link = m_owner.value(QStringLiteral("f_mainid")).toLongLong();
     QSet<qint64> pending;
-    const QString otherLink = m_side == MatchStore::HouseSide ? QStringLiteral("f_cltid") : QStringLiteral("f_fyid");
+    const QString otherLink = m_side == RecordKind::House ? QStringLiteral("f_cltid") : QStringLiteral("f_fyid");
     for (const Entry &e : std::as_const(m_entries)) {
         if (!e.stored)
             pending.insert(e.row.value(otherLink).toLongLong());
     }
     std::unique_ptr<RecordPickerDialog> picker;
-    if (m_side == MatchStore::HouseSide)
+    if (m_side == RecordKind::House)
         picker = std::make_unique<ClientPickerDialog>(m_db, m_session, link, this);
     else
         picker = std::make_unique<HousePickerDialog>(m_db, m_session, link, this);

@@ -24,7 +24,7 @@ class MatchDialog : public QDialog
     Q_OBJECT
 public:
     // owner: the current house or client, keyed by lower-case column.
-    MatchDialog(Database &db, MatchStore::Side side, const QVariantMap &owner, const LoginSession &session,
+    MatchDialog(Database &db, RecordKind side, const QVariantMap &owner, const LoginSession &session,
                 QWidget *parent = nullptr);
 
     void setSummary(const QString &text);
@@ -55,7 +55,7 @@ private:
     void appendTableRow(const MatchStore::Row &row);
 
     Database &m_db;
-    MatchStore::Side m_side;
+    RecordKind m_side;
     QVariantMap m_owner;
     LoginSession m_session;
     QList<Entry> m_entries;

@@ -43,11 +43,11 @@ QComboBox *codeCombo(Database &db, const QString &kind, QWidget *parent)
 }
 } // namespace
 
-RecordPickerDialog::RecordPickerDialog(Database &db, MatchStore::Side side, const LoginSession &session, qint64 ownerLink,
+RecordPickerDialog::RecordPickerDialog(Database &db, RecordKind side, const LoginSession &session, qint64 ownerLink,
                                        QWidget *parent)
     : QDialog(parent), m_db(db), m_side(side), m_session(session), m_ownerLink(ownerLink)
 {
-    const bool clients = side == MatchStore::HouseSide;
+    const bool clients = side == RecordKind::House;
     setWindowTitle(clients ? QStringLiteral("客源信息选择") : QStringLiteral("房源信息选择"));
 
     m_first = new QLineEdit(this);
@@ -172,7 +172,7 @@ void RecordPickerDialog::runQuery()
 void RecordPickerDialog::pick(qint64 id)
 {
     const QVariantMap record =
-        MatchStore(m_db).record(m_side == MatchStore::HouseSide ? QStringLiteral("Client") : QStringLiteral("House"), id);
+        MatchStore(m_db).record(m_side == RecordKind::House ? QStringLiteral("Client") : QStringLiteral("House"), id);
     const qint64 link = record.value(QStringLiteral("f_mainid")).toLongLong();
     if (link < 1 || m_pending.contains(link))
         return;

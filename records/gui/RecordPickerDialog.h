@@ -26,7 +26,7 @@ class RecordPickerDialog : public QDialog
     Q_OBJECT
 public:
     // side: the side of the match window, whose other side is listed here.
-    RecordPickerDialog(Database &db, MatchStore::Side side, const LoginSession &session, qint64 ownerLink,
+    RecordPickerDialog(Database &db, RecordKind side, const LoginSession &session, qint64 ownerLink,
                        QWidget *parent = nullptr);
 
     // Records picked in the match window before this dialog opened.
@@ -51,7 +51,7 @@ private:
     void pick(qint64 id);
 
     Database &m_db;
-    MatchStore::Side m_side;
+    RecordKind m_side;
     LoginSession m_session;
     qint64 m_ownerLink;
     QSet<qint64> m_pending;

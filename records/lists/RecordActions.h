@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordKind.h"
+
 #include <QString>
 
 namespace Quellon {
@@ -13,10 +15,9 @@ struct LoginSession;
 class RecordActions
 {
 public:
-    enum Kind { Houses, Clients };
 
-    explicit RecordActions(Kind kind) : m_kind(kind) {}
-    Kind kind() const { return m_kind; }
+    explicit RecordActions(RecordKind kind) : m_kind(kind) {}
+    RecordKind kind() const { return m_kind; }
 
     // Why the current record cannot be copied, or empty when it can: the
     // list is empty, or the record is another salesperson's and the operator
@@ -35,7 +36,7 @@ public:
 private:
     QString table() const;
 
-    Kind m_kind;
+    RecordKind m_kind;
 };
 
 } // namespace Quellon

@@ -23,17 +23,17 @@ SqlFragment recycledWithId(qint64 id)
 
 QString RecycleBin::table() const
 {
-    return m_kind == RecordActions::Houses ? HouseListQuery::table() : ClientListQuery::table();
+    return m_kind == RecordKind::House ? HouseListQuery::table() : ClientListQuery::table();
 }
 
 QString RecycleBin::nameColumn() const
 {
-    return m_kind == RecordActions::Houses ? QStringLiteral("F_name") : QStringLiteral("F_cltName");
+    return m_kind == RecordKind::House ? QStringLiteral("F_name") : QStringLiteral("F_cltName");
 }
 
 QStringList RecycleBin::detailTables() const
 {
-    if (m_kind == RecordActions::Houses)
+    if (m_kind == RecordKind::House)
         return {QStringLiteral("T_gjREC"), QStringLiteral("T_cjREC"), QStringLiteral("t_imageREC")};
     return {QStringLiteral("T_KHgjREC")};
 }
@@ -57,7 +57,7 @@ GridQuery RecycleBin::query(const LoginSession &session) const
 
 QStringList RecycleBin::maskedFields() const
 {
-    return m_kind == RecordActions::Houses ? HouseListQuery::maskedFields() : ClientListQuery::maskedFields();
+    return m_kind == RecordKind::House ? HouseListQuery::maskedFields() : ClientListQuery::maskedFields();
 }
 
 QString RecycleBin::shownName(Database &db, qint64 id, const LoginSession &session) const
@@ -80,7 +80,7 @@ QString RecycleBin::shownName(Database &db, qint64 id, const LoginSession &sessi
 
 QString RecycleBin::restoreQuestion(const QString &name) const
 {
-    return m_kind == RecordActions::Houses ? QStringLiteral("真的要恢复物业名称为 “") + name + QStringLiteral("”的房源记录吗？")
+    return m_kind == RecordKind::House ? QStringLiteral("真的要恢复物业名称为 “") + name + QStringLiteral("”的房源记录吗？")
                                            : QStringLiteral("真的要恢复客户名称为 “") + name + QStringLiteral("”的客户记录吗？");
 }
 

@@ -18,10 +18,9 @@ struct LoginSession;
 class RecycleBin
 {
 public:
-    using Kind = RecordActions::Kind;
 
-    explicit RecycleBin(Kind kind) : m_kind(kind) {}
-    Kind kind() const { return m_kind; }
+    explicit RecycleBin(RecordKind kind) : m_kind(kind) {}
+    RecordKind kind() const { return m_kind; }
     QString table() const;
 
     // F_flag of a record in the recycle bin.
@@ -56,7 +55,7 @@ private:
     QString nameColumn() const;
     QStringList detailTables() const;
 
-    Kind m_kind;
+    RecordKind m_kind;
 };
 
 } // namespace Quellon

@@ -445,7 +445,7 @@ void TestRecordEditDialog::pickFromDropDownSticks()
     QString first = QStringLiteral("别墅");
     QString second = QStringLiteral("公寓");
     if (followUp) {
-        auto *window = new FollowUpDialog(db, false, sessionOf(QStringLiteral("张三")));
+        auto *window = new FollowUpDialog(db, RecordKind::Client, sessionOf(QStringLiteral("张三")));
         dialog.reset(window);
         QVERIFY(window->start(false, 0, 4));
         combo = qobject_cast<QComboBox *>(window->fieldWidget("F_GJcaption"));
@@ -517,7 +517,7 @@ void TestRecordEditDialog::doubleClickOnOkSavesOnce()
     QCOMPARE(db.queryInt(QStringLiteral("select count(*) from Client")), 0);
 
     // A follow-up with continuous add: one double-click, one follow-up.
-    FollowUpDialog followUp(db, true, sessionOf(QStringLiteral("张三")));
+    FollowUpDialog followUp(db, RecordKind::House, sessionOf(QStringLiteral("张三")));
     QVERIFY(followUp.start(false, 0, 4));
     followUp.show();
     QVERIFY(QTest::qWaitForWindowExposed(&followUp));
@@ -762,7 +762,7 @@ void TestRecordEditDialog::pickersFillTheirFields()
 void TestRecordEditDialog::followUpWindowFromTheKeyboard()
 {
     Database &db = m_db->dm();
-    FollowUpDialog dialog(db, true, sessionOf(QStringLiteral("张三")));
+    FollowUpDialog dialog(db, RecordKind::House, sessionOf(QStringLiteral("张三")));
     dialog.setSummary(QStringLiteral("房源编号:00000001"));
     QVERIFY(dialog.start(false, 0, 4));
     dialog.show();

@@ -171,8 +171,8 @@ void TestRecycleBinPage::tabsListTheBinWithCounts()
 
     QCOMPARE(listed(grid(0)), (QStringList{"H0001", "H0002", "H0003"}));
     QCOMPARE(listed(grid(1)), (QStringList{"K0001", "K0002", "K0003"}));
-    QCOMPARE(m_page->countLabel(RecordActions::Houses)->text(), QStringLiteral("房产回收总数： 3 条  "));
-    QCOMPARE(m_page->countLabel(RecordActions::Clients)->text(), QStringLiteral("客户回收总数： 3 个  "));
+    QCOMPARE(m_page->countLabel(RecordKind::House)->text(), QStringLiteral("房产回收总数： 3 条  "));
+    QCOMPARE(m_page->countLabel(RecordKind::Client)->text(), QStringLiteral("客户回收总数： 3 个  "));
     // The saved layouts' captions, and the grids take whole rows, several at once.
     const GridModel *houses = grid(0)->model();
     QCOMPARE(houses->headerData(houses->columnOfField("F_code"), Qt::Horizontal).toString(), QStringLiteral("房源编号"));
@@ -195,8 +195,8 @@ void TestRecycleBinPage::tabsListTheBinWithCounts()
     m_page->refresh();
     QTRY_COMPARE(listed(grid(0)), (QStringList{"H0001", "H0002", "H0003", "H0004"}));
     QTRY_COMPARE(listed(grid(1)), (QStringList{"K0002", "K0003"}));
-    QCOMPARE(m_page->countLabel(RecordActions::Houses)->text(), QStringLiteral("房产回收总数： 4 条  "));
-    QCOMPARE(m_page->countLabel(RecordActions::Clients)->text(), QStringLiteral("客户回收总数： 2 个  "));
+    QCOMPARE(m_page->countLabel(RecordKind::House)->text(), QStringLiteral("房产回收总数： 4 条  "));
+    QCOMPARE(m_page->countLabel(RecordKind::Client)->text(), QStringLiteral("客户回收总数： 2 个  "));
     QCOMPARE(listed(grid(1)).at(grid(1)->currentRow()), QStringLiteral("K0003"));
     QCOMPARE(m_messages->count(), 0);
 }
@@ -262,11 +262,11 @@ void TestRecycleBinPage::buttonsActOnTheCurrentRecord()
     // The list and its count follow at once; the row below moves up into
     // the current place, and the main window hears which list changed.
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.first().first().toBool(), houses);
+    QCOMPARE(changed.first().first().value<RecordKind>(), houses ? RecordKind::House : RecordKind::Client);
     QStringList remaining = before;
     remaining.removeAt(1);
     QCOMPARE(listed(grid(tab)), remaining);
-    QCOMPARE(m_page->countLabel(houses ? RecordActions::Houses : RecordActions::Clients)->text(),
+    QCOMPARE(m_page->countLabel(houses ? RecordKind::House : RecordKind::Client)->text(),
              houses ? QStringLiteral("房产回收总数： 2 条  ") : QStringLiteral("客户回收总数： 2 个  "));
     QCOMPARE(grid(tab)->currentRow(), 1);
     QCOMPARE(listed(grid(tab)).at(1), before.at(2));
@@ -317,8 +317,8 @@ void TestRecycleBinPage::emptyBinAsksNothing()
         QTest::mouseClick(m_page->restoreButton(), Qt::LeftButton);
         QTest::mouseClick(m_page->deleteButton(), Qt::LeftButton);
     }
-    QCOMPARE(m_page->countLabel(RecordActions::Houses)->text(), QStringLiteral("房产回收总数： 0 条  "));
-    QCOMPARE(m_page->countLabel(RecordActions::Clients)->text(), QStringLiteral("客户回收总数： 0 个  "));
+    QCOMPARE(m_page->countLabel(RecordKind::House)->text(), QStringLiteral("房产回收总数： 0 条  "));
+    QCOMPARE(m_page->countLabel(RecordKind::Client)->text(), QStringLiteral("客户回收总数： 0 个  "));
     QCOMPARE(m_messages->count(), 0);
     QCOMPARE(db().queryInt(QStringLiteral("select count(*) from House where F_flag = 2")), 3);
 
