@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "Database.h"
 #include "DatabaseTransaction.h"
+#include "StoredNames.h"
 #include "TreePath.h"
 
 #include <QDebug>
@@ -25,9 +26,9 @@ struct PathColumn
 std::optional<PathColumn> pathColumnOf(const QString &flag)
 {
     if (flag.compare(TreeCodeService::areaFlag(), Qt::CaseInsensitive) == 0)
-        return PathColumn{QStringLiteral("House"), QStringLiteral("F_area")};
+        return PathColumn{Table::House, QStringLiteral("F_area")};
     if (flag.compare(TreeCodeService::clientTypeFlag(), Qt::CaseInsensitive) == 0)
-        return PathColumn{QStringLiteral("Client"), QStringLiteral("F_cltType")};
+        return PathColumn{Table::Client, QStringLiteral("F_cltType")};
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "DetailDefinition.h"
 
+#include "StoredNames.h"
+
 namespace Quellon {
 
 namespace {
@@ -15,7 +17,7 @@ DetailDefinition followUps(DetailDefinition::Kind kind)
     DetailDefinition d;
     d.kind = kind;
     const bool houses = kind == DetailDefinition::HouseFollowUps;
-    d.table = houses ? QStringLiteral("T_gjREC") : QStringLiteral("T_KHgjREC");
+    d.table = houses ? Table::HouseFollowUp : Table::ClientFollowUp;
     d.windowCaption = houses ? QStringLiteral("房源跟进记录") : QStringLiteral("客户跟进记录");
     d.ownerCaption = houses ? QStringLiteral("房源") : QStringLiteral("客户");
     d.owner = houses ? RecordKind::House : RecordKind::Client;
@@ -35,7 +37,7 @@ DetailDefinition deals()
 {
     DetailDefinition d;
     d.kind = DetailDefinition::HouseDeals;
-    d.table = QStringLiteral("T_cjREC");
+    d.table = Table::HouseDeal;
     d.windowCaption = QStringLiteral("房源成交记录");
     d.ownerCaption = QStringLiteral("房源");
     d.fields = {

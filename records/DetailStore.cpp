@@ -5,6 +5,7 @@
 #include "RecordStore.h"
 #include "SingleLineText.h"
 #include "SqlDialect.h"
+#include "StoredNames.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -140,7 +141,7 @@ DetailStore::Result DetailStore::save(bool edit, qint64 id, qint64 linkNumber, c
         write = SqlFragment(QStringLiteral("update %1 set %2 where F_ID = ?").arg(d.table, assignments.join(QStringLiteral(", "))),
                             bound);
     } else {
-        columns.prepend(QStringLiteral("F_mainID"));
+        columns.prepend(Column::LinkNumber);
         bound.prepend(linkNumber);
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)

@@ -4,6 +4,7 @@
 #include "DisplayFormat.h"
 #include "SingleLineText.h"
 #include "SqlDialect.h"
+#include "StoredNames.h"
 
 #include <QRegularExpression>
 
@@ -118,8 +119,8 @@ void EditRecord::load(const QVariantMap &stored)
             }
         }
     }
-    m_storedId = storedValue(QStringLiteral("F_ID")).toLongLong();
-    m_storedLinkNumber = storedValue(QStringLiteral("F_mainID")).toLongLong();
+    m_storedId = storedValue(Column::Id).toLongLong();
+    m_storedLinkNumber = storedValue(Column::LinkNumber).toLongLong();
     m_storedSalesperson = storedValue(m_definition->salespersonColumn).toString();
 }
 

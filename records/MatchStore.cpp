@@ -4,6 +4,7 @@
 #include "LoginSession.h"
 #include "RecordStore.h"
 #include "SqlDialect.h"
+#include "StoredNames.h"
 #include "TreePath.h"
 
 #include <QSqlError>
@@ -13,7 +14,7 @@
 namespace Quellon {
 
 namespace {
-const QString MatchTable = QStringLiteral("T_FYcltLink");
+const QString MatchTable = Table::Match;
 const QString HouseLink = QStringLiteral("f_fyid");
 const QString ClientLink = QStringLiteral("f_cltid");
 
@@ -75,7 +76,7 @@ GridQuery MatchStore::pickQuery(RecordKind side, qint64 ownerLink, const QSet<qi
                                 const LoginSession &session, const SqlDialect &dialect)
 {
     const bool clients = side == RecordKind::House;
-    const QString table = clients ? QStringLiteral("Client") : QStringLiteral("House");
+    const QString table = clients ? Table::Client : Table::House;
     SqlFragment where(QStringLiteral("F_flag = 0 and F_mainID > 0"));
     // Already matched to the owner: by link number, whatever their names are now.
     where &= SqlFragment(clients ? QStringLiteral("F_mainID not in (select F_cltID from T_FYcltLink where F_fyID = ? "
@@ -87,7 +88,7 @@ GridQuery MatchStore::pickQuery(RecordKind side, qint64 ownerLink, const QSet<qi
         QVariantList picked;
         for (qint64 link : pending)
             picked << link;
-        const SqlFragment inPicked = SqlFragment::in(QStringLiteral("F_mainID"), picked);
+        const SqlFragment inPicked = SqlFragment::in(Column::LinkNumber, picked);
         where &= SqlFragment(QStringLiteral("not (") + inPicked.sql() + QLatin1Char(')'), inPicked.values());
     }
     if (!filter.treePath.isEmpty() && filter.treePath != TreePath::rootPath())

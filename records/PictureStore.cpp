@@ -4,6 +4,7 @@
 #include "PictureDecoder.h"
 #include "RecordStore.h"
 #include "SqlFragment.h"
+#include "StoredNames.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -19,7 +20,6 @@ namespace Quellon {
 
 namespace {
 
-const QString Table = QStringLiteral("t_imageREC");
 const QString JpegExtension = QStringLiteral(".jpg");
 const QString BitmapExtension = QStringLiteral(".bmp");
 const QString DeleteFailed = QStringLiteral("删除操作失败，请检查数据连接... ");
@@ -108,7 +108,7 @@ bool PictureStore::list(qint64 linkNumber, QList<Entry> &entries)
     // The size tells a replaced picture from the one a cache still holds,
     // without reading the data itself.
     if (!m_db.openQuery(SqlFragment(QStringLiteral("select F_ID, F_Caption, F_FileExt, length(F_SETimage) from ")
-                                        + Table + QStringLiteral(" where F_mainID = ? order by F_ID"),
+                                        + Table::Picture + QStringLiteral(" where F_mainID = ? order by F_ID"),
                                     {linkNumber}),
                         q))
         return false;
@@ -128,7 +128,7 @@ bool PictureStore::readData(qint64 id, QByteArray &data)
     data.clear();
     QSqlQuery q(m_db.database());
     q.setForwardOnly(true);
-    if (!m_db.openQuery(SqlFragment(QStringLiteral("select F_SETimage from ") + Table + QStringLiteral(" where F_ID = ?"),
+    if (!m_db.openQuery(SqlFragment(QStringLiteral("select F_SETimage from ") + Table::Picture + QStringLiteral(" where F_ID = ?"),
                                     {id}),
                         q))
         return false;
@@ -255,7 +255,7 @@ PictureStore::Result PictureStore::add(qint64 linkNumber, const PictureFile &fil
     Result r = write(RecordStore::saveFailedMessage(), 0, [&](QString *reason) {
         QSqlQuery q(m_db.database());
         QString detail;
-        const SqlFragment insert(QStringLiteral("insert into ") + Table
+        const SqlFragment insert(QStringLiteral("insert into ") + Table::Picture
                                      + QStringLiteral("(F_mainID, F_FileExt, F_SETimage, F_Caption) values(?, ?, ?, ?)"),
                                  {linkNumber, file.extension, file.data, caption});
         if (!m_db.tryQuery(insert, q, &detail)) {
@@ -277,7 +277,7 @@ PictureStore::Result PictureStore::replace(qint64 id, const PictureFile &file)
         return refused(file.message);
     return write(RecordStore::saveFailedMessage(), id, [&](QString *reason) {
         return runChange(m_db,
-                         SqlFragment(QStringLiteral("update ") + Table
+                         SqlFragment(QStringLiteral("update ") + Table::Picture
                                          + QStringLiteral(" set F_Caption = ?, F_FileExt = ?, F_SETimage = ? where F_ID = ?"),
                                      {file.caption, file.extension, file.data, id}),
                          reason);
@@ -290,7 +290,7 @@ PictureStore::Result PictureStore::rename(qint64 id, const QString &caption)
         return refused(problem);
     return write(RecordStore::saveFailedMessage(), id, [&](QString *reason) {
         return runChange(m_db,
-                         SqlFragment(QStringLiteral("update ") + Table + QStringLiteral(" set F_Caption = ? where F_ID = ?"),
+                         SqlFragment(QStringLiteral("update ") + Table::Picture + QStringLiteral(" set F_Caption = ? where F_ID = ?"),
                                      {caption, id}),
                          reason);
     });
@@ -299,7 +299,7 @@ PictureStore::Result PictureStore::rename(qint64 id, const QString &caption)
 PictureStore::Result PictureStore::remove(qint64 id)
 {
     return write(DeleteFailed, id, [&](QString *reason) {
-        return runChange(m_db, SqlFragment(QStringLiteral("delete from ") + Table + QStringLiteral(" where F_ID = ?"), {id}),
+        return runChange(m_db, SqlFragment(QStringLiteral("delete from ") + Table::Picture + QStringLiteral(" where F_ID = ?"), {id}),
                          reason);
     });
 }

@@ -1,5 +1,7 @@
 #include "RecordDefinition.h"
 
+#include "StoredNames.h"
+
 namespace Quellon {
 
 namespace {
@@ -19,7 +21,7 @@ RecordDefinition makeHouses()
 {
     RecordDefinition d;
     d.kind = RecordKind::House;
-    d.table = QStringLiteral("House");
+    d.table = Table::House;
     d.windowCaption = QStringLiteral("房源信息");
     d.countCaption = QStringLiteral("房源总数：");
     // Widths are those of the schema's columns (a test compares them).
@@ -82,11 +84,11 @@ RecordDefinition makeHouses()
     };
     d.maskedColumns = {QStringLiteral("F_LXempName"), QStringLiteral("F_LXemail"), QStringLiteral("F_LXphone"),
                        QStringLiteral("F_LXhandPhone"), QStringLiteral("F_FYaddress")};
-    d.linkHolders = {{QStringLiteral("House"), QStringLiteral("F_mainID")},
-                     {QStringLiteral("T_gjREC"), QStringLiteral("F_mainID")},
-                     {QStringLiteral("T_cjREC"), QStringLiteral("F_mainID")},
-                     {QStringLiteral("t_imageREC"), QStringLiteral("F_mainID")},
-                     {QStringLiteral("T_FYcltLink"), QStringLiteral("F_fyID")}};
+    d.linkHolders = {{Table::House, Column::LinkNumber},
+                     {Table::HouseFollowUp, Column::LinkNumber},
+                     {Table::HouseDeal, Column::LinkNumber},
+                     {Table::Picture, Column::LinkNumber},
+                     {Table::Match, QStringLiteral("F_fyID")}};
     d.codeColumn = QStringLiteral("F_code");
     d.nameColumn = QStringLiteral("F_name");
     d.addressColumn = QStringLiteral("F_FYaddress");
@@ -106,7 +108,7 @@ RecordDefinition makeClients()
 {
     RecordDefinition d;
     d.kind = RecordKind::Client;
-    d.table = QStringLiteral("Client");
+    d.table = Table::Client;
     d.windowCaption = QStringLiteral("客户信息");
     d.countCaption = QStringLiteral("客户总数：");
     d.fields = {
@@ -135,9 +137,9 @@ RecordDefinition makeClients()
         text("F_empName", 50, "业务员", "empname"),
     };
     d.maskedColumns = {QStringLiteral("F_cltName"), QStringLiteral("F_cltPhone")};
-    d.linkHolders = {{QStringLiteral("Client"), QStringLiteral("F_mainID")},
-                     {QStringLiteral("T_KHgjREC"), QStringLiteral("F_mainID")},
-                     {QStringLiteral("T_FYcltLink"), QStringLiteral("F_cltID")}};
+    d.linkHolders = {{Table::Client, Column::LinkNumber},
+                     {Table::ClientFollowUp, Column::LinkNumber},
+                     {Table::Match, QStringLiteral("F_cltID")}};
     d.codeColumn = QStringLiteral("F_code");
     d.nameColumn = QStringLiteral("F_cltName");
     d.salespersonColumn = QStringLiteral("F_empName");

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "LoginSession.h"
 #include "SqlDialect.h"
+#include "StoredNames.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,8 +13,6 @@
 namespace Quellon {
 
 namespace {
-const QString IdColumn = QStringLiteral("F_ID");
-const QString LinkColumn = QStringLiteral("F_mainID");
 
 // Errors another workstation's write causes: trying again may succeed.
 bool isContention(const QSqlError &error)
@@ -58,7 +57,7 @@ RecordStore::RecordStore(Database &db, const RecordDefinition &definition) : m_d
 
 QString RecordStore::columnList() const
 {
-    QStringList columns{IdColumn, LinkColumn};
+    QStringList columns{Column::Id, Column::LinkNumber};
     for (const EditField &f : m_definition.fields)
         columns << f.column;
     return columns.join(QStringLiteral(", "));
@@ -75,8 +74,8 @@ bool RecordStore::load(qint64 id, EditRecord &record)
     if (!q.next())
         return false;
     QVariantMap stored;
-    stored.insert(IdColumn, q.value(0));
-    stored.insert(LinkColumn, q.value(1));
+    stored.insert(Column::Id, q.value(0));
+    stored.insert(Column::LinkNumber, q.value(1));
     for (int i = 0; i < m_definition.fields.size(); ++i)
         stored.insert(m_definition.fields.at(i).column, q.value(i + 2));
     record.load(stored);
@@ -228,7 +227,7 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
 
     qint64 link = edit ? record.storedLinkNumber() : 0;
     if (link > 0) {
-        if (!findOther(LinkColumn, link))
+        if (!findOther(Column::LinkNumber, link))
             return abandon(q.lastError());
         if (holder > 0)
             link = 0;
@@ -248,7 +247,7 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
         columns << f.column;
         values << (f.column == d.codeColumn ? QVariant(code) : record.boundValue(f));
     }
-    columns << LinkColumn;
+    columns << Column::LinkNumber;
     values << link;
     if (!d.operatorColumn.isEmpty()) {
         columns << d.operatorColumn;

@@ -32,6 +32,7 @@
 #include "ReminderQueries.h"
 #include "RemindersPage.h"
 #include "SortDialog.h"
+#include "StoredNames.h"
 #include "WindowPlacement.h"
 
 #include <QAction>
@@ -745,7 +746,7 @@ void MainWindow::showMatchedRecord()
     if (!details || details->model()->rowCount() == 0 || details->currentKey() < 1)
         return;
     const bool houses = page == m_housePage;
-    const QVariantMap match = MatchStore(m_db).record(QStringLiteral("T_FYcltLink"), details->currentKey());
+    const QVariantMap match = MatchStore(m_db).record(Table::Match, details->currentKey());
     const qint64 link = match.value(houses ? QStringLiteral("f_cltid") : QStringLiteral("f_fyid")).toLongLong();
     RecordListPage *other = houses ? m_clientPage : m_housePage;
     other->refresh();

@@ -1,9 +1,11 @@
 #include "RecordPageConfig.h"
 
 #include "ClientListQuery.h"
+#include "DetailDefinition.h"
 #include "DetailQueries.h"
 #include "GridLayoutNames.h"
 #include "HouseListQuery.h"
+#include "StoredNames.h"
 #include "TreeCodeService.h"
 
 namespace Quellon {
@@ -37,7 +39,7 @@ RecordPageConfig RecordPageConfig::houses()
 {
     RecordPageConfig c;
     c.kind = RecordKind::House;
-    c.table = QStringLiteral("House");
+    c.table = Table::House;
     c.treeFlag = TreeCodeService::areaFlag();
     c.treeRootCaption = QStringLiteral("区域分类");
     c.transactionCaptions = {QStringLiteral("全部"), QStringLiteral("出租"), QStringLiteral("出售")};
@@ -94,7 +96,7 @@ RecordPageConfig RecordPageConfig::houses()
                               {QStringLiteral("产权描述"), QStringLiteral("F_memo4"), true}});
     c.detailTabs << gridTab(DetailKind::HouseFollowUps, QStringLiteral("跟进记录"), GridLayoutNames::HouseFollowUps, &DetailQueries::houseFollowUps);
     DetailTab deals = gridTab(DetailKind::HouseDeals, QStringLiteral("成交记录"), GridLayoutNames::HouseDeals, &DetailQueries::houseDeals);
-    deals.maskedFields = {QStringLiteral("F_cltName"), QStringLiteral("F_cltPhone")};
+    deals.maskedFields = DetailDefinition::houseDeals().maskedColumns;
     c.detailTabs << deals;
     DetailTab matches = gridTab(DetailKind::HouseMatches, QStringLiteral("匹配客户"), GridLayoutNames::HouseMatches, &DetailQueries::houseMatches);
     matches.multiSelect = true;
@@ -108,7 +110,7 @@ RecordPageConfig RecordPageConfig::clients()
 {
     RecordPageConfig c;
     c.kind = RecordKind::Client;
-    c.table = QStringLiteral("Client");
+    c.table = Table::Client;
     c.treeFlag = TreeCodeService::clientTypeFlag();
     c.treeRootCaption = QStringLiteral("客户分类");
     c.transactionCaptions = {QStringLiteral("全部"), QStringLiteral("求租"), QStringLiteral("求购")};

@@ -10,6 +10,7 @@
 #include "GridModel.h"
 #include "ImeRule.h"
 #include "RecordDefinition.h"
+#include "StoredNames.h"
 #include "TreeCodeService.h"
 #include "TreeLoader.h"
 #include "TreeNodeItem.h"
@@ -172,7 +173,7 @@ void RecordPickerDialog::runQuery()
 void RecordPickerDialog::pick(qint64 id)
 {
     const QVariantMap record =
-        MatchStore(m_db).record(m_side == RecordKind::House ? QStringLiteral("Client") : QStringLiteral("House"), id);
+        MatchStore(m_db).record(m_side == RecordKind::House ? Table::Client : Table::House, id);
     const qint64 link = record.value(QStringLiteral("f_mainid")).toLongLong();
     if (link < 1 || m_pending.contains(link))
         return;

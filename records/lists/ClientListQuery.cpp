@@ -3,6 +3,7 @@
 #include "ListCodeKinds.h"
 #include "ListFilter.h"
 #include "LoginSession.h"
+#include "RecordDefinition.h"
 #include "RecordSummary.h"
 #include "SqlDialect.h"
 
@@ -77,7 +78,7 @@ QList<int> ClientListQuery::offeredFields(const LoginSession &session)
 
 QStringList ClientListQuery::maskedFields()
 {
-    return {QStringLiteral("F_cltName"), QStringLiteral("F_cltPhone")};
+    return RecordDefinition::clients().maskedColumns;
 }
 
 QString ClientListQuery::summaryText(const QVariantMap &client)

@@ -3,6 +3,7 @@
 #include "GridQuery.h"
 #include "ListSearch.h"
 #include "SearchField.h"
+#include "StoredNames.h"
 
 #include <QList>
 #include <QStringList>
@@ -19,7 +20,7 @@ class SqlDialect;
 class ClientListQuery
 {
 public:
-    static QString table() { return QStringLiteral("Client"); }
+    static QString table() { return Table::Client; }
 
     static GridQuery query(const ListSearch &search, const LoginSession &session, const SqlDialect &dialect);
     static SqlFragment filter(const ListSearch &search, const LoginSession &session, const SqlDialect &dialect);

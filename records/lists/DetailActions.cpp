@@ -1,5 +1,7 @@
 #include "DetailActions.h"
 
+#include "StoredNames.h"
+
 namespace Quellon {
 
 QString DetailActions::emptyOwnerMessage(Tab tab)
@@ -64,14 +66,14 @@ QString DetailActions::table(Tab tab)
 {
     switch (tab) {
     case Tab::HouseFollowUps:
-        return QStringLiteral("T_gjREC");
+        return Table::HouseFollowUp;
     case Tab::HouseDeals:
-        return QStringLiteral("T_cjREC");
+        return Table::HouseDeal;
     case Tab::ClientFollowUps:
-        return QStringLiteral("T_KHgjREC");
+        return Table::ClientFollowUp;
     case Tab::HouseMatches:
     case Tab::ClientMatches:
-        return QStringLiteral("T_FYcltLink");
+        return Table::Match;
     default:
         return {};
     }

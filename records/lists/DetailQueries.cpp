@@ -1,15 +1,10 @@
 #include "DetailQueries.h"
 
+#include "StoredNames.h"
+
 namespace Quellon {
 
 namespace {
-
-const QString PictureTable = QStringLiteral("t_imageREC");
-const QString HouseFollowUpTable = QStringLiteral("T_gjREC");
-const QString DealTable = QStringLiteral("T_cjREC");
-const QString ClientFollowUpTable = QStringLiteral("T_KHgjREC");
-const QString MatchTable = QStringLiteral("T_FYcltLink");
-const QString LinkColumn = QStringLiteral("F_mainID");
 
 // Every row of table whose linkColumn holds the link number. Records from
 // before link numbers were given out hold 0 or nothing; their details would
@@ -26,32 +21,32 @@ GridQuery linked(const QString &table, const QString &linkColumn, qint64 linkNum
 
 GridQuery DetailQueries::housePictures(qint64 linkNumber)
 {
-    return linked(PictureTable, LinkColumn, linkNumber);
+    return linked(Table::Picture, Column::LinkNumber, linkNumber);
 }
 
 GridQuery DetailQueries::houseFollowUps(qint64 linkNumber)
 {
-    return linked(HouseFollowUpTable, LinkColumn, linkNumber);
+    return linked(Table::HouseFollowUp, Column::LinkNumber, linkNumber);
 }
 
 GridQuery DetailQueries::houseDeals(qint64 linkNumber)
 {
-    return linked(DealTable, LinkColumn, linkNumber);
+    return linked(Table::HouseDeal, Column::LinkNumber, linkNumber);
 }
 
 GridQuery DetailQueries::houseMatches(qint64 linkNumber)
 {
-    return linked(MatchTable, QStringLiteral("F_fyID"), linkNumber, QStringLiteral("F_cltCode"));
+    return linked(Table::Match, QStringLiteral("F_fyID"), linkNumber, QStringLiteral("F_cltCode"));
 }
 
 GridQuery DetailQueries::clientFollowUps(qint64 linkNumber)
 {
-    return linked(ClientFollowUpTable, LinkColumn, linkNumber);
+    return linked(Table::ClientFollowUp, Column::LinkNumber, linkNumber);
 }
 
 GridQuery DetailQueries::clientMatches(qint64 linkNumber)
 {
-    return linked(MatchTable, QStringLiteral("F_cltID"), linkNumber, QStringLiteral("F_cltCode"));
+    return linked(Table::Match, QStringLiteral("F_cltID"), linkNumber, QStringLiteral("F_cltCode"));
 }
 
 } // namespace Quellon

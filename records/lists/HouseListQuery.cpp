@@ -3,6 +3,7 @@
 #include "ListCodeKinds.h"
 #include "ListFilter.h"
 #include "LoginSession.h"
+#include "RecordDefinition.h"
 #include "RecordSummary.h"
 #include "SqlDialect.h"
 
@@ -88,8 +89,7 @@ QList<int> HouseListQuery::offeredFields(const LoginSession &session)
 
 QStringList HouseListQuery::maskedFields()
 {
-    return {QStringLiteral("F_FYaddress"), QStringLiteral("F_LXempName"), QStringLiteral("F_LXemail"), QStringLiteral("F_LXphone"),
-            QStringLiteral("F_LXhandPhone")};
+    return RecordDefinition::houses().maskedColumns;
 }
 
 QString HouseListQuery::summaryText(const QVariantMap &house)

@@ -3,6 +3,7 @@
 #include "GridQuery.h"
 #include "ListSearch.h"
 #include "SearchField.h"
+#include "StoredNames.h"
 
 #include <QList>
 #include <QStringList>
@@ -18,7 +19,7 @@ class SqlDialect;
 class HouseListQuery
 {
 public:
-    static QString table() { return QStringLiteral("House"); }
+    static QString table() { return Table::House; }
 
     static GridQuery forSession(const LoginSession &session);
     static GridQuery query(const ListSearch &search, const LoginSession &session, const SqlDialect &dialect);

@@ -5,6 +5,7 @@
 #include "HouseListQuery.h"
 #include "LoginSession.h"
 #include "Messages.h"
+#include "StoredNames.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -34,8 +35,8 @@ QString RecycleBin::nameColumn() const
 QStringList RecycleBin::detailTables() const
 {
     if (m_kind == RecordKind::House)
-        return {QStringLiteral("T_gjREC"), QStringLiteral("T_cjREC"), QStringLiteral("t_imageREC")};
-    return {QStringLiteral("T_KHgjREC")};
+        return {Table::HouseFollowUp, Table::HouseDeal, Table::Picture};
+    return {Table::ClientFollowUp};
 }
 
 QString RecycleBin::goneMessage()
@@ -150,7 +151,7 @@ bool RecycleBin::deleteForGood(Database &db, qint64 id) const
     // without a number (0 or none) owns no details, so deleting it never
     // touches those of other records that have no number either.
     if (link > 0) {
-        const SqlFragment holdsLink = SqlFragment::where(SqlFragment::equals(QStringLiteral("F_mainID"), link));
+        const SqlFragment holdsLink = SqlFragment::where(SqlFragment::equals(Column::LinkNumber, link));
         if (!db.tryQuery(SqlFragment(QStringLiteral("select count(*) from ") + table()) + holdsLink, q, &detail) || !q.next())
             return fail(detail);
         const qint64 holders = q.value(0).toLongLong();

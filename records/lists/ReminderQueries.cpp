@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "LoginSession.h"
 #include "SqlDialect.h"
+#include "StoredNames.h"
 
 #include <QSqlQuery>
 
@@ -35,12 +36,12 @@ struct Statement
 const Statement &statementOf(ReminderQueries::Kind kind)
 {
     static const Statement houseFollowUps{
-        QStringLiteral("T_gjREC"), QStringLiteral("gj"), QStringLiteral("House"), QStringLiteral("H"),
+        Table::HouseFollowUp, QStringLiteral("gj"), Table::House, QStringLiteral("H"),
         houseColumns()
             + QStringList{QStringLiteral("gj.F_GJdate"), QStringLiteral("gj.F_gjCaption"), QStringLiteral("gj.F_gjMode"),
                           QStringLiteral("gj.F_memo1"), QStringLiteral("gj.F_awokeDate")}};
     static const Statement houseDeals{
-        QStringLiteral("T_cjREC"), QStringLiteral("cj"), QStringLiteral("House"), QStringLiteral("H"),
+        Table::HouseDeal, QStringLiteral("cj"), Table::House, QStringLiteral("H"),
         houseColumns()
             + QStringList{QStringLiteral("cj.F_CJdate"), QStringLiteral("cj.F_CJtype"), QStringLiteral("cj.F_cltName"),
                           QStringLiteral("cj.F_cltPhone"), QStringLiteral("cj.F_ZJname"), QStringLiteral("cj.F_ZJcode"),
@@ -48,7 +49,7 @@ const Statement &statementOf(ReminderQueries::Kind kind)
                           QStringLiteral("cj.F_awokeDate")}};
     // The client's salesperson rides along unlisted: masking goes by it.
     static const Statement clientFollowUps{
-        QStringLiteral("T_KHgjREC"), QStringLiteral("gj"), QStringLiteral("Client"), QStringLiteral("c"),
+        Table::ClientFollowUp, QStringLiteral("gj"), Table::Client, QStringLiteral("c"),
         {QStringLiteral("c.F_code"), QStringLiteral("c.F_cltName"), QStringLiteral("c.F_sex"), QStringLiteral("c.F_cltPhone"),
          QStringLiteral("c.F_cltType"), QStringLiteral("c.F_ZJname"), QStringLiteral("c.F_ZJcode"),
          QStringLiteral("c.F_cltAddress"), QStringLiteral("c.F_cltWork"), QStringLiteral("c.F_JYtype"),

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace Quellon {
+
+// The stored tables and the columns many statements share, spelled once.
+// They are the database's own names: renaming one here renames nothing in
+// a database.
+namespace Table {
+inline const QString House = QStringLiteral("House");
+inline const QString Client = QStringLiteral("Client");
+inline const QString HouseFollowUp = QStringLiteral("T_gjREC");
+inline const QString ClientFollowUp = QStringLiteral("T_KHgjREC");
+inline const QString HouseDeal = QStringLiteral("T_cjREC");
+inline const QString Match = QStringLiteral("T_FYcltLink");
+inline const QString Picture = QStringLiteral("t_imageREC");
+} // namespace Table
+
+namespace Column {
+inline const QString Id = QStringLiteral("F_ID");
+// The link number: a house's or client's own, and the owner's in its details.
+inline const QString LinkNumber = QStringLiteral("F_mainID");
+// A match row's house and client link numbers.
+inline const QString MatchHouse = QStringLiteral("F_fyID");
+inline const QString MatchClient = QStringLiteral("F_cltID");
+// 0 live, 2 in the recycle bin.
+inline const QString RecycleFlag = QStringLiteral("F_flag");
+inline const QString Code = QStringLiteral("F_code");
+} // namespace Column
+
+} // namespace Quellon
