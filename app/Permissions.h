@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Command.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -14,19 +16,19 @@ class Permissions
 public:
     struct Entry
     {
-        int key;
+        Command command;
         const char *caption;
         const char *menu; // object name of the menu the action sits in
     };
     struct Derived
     {
-        int action;
-        int source; // takes the visibility of this key's action
+        Command action;
+        Command source; // takes the visibility of this key's action
     };
 
     static const QList<Entry> &keys();
     static const QList<Derived> &derived();
-    static QString actionName(int number) { return QStringLiteral("act%1").arg(number); }
+    static QString actionName(Command command) { return QStringLiteral("act%1").arg(commandNumber(command)); }
 
     // The menus whose visibility follows their actions, and the range of keys
     // that shows each.

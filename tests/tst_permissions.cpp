@@ -63,7 +63,7 @@ void TestPermissions::adminSeesEverything()
 {
     const auto v = Permissions::visibility(true, {});
     for (const auto &e : Permissions::keys())
-        QVERIFY(v.value(Permissions::actionName(e.key)));
+        QVERIFY(v.value(Permissions::actionName(e.command)));
     for (const auto &d : Permissions::derived())
         QVERIFY(v.value(Permissions::actionName(d.action)));
     QVERIFY(v.value("fileMenu") && v.value("documentsMenu"));

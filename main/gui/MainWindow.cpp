@@ -62,48 +62,6 @@ namespace {
 // The supplier's line in the status bar and the address its menu entry opens.
 const QString SupplierContact = QStringLiteral("  技术支持：400-800-1885");
 const QString SupplierSite = QStringLiteral("https://quellon.example.cn/");
-
-QStyle::StandardPixmap iconOf(int number)
-{
-    switch (number) {
-    case 201:
-    case 901:
-        return QStyle::SP_FileIcon;
-    case 202:
-    case 902:
-        return QStyle::SP_FileDialogDetailedView;
-    case 203:
-    case 903:
-    case 11:
-        return QStyle::SP_TrashIcon;
-    case 204:
-    case 904:
-    case 13:
-        return QStyle::SP_ArrowDown;
-    case 205:
-    case 906:
-    case 14:
-        return QStyle::SP_FileDialogListView;
-    case 206:
-    case 907:
-    case 15:
-        return QStyle::SP_DialogSaveButton;
-    case 207:
-        return QStyle::SP_FileDialogNewFolder;
-    case 12:
-        return QStyle::SP_BrowserReload;
-    default:
-        if (number >= 300 && number < 400)
-            return QStyle::SP_FileDialogContentsView;
-        if (number >= 30 && number < 40)
-            return QStyle::SP_FileDialogContentsView;
-        if (number >= 500 && number < 600)
-            return QStyle::SP_DriveHDIcon;
-        if (number >= 600 && number < 700)
-            return QStyle::SP_FileIcon;
-        return QStyle::SP_CustomBase;
-    }
-}
 } // namespace
 
 MainWindow::MainWindow(Database &db, AppConfig &config, QWidget *parent)
@@ -136,7 +94,7 @@ MainWindow::MainWindow(Database &db, AppConfig &config, QWidget *parent)
     for (RecordListPage *page : {m_housePage, m_clientPage}) {
         connect(page, &RecordListPage::treeToggleRequested, m_treeViewAction, &QAction::trigger);
         connect(page, &RecordListPage::editRequested, this, [this] {
-            QAction *edit = m_actions.value(202);
+            QAction *edit = action(Command::EditRecord);
             if (edit->isVisible() && edit->isEnabled())
                 edit->trigger();
         });
@@ -158,7 +116,7 @@ MainWindow::MainWindow(Database &db, AppConfig &config, QWidget *parent)
                     showMatchedRecord();
                     return;
                 }
-                QAction *edit = m_actions.value(902);
+                QAction *edit = action(Command::EditDetail);
                 if (edit->isVisible() && edit->isEnabled())
                     edit->trigger();
             });
@@ -173,50 +131,48 @@ MainWindow::MainWindow(Database &db, AppConfig &config, QWidget *parent)
     tick();
 }
 
-QAction *MainWindow::makeAction(int number)
+QAction *MainWindow::makeAction(const MainAction &info)
 {
-    const MainAction *info = MainActions::find(number);
-    auto *action = new QAction(QString::fromUtf8(info->caption), this);
-    action->setObjectName(Permissions::actionName(number));
-    const QStyle::StandardPixmap icon = iconOf(number);
-    if (icon != QStyle::SP_CustomBase)
-        action->setIcon(style()->standardIcon(icon));
-    action->setEnabled(info->available);
-    if (!info->available)
+    auto *action = new QAction(QString::fromUtf8(info.caption), this);
+    action->setObjectName(Permissions::actionName(info.command));
+    if (info.icon != QStyle::SP_CustomBase)
+        action->setIcon(style()->standardIcon(info.icon));
+    action->setEnabled(info.available);
+    if (!info.available)
         action->setStatusTip(QStringLiteral("此功能将在后续版本中提供"));
-    m_actions.insert(number, action);
+    m_actions.insert(info.command, action);
     return action;
 }
 
 void MainWindow::createActions()
 {
     for (const MainAction &info : MainActions::all())
-        makeAction(info.number);
+        makeAction(info);
 
     // Keys reach their commands only while the command is visible and enabled.
     // Text fields keep their own editing keys (Delete, Ctrl+A): a key typed
     // into a search box edits the text, it never deletes a house.
-    m_actions.value(201)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    m_actions.value(202)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    m_actions.value(203)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_Delete)});
-    for (int number : {201, 202, 203})
-        m_actions.value(number)->setShortcutContext(Qt::WindowShortcut);
+    action(Command::NewRecord)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    action(Command::EditRecord)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    action(Command::DeleteRecord)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_Delete)});
+    for (Command command : {Command::NewRecord, Command::EditRecord, Command::DeleteRecord})
+        action(command)->setShortcutContext(Qt::WindowShortcut);
 
-    connect(m_actions.value(104), &QAction::triggered, this, [this] { CodeListWindow::manage(m_db, m_session.imeName, this); });
-    connect(m_actions.value(105), &QAction::triggered, this, [this] {
+    connect(action(Command::Options), &QAction::triggered, this, [this] { CodeListWindow::manage(m_db, m_session.imeName, this); });
+    connect(action(Command::Regions), &QAction::triggered, this, [this] {
         CodeTreeWindow::manage(m_db, CodeTreeWindow::ManageArea, m_session.imeName, this);
         m_housePage->applySession(m_session);
     });
-    connect(m_actions.value(106), &QAction::triggered, this, [this] {
+    connect(action(Command::ClientCategories), &QAction::triggered, this, [this] {
         CodeTreeWindow::manage(m_db, CodeTreeWindow::ManageClientType, m_session.imeName, this);
         m_clientPage->applySession(m_session);
     });
-    connect(m_actions.value(201), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::New); });
-    connect(m_actions.value(202), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::Edit); });
-    connect(m_actions.value(207), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::Copy); });
-    connect(m_actions.value(203), &QAction::triggered, this, &MainWindow::deleteCurrent);
-    connect(m_actions.value(11), &QAction::triggered, m_recycleBin, &Quellon::RecycleBinPage::deleteCurrentForGood);
-    connect(m_actions.value(12), &QAction::triggered, m_recycleBin, &Quellon::RecycleBinPage::restoreCurrent);
+    connect(action(Command::NewRecord), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::New); });
+    connect(action(Command::EditRecord), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::Edit); });
+    connect(action(Command::CopyRecord), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::Copy); });
+    connect(action(Command::DeleteRecord), &QAction::triggered, this, &MainWindow::deleteCurrent);
+    connect(action(Command::DeleteForGood), &QAction::triggered, m_recycleBin, &Quellon::RecycleBinPage::deleteCurrentForGood);
+    connect(action(Command::RestoreRecord), &QAction::triggered, m_recycleBin, &Quellon::RecycleBinPage::restoreCurrent);
     // Sort, columns and layout of the recycle bin's and the reminders' grids.
     const auto otherGrid = [this]() -> DataGrid * {
         if (m_pages->currentIndex() == RecycleBinPage)
@@ -225,15 +181,15 @@ void MainWindow::createActions()
             return m_reminders->currentGrid();
         return nullptr;
     };
-    connect(m_actions.value(13), &QAction::triggered, this, [this, otherGrid] {
+    connect(action(Command::SortBin), &QAction::triggered, this, [this, otherGrid] {
         if (DataGrid *grid = otherGrid())
             SortDialog::sortGrid(*grid, this);
     });
-    connect(m_actions.value(14), &QAction::triggered, this, [this, otherGrid] {
+    connect(action(Command::ChooseBinColumns), &QAction::triggered, this, [this, otherGrid] {
         if (DataGrid *grid = otherGrid())
             ColumnChooserDialog::chooseFields(*grid, this);
     });
-    connect(m_actions.value(15), &QAction::triggered, this, [this, otherGrid] {
+    connect(action(Command::SaveBinLayout), &QAction::triggered, this, [this, otherGrid] {
         DataGrid *grid = otherGrid();
         if (!grid || !confirm(QStringLiteral("真的要保存当前网格设置吗？")))
             return;
@@ -245,29 +201,29 @@ void MainWindow::createActions()
     connect(m_recycleBin, &Quellon::RecycleBinPage::recordsChanged, this, [this](RecordKind kind) {
         (kind == RecordKind::House ? m_housePage : m_clientPage)->refresh();
     });
-    connect(m_actions.value(901), &QAction::triggered, this, [this] { openDetailWindow(false); });
-    connect(m_actions.value(902), &QAction::triggered, this, [this] { openDetailWindow(true); });
-    connect(m_actions.value(903), &QAction::triggered, this, &MainWindow::deleteDetail);
+    connect(action(Command::NewDetail), &QAction::triggered, this, [this] { openDetailWindow(false); });
+    connect(action(Command::EditDetail), &QAction::triggered, this, [this] { openDetailWindow(true); });
+    connect(action(Command::DeleteDetail), &QAction::triggered, this, &MainWindow::deleteDetail);
     // The house page's pictures: new, open, delete and rename act on the
     // selected tile.
     m_pictureActions = new PictureActions(m_housePage->pictureStrip(), this);
-    connect(m_actions.value(908), &QAction::triggered, this, [this] {
+    connect(action(Command::RenamePicture), &QAction::triggered, this, [this] {
         if (m_pages->currentIndex() == HousePage
             && m_housePage->config().detailTabs.value(m_housePage->detailEntry()).kind == DetailActions::Tab::Pictures)
             m_pictureActions->renameCurrent(this);
     });
-    connect(m_actions.value(204), &QAction::triggered, this, &MainWindow::sortCurrentGrid);
-    connect(m_actions.value(205), &QAction::triggered, this, &MainWindow::chooseCurrentColumns);
-    connect(m_actions.value(206), &QAction::triggered, this, &MainWindow::saveCurrentLayout);
-    connect(m_actions.value(904), &QAction::triggered, this, [this] {
+    connect(action(Command::SortRecords), &QAction::triggered, this, &MainWindow::sortCurrentGrid);
+    connect(action(Command::ChooseColumns), &QAction::triggered, this, &MainWindow::chooseCurrentColumns);
+    connect(action(Command::SaveLayout), &QAction::triggered, this, &MainWindow::saveCurrentLayout);
+    connect(action(Command::SortDetails), &QAction::triggered, this, [this] {
         if (DataGrid *grid = currentListPage() ? currentListPage()->currentDetailGrid() : nullptr)
             SortDialog::sortGrid(*grid, this);
     });
-    connect(m_actions.value(906), &QAction::triggered, this, [this] {
+    connect(action(Command::ChooseDetailColumns), &QAction::triggered, this, [this] {
         if (DataGrid *grid = currentListPage() ? currentListPage()->currentDetailGrid() : nullptr)
             ColumnChooserDialog::chooseFields(*grid, this);
     });
-    connect(m_actions.value(907), &QAction::triggered, this, [this] {
+    connect(action(Command::SaveDetailLayout), &QAction::triggered, this, [this] {
         RecordListPage *page = currentListPage();
         DataGrid *grid = page ? page->currentDetailGrid() : nullptr;
         if (!grid || !confirm(QStringLiteral("真的要保存当前网格设置吗？")))
@@ -283,13 +239,13 @@ QMenu *MainWindow::addMenu(const QString &caption, const QString &objectName)
     return menu;
 }
 
-void MainWindow::addActions(QMenu *menu, const QList<int> &numbers)
+void MainWindow::addActions(QMenu *menu, const QList<Command> &commands)
 {
-    for (int number : numbers) {
-        if (number == 0)
+    for (Command command : commands) {
+        if (command == Command::Separator)
             menu->addSeparator();
         else
-            menu->addAction(m_actions.value(number));
+            menu->addAction(action(command));
     }
 }
 
@@ -304,34 +260,34 @@ void MainWindow::createMenus()
 {
     // 0 stands for a separator.
     QMenu *file = addMenu(QStringLiteral("文件(&F)"), Permissions::fileMenu());
-    addActions(file, {101, 102, 103, 105, 106, 0, 104, 107, 0});
+    addActions(file, {Command::CompanyInfo, Command::ChangePassword, Command::Operators, Command::Regions, Command::ClientCategories, Command::Separator, Command::Options, Command::CustomFields, Command::Separator});
     connect(addPlainEntry(file, QStringLiteral("重新登录(&L)"), QStringLiteral("changeOperatorAction")), &QAction::triggered,
             this, [this] { changeOperator(false); });
     connect(addPlainEntry(file, QStringLiteral("退出系统(&X)"), QStringLiteral("exitAction")), &QAction::triggered, this,
             &QWidget::close);
 
     QMenu *edit = addMenu(QStringLiteral("编辑(&E)"), Permissions::editMenu());
-    addActions(edit, {201, 207, 202, 203, 0, 204, 205, 206});
+    addActions(edit, {Command::NewRecord, Command::CopyRecord, Command::EditRecord, Command::DeleteRecord, Command::Separator, Command::SortRecords, Command::ChooseColumns, Command::SaveLayout});
 
     m_houseOutputMenu = addMenu(QStringLiteral("输出(&O)"), Permissions::houseOutputMenu());
-    addActions(m_houseOutputMenu, {301, 302, 0, 303, 307, 304, 305, 306});
+    addActions(m_houseOutputMenu, {Command::ExportHouses, Command::DesignHouseReport, Command::Separator, Command::HouseDetailReport, Command::HouseListReport, Command::HouseFollowUpReport, Command::HouseDealReport, Command::HouseMatchReport});
     // Each menu has an access key of its own: a key shared with the other
     // output menu, or with the pages' search labels (Alt+V), opens nothing.
     m_clientOutputMenu = addMenu(QStringLiteral("输出(&U)"), Permissions::clientOutputMenu());
-    addActions(m_clientOutputMenu, {31, 32, 0, 33, 36, 34, 35});
+    addActions(m_clientOutputMenu, {Command::ExportClients, Command::DesignClientReport, Command::Separator, Command::ClientDetailReport, Command::ClientListReport, Command::ClientFollowUpReport, Command::ClientDealReport});
 
     QMenu *statistics = addMenu(QStringLiteral("统计(&S)"), Permissions::statisticsMenu());
-    addActions(statistics, {401, 0, 402, 403, 404, 405});
+    addActions(statistics, {Command::Statistics, Command::Separator, Command::HouseFollowUpStatistics, Command::HouseDealStatistics, Command::ClientFollowUpStatistics, Command::MatchStatistics});
 
     QMenu *documents = addMenu(QStringLiteral("文档(&D)"), Permissions::documentsMenu());
-    addActions(documents, {602, 603, 604, 605, 606, 607, 608});
+    addActions(documents, {Command::LeaseContract, Command::NewHomeContract, Command::ResaleContract, Command::AgencyAgreement, Command::ResaleProcedure, Command::HouseImportTemplate, Command::ClientImportTemplate});
 
     QMenu *data = addMenu(QStringLiteral("数据(&A)"), Permissions::dataMenu());
-    addActions(data, {501});
+    addActions(data, {Command::ImportHouses});
     addPlainEntry(data, QStringLiteral("清空房源空行"), QStringLiteral("clearEmptyHousesAction"))->setEnabled(false);
-    addActions(data, {506});
+    addActions(data, {Command::ImportClients});
     addPlainEntry(data, QStringLiteral("清空客户空行"), QStringLiteral("clearEmptyClientsAction"))->setEnabled(false);
-    addActions(data, {502, 503, 0, 504, 505});
+    addActions(data, {Command::DataCleanup, Command::BackupRestore, Command::Separator, Command::CompactDatabase, Command::ConnectDatabase});
 
     QMenu *view = addMenu(QStringLiteral("视图(&W)"), QStringLiteral("viewMenu"));
     QAction *toolBarView = addPlainEntry(view, QStringLiteral("工具栏(&T)"), QStringLiteral("toolBarViewAction"));
@@ -378,14 +334,14 @@ void MainWindow::createMenus()
 
     // Pop-up menus of the grids.
     for (DataGrid *grid : m_recycleBin->grids())
-        addPopupMenu(grid->view(), {11, 12, 0, 13, 14, 15});
-    addPopupMenu(m_housePage->pictureStrip(), {901, 902, 903, 908});
+        addPopupMenu(grid->view(), {Command::DeleteForGood, Command::RestoreRecord, Command::Separator, Command::SortBin, Command::ChooseBinColumns, Command::SaveBinLayout});
+    addPopupMenu(m_housePage->pictureStrip(), {Command::NewDetail, Command::EditDetail, Command::DeleteDetail, Command::RenamePicture});
     for (DataGrid *grid : m_reminders->grids())
-        addPopupMenu(grid->view(), {13, 14, 15});
+        addPopupMenu(grid->view(), {Command::SortBin, Command::ChooseBinColumns, Command::SaveBinLayout});
     for (RecordListPage *page : {m_housePage, m_clientPage}) {
-        addPopupMenu(page->grid()->view(), {201, 207, 202, 203, 0, 204, 205, 206});
+        addPopupMenu(page->grid()->view(), {Command::NewRecord, Command::CopyRecord, Command::EditRecord, Command::DeleteRecord, Command::Separator, Command::SortRecords, Command::ChooseColumns, Command::SaveLayout});
         for (DataGrid *detail : page->detailGrids())
-            addPopupMenu(detail->view(), {901, 902, 903, 0, 904, 905, 906, 907});
+            addPopupMenu(detail->view(), {Command::NewDetail, Command::EditDetail, Command::DeleteDetail, Command::Separator, Command::SortDetails, Command::ExportDetails, Command::ChooseDetailColumns, Command::SaveDetailLayout});
         // The detail tabs carry their commands in sight as well: on the
         // pop-up menu alone an agent would not find them.
         for (int entry = 0; entry < page->config().detailTabs.size(); ++entry) {
@@ -393,25 +349,25 @@ void MainWindow::createMenus()
             if (!bar)
                 continue;
             const bool pictures = page->config().detailTabs.at(entry).kind == DetailActions::Tab::Pictures;
-            for (int number : pictures ? QList<int>{901, 902, 903, 908} : QList<int>{901, 902, 903, 904, 905})
-                bar->addAction(m_actions.value(number));
+            for (Command command : pictures ? QList<Command>{Command::NewDetail, Command::EditDetail, Command::DeleteDetail, Command::RenamePicture} : QList<Command>{Command::NewDetail, Command::EditDetail, Command::DeleteDetail, Command::SortDetails, Command::ExportDetails})
+                bar->addAction(action(command));
         }
     }
     // The house page's tabs of fields offer the detail commands too.
     for (QWidget *fields : m_housePage->fieldTabs())
-        addPopupMenu(fields, {901, 902, 903, 0, 904, 905, 906, 907});
+        addPopupMenu(fields, {Command::NewDetail, Command::EditDetail, Command::DeleteDetail, Command::Separator, Command::SortDetails, Command::ExportDetails, Command::ChooseDetailColumns, Command::SaveDetailLayout});
 }
 
-void MainWindow::addPopupMenu(QWidget *view, const QList<int> &numbers)
+void MainWindow::addPopupMenu(QWidget *view, const QList<Command> &commands)
 {
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (int number : numbers) {
-        if (number == 0) {
+    for (Command command : commands) {
+        if (command == Command::Separator) {
             auto *separator = new QAction(view);
             separator->setSeparator(true);
             view->addAction(separator);
         } else {
-            view->addAction(m_actions.value(number));
+            view->addAction(action(command));
         }
     }
 }
@@ -426,16 +382,16 @@ void MainWindow::createToolBar()
     relogin->setObjectName(QStringLiteral("toolBarChangeOperatorAction"));
     connect(relogin, &QAction::triggered, this, [this] { changeOperator(true); });
     m_toolBar->addSeparator();
-    for (int number : {201, 207, 202, 203})
-        m_toolBar->addAction(m_actions.value(number));
+    for (Command command : {Command::NewRecord, Command::CopyRecord, Command::EditRecord, Command::DeleteRecord})
+        m_toolBar->addAction(action(command));
     m_toolBar->addSeparator();
     // The sort entry of the tool bar says "排序" where the menu says "排序...".
-    auto *sort = new QAction(m_actions.value(204)->icon(), QStringLiteral("排序"), this);
+    auto *sort = new QAction(action(Command::SortRecords)->icon(), QStringLiteral("排序"), this);
     sort->setObjectName(QStringLiteral("toolBarSortAction"));
-    connect(sort, &QAction::triggered, m_actions.value(204), &QAction::trigger);
-    connect(m_actions.value(204), &QAction::changed, sort, [sort, this] {
-        sort->setVisible(m_actions.value(204)->isVisible());
-        sort->setEnabled(m_actions.value(204)->isEnabled());
+    connect(sort, &QAction::triggered, action(Command::SortRecords), &QAction::trigger);
+    connect(action(Command::SortRecords), &QAction::changed, sort, [sort, this] {
+        sort->setVisible(action(Command::SortRecords)->isVisible());
+        sort->setEnabled(action(Command::SortRecords)->isEnabled());
     });
     m_toolBar->addAction(sort);
     QAction *refreshAction = m_toolBar->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("刷新"));
@@ -505,8 +461,8 @@ void MainWindow::applyVisibility(const QHash<QString, bool> &visibility)
             menu->menuAction()->setVisible(it.value());
     }
     // Commands not governed by a key are always there.
-    for (int number : {107, 36, 908, 11, 12, 13, 14, 15})
-        m_actions.value(number)->setVisible(true);
+    for (Command command : {Command::CustomFields, Command::ClientListReport, Command::RenamePicture, Command::DeleteForGood, Command::RestoreRecord, Command::SortBin, Command::ChooseBinColumns, Command::SaveBinLayout})
+        action(command)->setVisible(true);
 }
 
 RecordListPage *MainWindow::currentListPage() const
@@ -530,13 +486,13 @@ DataGrid *MainWindow::currentGrid() const
 void MainWindow::pageChanged(int page)
 {
     const bool listPage = page == HousePage || page == ClientPage;
-    for (int number : {11, 12})
-        m_actions.value(number)->setEnabled(page == RecycleBinPage);
-    for (int number : {13, 14, 15})
-        m_actions.value(number)->setEnabled(page == RecycleBinPage || page == RemindersPage);
-    for (int number : {201, 202, 203, 207}) {
-        const MainAction *info = MainActions::find(number);
-        m_actions.value(number)->setEnabled(listPage && info->available);
+    for (Command command : {Command::DeleteForGood, Command::RestoreRecord})
+        action(command)->setEnabled(page == RecycleBinPage);
+    for (Command command : {Command::SortBin, Command::ChooseBinColumns, Command::SaveBinLayout})
+        action(command)->setEnabled(page == RecycleBinPage || page == RemindersPage);
+    for (Command command : {Command::NewRecord, Command::EditRecord, Command::DeleteRecord, Command::CopyRecord}) {
+        const MainAction *info = MainActions::find(command);
+        action(command)->setEnabled(listPage && info->available);
     }
     // The page decides which output menu is shown; the entries keep the
     // visibility the login gave them.
@@ -563,7 +519,8 @@ void MainWindow::updateEditAction()
     const auto &tabs = page->config().detailTabs;
     const int entry = page->detailEntry();
     const bool hidden = entry >= 0 && entry < tabs.size() && tabs.at(entry).hidesEditAction;
-    m_actions.value(902)->setVisible(!hidden && (m_session.isAdmin() || m_session.isVisible(Permissions::actionName(902))));
+    const QString editName = Permissions::actionName(Command::EditDetail);
+    action(Command::EditDetail)->setVisible(!hidden && (m_session.isAdmin() || m_session.isVisible(editName)));
 }
 
 void MainWindow::refresh()

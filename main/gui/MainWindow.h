@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Command.h"
 #include "EntrySequence.h"
+#include "MainActions.h"
 #include "LoginSession.h"
 #include "RecordStore.h"
 
@@ -42,7 +44,7 @@ public:
     void applyLogin(const LoginSession &session) override;
     const LoginSession &session() const { return m_session; }
 
-    QAction *action(int number) const { return m_actions.value(number); }
+    QAction *action(Command command) const { return m_actions.value(command); }
     RecordListPage *housePage() const { return m_housePage; }
     RecordListPage *clientPage() const { return m_clientPage; }
     // The page enum shares the pages' class names: the classes are qualified.
@@ -63,11 +65,11 @@ private:
     void createMenus();
     void createToolBar();
     void createStatusBar();
-    QAction *makeAction(int number);
+    QAction *makeAction(const MainAction &info);
     QMenu *addMenu(const QString &caption, const QString &objectName);
-    void addActions(QMenu *menu, const QList<int> &numbers);
+    void addActions(QMenu *menu, const QList<Command> &commands);
     // A grid's pop-up menu of these commands (0 for a separator).
-    void addPopupMenu(QWidget *view, const QList<int> &numbers);
+    void addPopupMenu(QWidget *view, const QList<Command> &commands);
     QAction *addPlainEntry(QMenu *menu, const QString &caption, const QString &objectName);
 
     void applyVisibility(const QHash<QString, bool> &visibility);
@@ -98,7 +100,7 @@ private:
     Database &m_db;
     AppConfig &m_config;
     LoginSession m_session;
-    QHash<int, QAction *> m_actions;
+    QHash<Command, QAction *> m_actions;
     QTabWidget *m_pages;
     RecordListPage *m_housePage;
     RecordListPage *m_clientPage;

@@ -882,9 +882,9 @@ void TestMainWindow::actionsFollowTheGrants()
     STEP(grant(operatorName, grants));
     STEP(logIn(operatorName));
     for (int number : shown)
-        QVERIFY2(m_window->action(number)->isVisible(), qPrintable(QString::number(number)));
+        QVERIFY2(m_window->action(Command(number))->isVisible(), qPrintable(QString::number(number)));
     for (int number : hidden)
-        QVERIFY2(!m_window->action(number)->isVisible(), qPrintable(QString::number(number)));
+        QVERIFY2(!m_window->action(Command(number))->isVisible(), qPrintable(QString::number(number)));
     for (const QString &name : shownMenus) {
         auto *menu = find<QMenu>(name);
         QVERIFY2(menu && menu->menuAction()->isVisible(), qPrintable(name));
@@ -898,9 +898,9 @@ void TestMainWindow::actionsFollowTheGrants()
     QVERIFY(toolBar);
     for (int number : {201, 203, 204}) {
         QWidget *button = toolBar->widgetForAction(number == 204 ? find<QAction>(QStringLiteral("toolBarSortAction"))
-                                                                 : m_window->action(number));
+                                                                 : m_window->action(Command(number)));
         QVERIFY(button);
-        QCOMPARE(button->isVisible(), m_window->action(number)->isVisible());
+        QCOMPARE(button->isVisible(), m_window->action(Command(number))->isVisible());
     }
 }
 
@@ -929,7 +929,7 @@ void TestMainWindow::laterCommandsAreShownDisabled()
     QFETCH(bool, enabled);
 
     STEP(logIn(Admin));
-    QAction *action = m_window->action(number);
+    QAction *action = m_window->action(Command(number));
     QVERIFY(action);
     QVERIFY(action->isVisible());
     QCOMPARE(action->isEnabled(), enabled);
@@ -961,11 +961,11 @@ void TestMainWindow::pagesGovernCommandsAndOutputMenus()
     STEP(logIn(Admin));
     for (int page : route)
         STEP(showPage(page));
-    QCOMPARE(m_window->action(203)->isEnabled(), deleteEnabled);
+    QCOMPARE(m_window->action(Command::DeleteRecord)->isEnabled(), deleteEnabled);
     // The edit windows act on the list page shown.
     for (int number : {201, 202, 207}) {
-        QVERIFY(m_window->action(number)->isVisible());
-        QCOMPARE(m_window->action(number)->isEnabled(), deleteEnabled);
+        QVERIFY(m_window->action(Command(number))->isVisible());
+        QCOMPARE(m_window->action(Command(number))->isEnabled(), deleteEnabled);
     }
     if (houseOutputShown >= 0)
         QCOMPARE(find<QMenu>(QStringLiteral("houseOutputMenu"))->menuAction()->isVisible(), bool(houseOutputShown));
@@ -998,7 +998,7 @@ void TestMainWindow::keysDoNothingOffTheListPages()
     STEP(showPage(page));
     QList<QSharedPointer<QSignalSpy>> spies;
     for (int number : {201, 202, 203, 207})
-        spies << QSharedPointer<QSignalSpy>::create(m_window->action(number), &QAction::triggered);
+        spies << QSharedPointer<QSignalSpy>::create(m_window->action(Command(number)), &QAction::triggered);
     QTest::keySequence(m_window.get(), keys);
     QTest::qWait(50);
     for (const auto &spy : std::as_const(spies))
@@ -1118,7 +1118,7 @@ void TestMainWindow::cancelledChangeKeepsTheOperator()
     QCOMPARE(m_messages->lastText(), message);
     QCOMPARE(m_window->session().operatorName, Admin);
     QCOMPARE(m_window->statusText(1).trimmed(), Admin);
-    QVERIFY(m_window->action(101)->isVisible());
+    QVERIFY(m_window->action(Command::CompanyInfo)->isVisible());
     QTest::qWait(300);
     QCOMPARE(listed(grid("house")), houses({1, 2, 3, 5, 6}));
     QCOMPARE(listed(grid("client")), clients({1, 2, 3}));
@@ -1317,7 +1317,7 @@ void TestMainWindow::detailCommandsOnFollowUpsAndDeals()
     QCOMPARE(details->model()->rowCount(), 0);
 
     // Edit on an empty list says so.
-    m_window->action(902)->trigger();
+    m_window->action(Command::EditDetail)->trigger();
     QVERIFY(m_messages->lastText().startsWith(QStringLiteral("此表为空")));
 
     // New, with a reminder three days ahead of 2026-05-10.
@@ -1333,7 +1333,7 @@ void TestMainWindow::detailCommandsOnFollowUpsAndDeals()
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
     });
-    m_window->action(901)->trigger();
+    m_window->action(Command::NewDetail)->trigger();
     QCOMPARE(add.seen, 1);
     QTRY_COMPARE(details->model()->rowCount(), 1);
     const qint64 link = 1; // the first house and client of the fixture
@@ -1364,11 +1364,11 @@ void TestMainWindow::detailCommandsOnFollowUpsAndDeals()
     // Delete asks with the record's date; No keeps it, Yes removes it.
     details->setCurrentKey(details->model()->keyAt(0));
     m_messages->answerNext(AnswerNo);
-    m_window->action(903)->trigger();
+    m_window->action(Command::DeleteDetail)->trigger();
     QCOMPARE(m_messages->lastText(), question);
     QCOMPARE(details->model()->rowCount(), 1);
     m_messages->answerNext(AnswerYes);
-    m_window->action(903)->trigger();
+    m_window->action(Command::DeleteDetail)->trigger();
     QTRY_COMPARE(details->model()->rowCount(), 0);
     QCOMPARE(m_db->dm().queryInt(SqlFragment(QStringLiteral("select count(*) from %1").arg(table))), 0);
 }
@@ -1437,7 +1437,7 @@ void TestMainWindow::detailToolBarsRunTheCommands()
     QTRY_COMPARE(shown(), buttons);
     // Export comes later: in sight, but it cannot be pressed.
     if (buttons.contains(QStringLiteral("导出"))) {
-        QWidget *exportButton = bar->widgetForAction(m_window->action(905));
+        QWidget *exportButton = bar->widgetForAction(m_window->action(Command::ExportDetails));
         QVERIFY(exportButton && exportButton->isVisible() && !exportButton->isEnabled());
     }
 
@@ -1447,7 +1447,7 @@ void TestMainWindow::detailToolBarsRunTheCommands()
         opened = QString::fromLatin1(dialog->metaObject()->className());
         dialog->reject();
     });
-    QTest::mouseClick(bar->widgetForAction(m_window->action(901)), Qt::LeftButton);
+    QTest::mouseClick(bar->widgetForAction(m_window->action(Command::NewDetail)), Qt::LeftButton);
     if (opens == QLatin1String("picture file")) {
         QCOMPARE(chosen, 1);
         // The empty tab says how pictures are added.
@@ -1527,7 +1527,7 @@ void TestMainWindow::picturesOnTheHousePage()
         dialog->setText(QStringLiteral("客厅"));
         dialog->accept();
     });
-    m_window->action(901)->trigger();
+    m_window->action(Command::NewDetail)->trigger();
     QCOMPARE(name.seen, 1);
     QTRY_COMPARE(strip->pictureCount(), 1);
     QCOMPARE(m_db->dm().queryText("select F_Caption || F_FileExt || F_mainID from t_imageREC"), QStringLiteral("客厅.jpg2"));
@@ -1538,11 +1538,11 @@ void TestMainWindow::picturesOnTheHousePage()
         dialog->setText(QStringLiteral("主卧"));
         dialog->accept();
     });
-    m_window->action(908)->trigger();
+    m_window->action(Command::RenamePicture)->trigger();
     QCOMPARE(rename.seen, 1);
     QCOMPARE(m_db->dm().queryText("select F_Caption from t_imageREC"), QStringLiteral("主卧"));
     m_messages->answerNext(AnswerYes);
-    m_window->action(903)->trigger();
+    m_window->action(Command::DeleteDetail)->trigger();
     QTRY_COMPARE(strip->pictureCount(), 0);
     QCOMPARE(m_db->dm().queryInt("select count(*) from t_imageREC"), 0);
     PictureFileDialog::setChooser(previous);
@@ -1651,7 +1651,7 @@ void TestMainWindow::matchingThreeClientsToAHouse()
         QCOMPARE(dialog->table()->rowCount(), 3);
         dialog->reject();
     });
-    m_window->action(901)->trigger();
+    m_window->action(Command::NewDetail)->trigger();
     QCOMPARE(cancelled.seen, 1);
     QCOMPARE(m_db->dm().queryInt("select count(*) from T_FYcltLink"), 0);
 
@@ -1663,7 +1663,7 @@ void TestMainWindow::matchingThreeClientsToAHouse()
         dialog->noteEdit()->setPlainText(QStringLiteral("已带看"));
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     });
-    m_window->action(901)->trigger();
+    m_window->action(Command::NewDetail)->trigger();
     QCOMPARE(saved.seen, 1);
     QCOMPARE(m_db->dm().queryInt("select count(*) from T_FYcltLink where F_fyID = 2"), 3);
     QCOMPARE(m_db->dm().queryInt("select count(*) from T_FYcltLink where F_memo1 = '已带看'"), 1);
@@ -1749,7 +1749,7 @@ void TestMainWindow::matchWindowKeepsItsLayout()
         QCOMPARE(m_messages->lastText(), QStringLiteral("真的要保存当前网格设置吗？"));
         dialog->reject();
     });
-    m_window->action(901)->trigger();
+    m_window->action(Command::NewDetail)->trigger();
     QCOMPARE(first.seen, 1);
     QCOMPARE(db.queryInt("select F_visible from cfg_grid where F_name = :n and F_caption = :c", {{":n", layout}, {":c", hidden}}),
              0);
@@ -1760,7 +1760,7 @@ void TestMainWindow::matchWindowKeepsItsLayout()
         QCOMPARE(shownTitles(dialog->table()), stored);
         dialog->reject();
     });
-    m_window->action(901)->trigger();
+    m_window->action(Command::NewDetail)->trigger();
     QCOMPARE(again.seen, 1);
 }
 
@@ -1771,19 +1771,19 @@ void TestMainWindow::recycleBinRestoresAndDeletesForGood()
     STEP(logIn(Admin));
     STEP(clickRow("house", houses({1}).first()));
     m_messages->answerNext(AnswerYes);
-    m_window->action(203)->trigger();
+    m_window->action(Command::DeleteRecord)->trigger();
     QCOMPARE(db.queryInt("select F_flag from House where F_mainID = 1"), 2);
     STEP(showPage(MainWindow::RecycleBinPage));
     DataGrid *bin = m_window->recycleBinPage()->currentGrid();
     QVERIFY(bin);
     // House 4 was there before; house 1 has just come.
     QTRY_COMPARE(bin->model()->rowCount(), 2);
-    QVERIFY(m_window->action(11)->isEnabled() && m_window->action(12)->isEnabled());
+    QVERIFY(m_window->action(Command::DeleteForGood)->isEnabled() && m_window->action(Command::RestoreRecord)->isEnabled());
 
     // Restore house 1 from the pop-up command.
     QVERIFY(bin->setCurrentKey(db.queryInt("select F_ID from House where F_mainID = 1")));
     m_messages->answerNext(AnswerYes);
-    m_window->action(12)->trigger();
+    m_window->action(Command::RestoreRecord)->trigger();
     QCOMPARE(m_messages->lastText(), QStringLiteral("真的要恢复物业名称为 “阳光花园”的房源记录吗？"));
     QCOMPARE(db.queryInt("select F_flag from House where F_mainID = 1"), 0);
     QTRY_COMPARE(bin->model()->rowCount(), 1);
@@ -1793,7 +1793,7 @@ void TestMainWindow::recycleBinRestoresAndDeletesForGood()
     QVERIFY(bin->setCurrentKey(db.queryInt("select F_ID from House where F_mainID = 4")));
     QVERIFY(db.execute(QStringLiteral("insert into T_gjREC (F_mainID, F_GJdate) values (4, '2026-01-03')")));
     m_messages->answerNext(AnswerYes);
-    m_window->action(11)->trigger();
+    m_window->action(Command::DeleteForGood)->trigger();
     QTRY_COMPARE(bin->model()->rowCount(), 0);
     QCOMPARE(db.queryInt("select count(*) from House where F_mainID = 4"), 0);
     QCOMPARE(db.queryInt("select count(*) from T_gjREC where F_mainID = 4"), 0);
@@ -1801,7 +1801,7 @@ void TestMainWindow::recycleBinRestoresAndDeletesForGood()
 
     // Off the recycle bin its commands do nothing.
     STEP(showPage(MainWindow::HousePage));
-    QVERIFY(!m_window->action(11)->isEnabled() && !m_window->action(12)->isEnabled());
+    QVERIFY(!m_window->action(Command::DeleteForGood)->isEnabled() && !m_window->action(Command::RestoreRecord)->isEnabled());
 }
 
 void TestMainWindow::opensOnDueRemindersWhenSet_data()
@@ -1918,9 +1918,9 @@ void TestMainWindow::editWindowsSaveAndListTheRow()
         QTest::keySequence(m_window.get(), QKeySequence(Qt::CTRL | Qt::Key_A));
     } else if (how == QLatin1String("toolbar")) {
         auto *toolBar = find<QToolBar>(QStringLiteral("mainToolBar"));
-        QTest::mouseClick(toolBar->widgetForAction(m_window->action(201)), Qt::LeftButton);
+        QTest::mouseClick(toolBar->widgetForAction(m_window->action(Command::NewRecord)), Qt::LeftButton);
     } else if (how == QLatin1String("copy")) {
-        m_window->action(207)->trigger();
+        m_window->action(Command::CopyRecord)->trigger();
     } else {
         DataGrid *list = grid(page);
         const QModelIndex index = list->view()->currentIndex();
@@ -2003,7 +2003,7 @@ void TestMainWindow::deleteMovesToTheRecycleBin()
     if (answer != AnswerNone)
         m_messages->answerNext(answer);
     if (how == QLatin1String("toolbar"))
-        QTest::mouseClick(find<QToolBar>(QStringLiteral("mainToolBar"))->widgetForAction(m_window->action(203)), Qt::LeftButton);
+        QTest::mouseClick(find<QToolBar>(QStringLiteral("mainToolBar"))->widgetForAction(m_window->action(Command::DeleteRecord)), Qt::LeftButton);
     else
         QTest::keySequence(list->view(), QKeySequence(how));
 
