@@ -2,6 +2,31 @@
 
 namespace Quellon {
 
+SqlFragment SqlFragment::insert(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    Q_ASSERT(columns.size() == values.size());
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return SqlFragment(QStringLiteral("insert into %1 (%2) values (%3)")
+                           .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                       values);
+}
+
+SqlFragment SqlFragment::update(const QString &table, const QStringList &columns, const QVariantList &values,
+                                const QString &keyColumn, const QVariant &key)
+{
+    Q_ASSERT(columns.size() == values.size());
+    QStringList assignments;
+    for (const QString &c : columns)
+        assignments << c + QStringLiteral(" = ?");
+    QVariantList bound = values;
+    bound << key;
+    return SqlFragment(QStringLiteral("update %1 set %2 where %3 = ?")
+                           .arg(table, assignments.join(QStringLiteral(", ")), keyColumn),
+                       bound);
+}
+
 SqlFragment SqlFragment::equals(const QString &column, const QVariant &value)
 {
     return SqlFragment(column + QStringLiteral(" = ?"), {value});

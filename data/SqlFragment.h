@@ -46,6 +46,13 @@ public:
     // " where (condition)", or nothing for an empty condition.
     static SqlFragment where(const SqlFragment &condition);
 
+    // A row written with one bound value a column; table and column names
+    // come from the program. The update changes the row whose keyColumn
+    // holds key.
+    static SqlFragment insert(const QString &table, const QStringList &columns, const QVariantList &values);
+    static SqlFragment update(const QString &table, const QStringList &columns, const QVariantList &values,
+                              const QString &keyColumn, const QVariant &key);
+
 private:
     QString m_sql;
     QVariantList m_values;

@@ -134,21 +134,11 @@ DetailStore::Result DetailStore::save(bool edit, qint64 id, qint64 linkNumber, c
 
     SqlFragment write;
     if (edit) {
-        QStringList assignments;
-        for (const QString &c : columns)
-            assignments << c + QStringLiteral(" = ?");
-        bound << id;
-        write = SqlFragment(QStringLiteral("update %1 set %2 where F_ID = ?").arg(d.table, assignments.join(QStringLiteral(", "))),
-                            bound);
+        write = SqlFragment::update(d.table, columns, bound, Column::Id, id);
     } else {
         columns.prepend(Column::LinkNumber);
         bound.prepend(linkNumber);
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        write = SqlFragment(QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(d.table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                            bound);
+        write = SqlFragment::insert(d.table, columns, bound);
     }
 
     QSqlError error;

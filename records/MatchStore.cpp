@@ -79,10 +79,10 @@ GridQuery MatchStore::pickQuery(RecordKind side, qint64 ownerLink, const QSet<qi
     const QString table = clients ? Table::Client : Table::House;
     SqlFragment where(QStringLiteral("F_flag = 0 and F_mainID > 0"));
     // Already matched to the owner: by link number, whatever their names are now.
-    where &= SqlFragment(clients ? QStringLiteral("F_mainID not in (select F_cltID from T_FYcltLink where F_fyID = ? "
-                                                  "and F_cltID is not null)")
-                                 : QStringLiteral("F_mainID not in (select F_fyID from T_FYcltLink where F_cltID = ? "
-                                                  "and F_fyID is not null)"),
+    const QString theirs = clients ? Column::MatchClient : Column::MatchHouse;
+    const QString ours = clients ? Column::MatchHouse : Column::MatchClient;
+    where &= SqlFragment(QStringLiteral("F_mainID not in (select %1 from %2 where %3 = ? and %1 is not null)")
+                             .arg(theirs, Table::Match, ours),
                          {ownerLink});
     if (!pending.isEmpty()) {
         QVariantList picked;
@@ -123,9 +123,10 @@ QList<MatchStore::Row> MatchStore::load(RecordKind side, qint64 ownerLink)
     QList<Row> rows;
     QSqlQuery q(m_db.database());
     q.setForwardOnly(true);
-    const SqlFragment statement(side == RecordKind::House
-                                    ? QStringLiteral("select * from T_FYcltLink where F_fyID = ? order by F_cltCode, F_ID")
-                                    : QStringLiteral("select * from T_FYcltLink where F_cltID = ? order by F_FYcode, F_ID"),
+    const bool houseSide = side == RecordKind::House;
+    const SqlFragment statement(QStringLiteral("select * from %1 where %2 = ? order by %3, F_ID")
+                                    .arg(Table::Match, houseSide ? Column::MatchHouse : Column::MatchClient,
+                                         houseSide ? QStringLiteral("F_cltCode") : QStringLiteral("F_FYcode")),
                                 {ownerLink});
     if (!m_db.openQuery(statement, q))
         return rows;
@@ -156,9 +157,9 @@ bool MatchStore::save(const QList<Row> &added, const QList<Row> &changed, QStrin
         marks << QStringLiteral("?");
     // The pair is checked in the same statement, inside the write lock: two
     // windows matching the same client to the same house write it once.
-    const QString insert = QStringLiteral("insert into T_FYcltLink (%1) select %2 where not exists "
-                                          "(select 1 from T_FYcltLink where F_fyID = ? and F_cltID = ?)")
-                               .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString insert = QStringLiteral("insert into %3 (%1) select %2 where not exists "
+                                          "(select 1 from %3 where F_fyID = ? and F_cltID = ?)")
+                               .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), Table::Match);
 
     QSqlError error;
     const auto fail = [&](const QSqlError &cause) {
@@ -186,9 +187,10 @@ bool MatchStore::save(const QList<Row> &added, const QList<Row> &changed, QStrin
         count += q.numRowsAffected() > 0 ? 1 : 0;
     }
     for (const Row &row : changed) {
-        const SqlFragment update(QStringLiteral("update T_FYcltLink set F_empName = ?, F_memo1 = ? where F_ID = ?"),
-                                 {row.value(QStringLiteral("f_empname")).toString().trimmed(),
-                                  row.value(QStringLiteral("f_memo1")).toString().trimmed(), row.value(QStringLiteral("f_id"))});
+        const SqlFragment update = SqlFragment::update(
+            Table::Match, {QStringLiteral("F_empName"), QStringLiteral("F_memo1")},
+            {row.value(QStringLiteral("f_empname")).toString().trimmed(), row.value(QStringLiteral("f_memo1")).toString().trimmed()},
+            Column::Id, row.value(QStringLiteral("f_id")));
         if (!m_db.tryQuery(update, q, &detail)) {
             const QSqlError cause = q.lastError();
             q.finish();

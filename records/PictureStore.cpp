@@ -20,6 +20,9 @@ namespace Quellon {
 
 namespace {
 
+const QString CaptionColumn = QStringLiteral("F_Caption");
+const QString FileExtColumn = QStringLiteral("F_FileExt");
+const QString DataColumn = QStringLiteral("F_SETimage");
 const QString JpegExtension = QStringLiteral(".jpg");
 const QString BitmapExtension = QStringLiteral(".bmp");
 const QString DeleteFailed = QStringLiteral("删除操作失败，请检查数据连接... ");
@@ -255,9 +258,8 @@ PictureStore::Result PictureStore::add(qint64 linkNumber, const PictureFile &fil
     Result r = write(RecordStore::saveFailedMessage(), 0, [&](QString *reason) {
         QSqlQuery q(m_db.database());
         QString detail;
-        const SqlFragment insert(QStringLiteral("insert into ") + Table::Picture
-                                     + QStringLiteral("(F_mainID, F_FileExt, F_SETimage, F_Caption) values(?, ?, ?, ?)"),
-                                 {linkNumber, file.extension, file.data, caption});
+        const SqlFragment insert = SqlFragment::insert(Table::Picture, {Column::LinkNumber, FileExtColumn, DataColumn, CaptionColumn},
+                                                       {linkNumber, file.extension, file.data, caption});
         if (!m_db.tryQuery(insert, q, &detail)) {
             qWarning().noquote() << "adding a picture failed:" << detail;
             *reason = Database::explainError(q.lastError());
@@ -277,9 +279,8 @@ PictureStore::Result PictureStore::replace(qint64 id, const PictureFile &file)
         return refused(file.message);
     return write(RecordStore::saveFailedMessage(), id, [&](QString *reason) {
         return runChange(m_db,
-                         SqlFragment(QStringLiteral("update ") + Table::Picture
-                                         + QStringLiteral(" set F_Caption = ?, F_FileExt = ?, F_SETimage = ? where F_ID = ?"),
-                                     {file.caption, file.extension, file.data, id}),
+                         SqlFragment::update(Table::Picture, {CaptionColumn, FileExtColumn, DataColumn},
+                                             {file.caption, file.extension, file.data}, Column::Id, id),
                          reason);
     });
 }
@@ -290,8 +291,7 @@ PictureStore::Result PictureStore::rename(qint64 id, const QString &caption)
         return refused(problem);
     return write(RecordStore::saveFailedMessage(), id, [&](QString *reason) {
         return runChange(m_db,
-                         SqlFragment(QStringLiteral("update ") + Table::Picture + QStringLiteral(" set F_Caption = ? where F_ID = ?"),
-                                     {caption, id}),
+                         SqlFragment::update(Table::Picture, {CaptionColumn}, {caption}, Column::Id, id),
                          reason);
     });
 }

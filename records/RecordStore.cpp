@@ -253,22 +253,8 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
         columns << d.operatorColumn;
         values << session.operatorName;
     }
-    SqlFragment write;
-    if (edit) {
-        QStringList assignments;
-        for (const QString &c : columns)
-            assignments << c + QStringLiteral(" = ?");
-        values << self;
-        write = SqlFragment(QStringLiteral("update %1 set %2 where F_ID = ?").arg(d.table, assignments.join(QStringLiteral(", "))),
-                            values);
-    } else {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        write = SqlFragment(QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(d.table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                            values);
-    }
+    const SqlFragment write = edit ? SqlFragment::update(d.table, columns, values, Column::Id, self)
+                                   : SqlFragment::insert(d.table, columns, values);
     QString ignored;
     q.finish();
     if (!m_db.tryQuery(write, q, &ignored))

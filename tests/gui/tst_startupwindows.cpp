@@ -72,10 +72,11 @@ void TestStartupWindows::splashIsHeldByATimer()
     QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
     QVERIFY(splash.isVisible());
 
-    // Up long enough already: nothing more to wait for.
-    clock.restart();
+    // Up long enough already: nothing more to wait for, so the event loop
+    // does not even run once (no tick of the 10 ms timer comes in between).
+    const int ticksBefore = ticks;
     splash.keepShownFor(300);
-    QVERIFY(clock.elapsed() < 100);
+    QCOMPARE(ticks, ticksBefore);
 }
 
 void TestStartupWindows::fieldMenuIsChinese()
