@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataChange.h"
 #include "SqlDialect.h"
 #include "SqlFragment.h"
 
@@ -100,8 +101,12 @@ public:
     static void bind(QSqlQuery &query, const QVariantList &values);
     static void bind(QSqlQuery &query, const SqlParams &params);
 
+    // Tells whoever listens what a committed write changed.
+    void announce(const DataChange &change) { emit dataChanged(change); }
+
 signals:
     void connectionChanged(bool connected);
+    void dataChanged(const Quellon::DataChange &change);
 
 private:
     bool prepareAndExec(QSqlQuery &query, const QString &sql, const SqlParams &params);

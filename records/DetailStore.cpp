@@ -177,6 +177,7 @@ DetailStore::Result DetailStore::save(bool edit, qint64 id, qint64 linkNumber, c
     q.finish();
     if (!m_db.commitTransaction())
         return failure(QStringLiteral("数据库未能完成保存。"));
+    m_db.announce({d.table, DataChange::Saved, {savedId}});
     Result r;
     r.status = Result::Saved;
     r.id = savedId;
@@ -197,6 +198,7 @@ DetailStore::Result DetailStore::removeRow(Database &db, const QString &table, q
         r.message = QStringLiteral("删除操作失败：该记录已被其他用户删除。");
         return r;
     }
+    db.announce({table, DataChange::Deleted, {id}});
     r.status = Result::Saved;
     r.id = id;
     return r;

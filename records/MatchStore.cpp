@@ -206,6 +206,8 @@ bool MatchStore::save(const QList<Row> &added, const QList<Row> &changed, QStrin
     }
     if (written)
         *written = count;
+    if (count > 0 || !changed.isEmpty())
+        m_db.announce({Table::Match, DataChange::Saved, {}});
     return true;
 }
 

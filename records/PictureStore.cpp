@@ -202,6 +202,8 @@ PictureStore::Result PictureStore::write(const QString &failure, qint64 id,
         r.message = reason.isEmpty() ? failure : failure + QLatin1Char('\n') + reason;
         return r;
     }
+    m_db.announce({Table::Picture, failure == DeleteFailed ? DataChange::Deleted : DataChange::Saved,
+                   id > 0 ? QList<qint64>{id} : QList<qint64>{}});
     r.status = Result::Saved;
     r.id = id;
     return r;

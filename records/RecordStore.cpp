@@ -282,6 +282,7 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
     result = SaveResult();
     result.status = SaveResult::Saved;
     result.id = id;
+    m_db.announce({d.table, DataChange::Saved, {id}});
     result.code = code;
     result.linkNumber = link;
     return Attempt::Done;

@@ -1,11 +1,15 @@
 #include "Database.h"
 #include "LoginSession.h"
+#include "DetailStore.h"
+#include "RecordActions.h"
 #include "RecordStore.h"
+#include "RecycleBin.h"
 #include "SalespersonChoices.h"
 #include "TestSupport.h"
 
 #include <QProcess>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -62,6 +66,7 @@ private slots:
     void salespersonChoicesFollowScope_data();
     void salespersonChoicesFollowScope();
     void twoConnectionsNeverShareNumbers();
+    void committedWritesAreAnnounced();
     void twoProgramsAddingAtOnce();
 
 private:
@@ -595,6 +600,51 @@ void TestRecordStore::twoConnectionsNeverShareNumbers()
     QVERIFY(ra.ok() && rb.ok());
     QVERIFY(ra.code != rb.code);
     QVERIFY(ra.linkNumber != rb.linkNumber);
+}
+
+void TestRecordStore::committedWritesAreAnnounced()
+{
+    Database &db = m_fixture->dm();
+    QSignalSpy spy(&db, &Database::dataChanged);
+    const auto next = [&spy] {
+        return spy.isEmpty() ? DataChange{} : spy.takeFirst().first().value<DataChange>();
+    };
+    const auto check = [](const DataChange &c, const QString &table, DataChange::What what, qint64 id) {
+        return c.table == table && c.what == what && c.ids == QList<qint64>{id};
+    };
+
+    RecordStore store(db, RecordDefinition::houses());
+    EditRecord record(store.definition());
+    record.setValue(QStringLiteral("F_code"), QStringLiteral("00000001"));
+    record.setValue(QStringLiteral("F_louceng"), QStringLiteral("3楼"));
+    const RecordStore::SaveResult saved = store.save(RecordStore::Mode::New, record, sessionOf(QStringLiteral("admin")));
+    QVERIFY(saved.ok());
+    QVERIFY(check(next(), QStringLiteral("House"), DataChange::Saved, saved.id));
+
+    DetailStore followUps(db, DetailDefinition::houseFollowUps());
+    DetailStore::Values values = followUps.cleared(QDate(2026, 12, 1));
+    values.fields.insert(QStringLiteral("f_gjcaption"), QStringLiteral("带看"));
+    const DetailStore::Result followUp = followUps.save(false, 0, saved.linkNumber, values, QDate(2026, 12, 1));
+    QVERIFY(followUp.ok());
+    QVERIFY(check(next(), QStringLiteral("T_gjREC"), DataChange::Saved, followUp.id));
+    QVERIFY(followUps.remove(followUp.id).ok());
+    QVERIFY(check(next(), QStringLiteral("T_gjREC"), DataChange::Deleted, followUp.id));
+
+    QVERIFY(RecordActions(RecordKind::House).moveToRecycleBin(db, saved.id));
+    QVERIFY(check(next(), QStringLiteral("House"), DataChange::Recycled, saved.id));
+    const RecycleBin bin(RecordKind::House);
+    QVERIFY(bin.restore(db, saved.id));
+    QVERIFY(check(next(), QStringLiteral("House"), DataChange::Restored, saved.id));
+    QVERIFY(RecordActions(RecordKind::House).moveToRecycleBin(db, saved.id));
+    next();
+    QVERIFY(bin.deleteForGood(db, saved.id));
+    QVERIFY(check(next(), QStringLiteral("House"), DataChange::Deleted, saved.id));
+
+    // What fails or changes nothing is not announced.
+    QVERIFY(!bin.restore(db, saved.id));
+    QVERIFY(!followUps.remove(followUp.id).ok());
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(m_messages->count(), 1); // the restore of a record already gone says so
 }
 
 void TestRecordStore::twoProgramsAddingAtOnce()

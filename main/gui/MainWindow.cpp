@@ -198,9 +198,6 @@ void MainWindow::createActions()
         GridLayoutStore(m_db).save(layout, grid->columns());
     });
     connect(m_reminders, &Quellon::RemindersPage::closeRequested, this, [this] { m_pages->setCurrentIndex(HousePage); });
-    connect(m_recycleBin, &Quellon::RecycleBinPage::recordsChanged, this, [this](RecordKind kind) {
-        (kind == RecordKind::House ? m_housePage : m_clientPage)->refresh();
-    });
     connect(action(Command::NewDetail), &QAction::triggered, this, [this] { openDetailWindow(false); });
     connect(action(Command::EditDetail), &QAction::triggered, this, [this] { openDetailWindow(true); });
     connect(action(Command::DeleteDetail), &QAction::triggered, this, &MainWindow::deleteDetail);
@@ -691,9 +688,6 @@ void MainWindow::openMatchWindow()
     placeWindow(&dialog, Placement::OverActiveWindow);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    page->showSavedDetail(-1);
-    // The other side lists the same matches from its records.
-    (houses ? m_clientPage : m_housePage)->refresh();
 }
 
 void MainWindow::showMatchedRecord()
@@ -744,12 +738,8 @@ void MainWindow::deleteDetail()
 
 void MainWindow::deleteCurrent()
 {
-    if (RecordListPage *page = currentListPage()) {
-        const int before = page->rowCount();
+    if (RecordListPage *page = currentListPage())
         page->deleteCurrent();
-        if (page->rowCount() != before)
-            m_recycleBin->refresh();
-    }
 }
 
 void MainWindow::startTool(const QStringList &programs, const QString &missing)

@@ -7,6 +7,7 @@
 #include "ColumnMasking.h"
 #include "DataGrid.h"
 #include "Database.h"
+#include "StoredNames.h"
 #include "DisplayFormat.h"
 #include "GridLayoutStore.h"
 #include "GridModel.h"
@@ -54,6 +55,14 @@ RecordListPage::RecordListPage(Database &db, RecordPageConfig config, QWidget *p
     : QWidget(parent), m_db(db), m_config(std::move(config))
 {
     setObjectName(m_config.objectPrefix() + QStringLiteral("Page"));
+    // A record back from the recycle bin joins the list; a match made from
+    // either side shows in the match tabs of both.
+    connect(&m_db, &Database::dataChanged, this, [this](const DataChange &change) {
+        if (change.table == m_config.table && change.what == DataChange::Restored)
+            refresh();
+        else if (change.table == Table::Match)
+            refreshDetail();
+    });
     m_searchPause.setSingleShot(true);
     m_searchPause.setInterval(SearchPauseMs);
     connect(&m_searchPause, &QTimer::timeout, this, &RecordListPage::runQuery);

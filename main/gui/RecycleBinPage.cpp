@@ -19,6 +19,11 @@ namespace Quellon {
 RecycleBinPage::RecycleBinPage(Database &db, QWidget *parent) : QWidget(parent), m_db(db)
 {
     setObjectName(QStringLiteral("recycleBinPage"));
+    // A house or client moved to the bin from any page shows up here.
+    connect(&m_db, &Database::dataChanged, this, [this](const DataChange &change) {
+        if (change.what == DataChange::Recycled)
+            refresh();
+    });
     m_tabList = {
         {RecycleBin(RecordKind::House), GridLayoutNames::HouseRecycleBin, QStringLiteral("房产回收总数： %1 条  ")},
         {RecycleBin(RecordKind::Client), GridLayoutNames::ClientRecycleBin, QStringLiteral("客户回收总数： %1 个  ")},
@@ -176,7 +181,6 @@ void RecycleBinPage::act(Action action)
     const int rows = grid->model()->rowCount();
     if (rows > 0)
         grid->setCurrentKey(grid->model()->keyAt(qBound(0, row, rows - 1)));
-    emit recordsChanged(tab.bin.kind());
 }
 
 } // namespace Quellon

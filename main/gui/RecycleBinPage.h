@@ -48,10 +48,6 @@ public:
     QPushButton *restoreButton() const { return m_restoreButton; }
     QPushButton *deleteButton() const { return m_deleteButton; }
 
-signals:
-    // Records left the bin (houses or clients): the live list may have changed.
-    void recordsChanged(Quellon::RecordKind kind);
-
 private:
     struct Tab
     {

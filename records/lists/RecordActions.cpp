@@ -57,6 +57,7 @@ bool RecordActions::moveToRecycleBin(Database &db, qint64 id) const
                     MessageKind::Warning);
         return false;
     }
+    db.announce({table(), DataChange::Recycled, {id}});
     return true;
 }
 

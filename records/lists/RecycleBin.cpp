@@ -102,6 +102,7 @@ bool RecycleBin::restore(Database &db, qint64 id) const
         showMessage(goneMessage(), MessageKind::Warning);
         return false;
     }
+    db.announce({table(), DataChange::Restored, {id}});
     return true;
 }
 
@@ -169,6 +170,7 @@ bool RecycleBin::deleteForGood(Database &db, qint64 id) const
         showMessage(deleteFailedMessage(), MessageKind::Error);
         return false;
     }
+    db.announce({table(), DataChange::Deleted, {id}});
     return true;
 }
 

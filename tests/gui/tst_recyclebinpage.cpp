@@ -233,7 +233,7 @@ void TestRecycleBinPage::buttonsActOnTheCurrentRecord()
     if (tab != 0)
         showTab(tab);
     clickRow(grid(tab), 1);
-    QSignalSpy changed(m_page.get(), &RecycleBinPage::recordsChanged);
+    QSignalSpy changed(&db(), &Database::dataChanged);
 
     m_messages->answerNext(yes ? AnswerYes : AnswerNo);
     QTest::mouseClick(restoring ? m_page->restoreButton() : m_page->deleteButton(), Qt::LeftButton);
@@ -260,9 +260,11 @@ void TestRecycleBinPage::buttonsActOnTheCurrentRecord()
         return;
     }
     // The list and its count follow at once; the row below moves up into
-    // the current place, and the main window hears which list changed.
+    // the current place, and the data layer tells which records changed.
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.first().first().value<RecordKind>(), houses ? RecordKind::House : RecordKind::Client);
+    const auto change = changed.first().first().value<DataChange>();
+    QCOMPARE(change.table, table);
+    QCOMPARE(change.what, restoring ? DataChange::Restored : DataChange::Deleted);
     QStringList remaining = before;
     remaining.removeAt(1);
     QCOMPARE(listed(grid(tab)), remaining);
@@ -331,7 +333,7 @@ void TestRecycleBinPage::emptyBinAsksNothing()
 void TestRecycleBinPage::doubleClickDoesNothing()
 {
     open(login(QStringLiteral("admin")));
-    QSignalSpy changed(m_page.get(), &RecycleBinPage::recordsChanged);
+    QSignalSpy changed(&db(), &Database::dataChanged);
     QTableView *view = grid(0)->view();
     const QPoint cell = view->visualRect(grid(0)->model()->index(1, 0)).center();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
