@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataChange.h"
+#include "OpenStatus.h"
 #include "SqlDialect.h"
 #include "SqlFragment.h"
 
@@ -31,18 +32,8 @@ class Database : public QObject
 public:
     static QString databaseFileName() { return QStringLiteral("House.db"); }
 
-    // Why a database could not be opened. ReadOnly covers the file, its
-    // folder and SQLite's -wal and -shm files beside it; a file in a place the
-    // program may not write is never taken for a damaged one.
-    enum class OpenResult { Ok, Missing, NotADatabase, NotOurs, TooNew, ReadOnly, CannotCreate, Failed, FolderMissing };
-    struct OpenStatus
-    {
-        OpenResult result = OpenResult::Failed;
-        // Chinese, for the user, naming the file or folder; empty on success.
-        // The engine's own words go to the log.
-        QString message;
-        bool ok() const { return result == OpenResult::Ok; }
-    };
+    using OpenResult = Quellon::OpenResult;
+    using OpenStatus = Quellon::OpenStatus;
 
     explicit Database(QObject *parent = nullptr);
     ~Database() override;
@@ -118,8 +109,6 @@ private:
     void reportFailure(const QString &message, const QSqlQuery &query, const QString &sql);
     void reportError(const QString &message, const QSqlError &error, const QString &sql);
     OpenStatus openFile(const QString &file);
-    static OpenStatus createDatabase(const QString &file);
-    static void refreshStatistics(QSqlDatabase db);
 
     QString m_connectionName;
     QString m_file;
