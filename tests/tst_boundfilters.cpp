@@ -7,6 +7,7 @@
 #include <QtTest>
 
 using namespace Quellon;
+using QuellonTest::keysOf;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
 
@@ -18,16 +19,6 @@ const QStringList Awkward = {
     QStringLiteral("%"),               QStringLiteral("_"),             QStringLiteral("\\"),
 };
 
-QList<qint64> keysOf(Database &db, const SqlFragment &statement)
-{
-    QList<qint64> keys;
-    QSqlQuery q;
-    if (!db.openQuery(statement, q))
-        return {-1};
-    while (q.next())
-        keys << q.value(0).toLongLong();
-    return keys;
-}
 } // namespace
 
 // Typed text and the data scope reach SQL only as bound values: searches and

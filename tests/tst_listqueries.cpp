@@ -14,6 +14,8 @@
 #include <numeric>
 
 using namespace Quellon;
+using QuellonTest::insertRow;
+using QuellonTest::keysOf;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
 
@@ -22,25 +24,6 @@ using Ids = QList<qint64>;
 namespace {
 
 enum Page { Houses, Clients };
-
-bool insertRow(Database &db, const QString &table, const QVariantMap &row)
-{
-    const QStringList marks(row.size(), QStringLiteral("?"));
-    return db.execute(SqlFragment(QStringLiteral("insert into %1(%2) values(%3)")
-                                      .arg(table, row.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                                  row.values()));
-}
-
-Ids keysOf(Database &db, const SqlFragment &statement)
-{
-    Ids keys;
-    QSqlQuery q;
-    if (!db.openQuery(statement, q))
-        return {-1};
-    while (q.next())
-        keys << q.value(0).toLongLong();
-    return keys;
-}
 
 Ids sorted(Ids ids)
 {

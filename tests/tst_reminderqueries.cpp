@@ -17,25 +17,13 @@ using QuellonTest::MessageRecorder;
 
 using Ids = QList<qint64>;
 using Kind = ReminderQueries::Kind;
+using QuellonTest::insertRow;
+using QuellonTest::keysOf;
 
 namespace {
 
-bool insertRow(Database &db, const QString &table, const QVariantMap &row)
+Ids sortedKeys(Ids keys)
 {
-    const QStringList marks(row.size(), QStringLiteral("?"));
-    return db.execute(SqlFragment(QStringLiteral("insert into %1(%2) values(%3)")
-                                      .arg(table, row.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                                  row.values()));
-}
-
-Ids keysOf(Database &db, const SqlFragment &statement)
-{
-    Ids keys;
-    QSqlQuery q;
-    if (!db.openQuery(statement, q))
-        return {-1};
-    while (q.next())
-        keys << q.value(0).toLongLong();
     std::sort(keys.begin(), keys.end());
     return keys;
 }
@@ -221,7 +209,7 @@ void TestReminderQueries::dateWindow()
     MessageRecorder messages;
     fixToday(day);
     const GridQuery query = ReminderQueries::query(Kind(kind), session());
-    QCOMPARE(keysOf(db(), query.keysSql()), ids);
+    QCOMPARE(sortedKeys(keysOf(db(), query.keysSql())), ids);
     // The day is bound, not written into the statement.
     QVERIFY2(!query.statement().sql().contains(QStringLiteral("2024")), qPrintable(query.statement().sql()));
     QCOMPARE(messages.count(), 0);
@@ -255,7 +243,7 @@ void TestReminderQueries::scope()
     QFETCH(QStringList, listed);
     QFETCH(Ids, ids);
     MessageRecorder messages;
-    QCOMPARE(keysOf(db(), ReminderQueries::query(Kind(kind), session(scope, name, listed)).keysSql()), ids);
+    QCOMPARE(sortedKeys(keysOf(db(), ReminderQueries::query(Kind(kind), session(scope, name, listed)).keysSql())), ids);
     QCOMPARE(messages.count(), 0);
 }
 

@@ -18,6 +18,7 @@
 #include "PasswordCodec.h"
 #include "RecordEditDialog.h"
 #include "RecordListPage.h"
+#include "GridCodes.h"
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "TreePath.h"
@@ -86,11 +87,7 @@ QStringList clients(const QList<int> &numbers)
 // The codes a grid lists, sorted: the tests are about which rows, not their order.
 QStringList listed(const DataGrid *grid)
 {
-    const GridModel *model = grid->model();
-    const int column = model->columnOfField(QStringLiteral("F_code"));
-    QStringList codes;
-    for (int row = 0; row < model->rowCount(); ++row)
-        codes << model->value(row, column).toString();
+    QStringList codes = QuellonTest::listedCodes(grid);
     codes.sort();
     return codes;
 }

@@ -3,6 +3,7 @@
 #include "GridModel.h"
 #include "LoginSession.h"
 #include "RecycleBinPage.h"
+#include "GridCodes.h"
 #include "TestSupport.h"
 
 #include <QLabel>
@@ -31,21 +32,11 @@ LoginSession login(const QString &name, int scope = LoginSession::AllRecords, bo
     return s;
 }
 
-// The codes a grid lists, in list order.
-QStringList listed(const DataGrid *grid)
-{
-    const GridModel *model = grid->model();
-    const int column = model->columnOfField(QStringLiteral("F_code"));
-    QStringList codes;
-    for (int row = 0; row < model->rowCount(); ++row)
-        codes << model->value(row, column).toString();
-    return codes;
-}
 
 QString shown(const DataGrid *grid, const QString &code, const QString &field)
 {
     const GridModel *model = grid->model();
-    const int row = listed(grid).indexOf(code);
+    const int row = QuellonTest::listedCodes(grid).indexOf(code);
     return model->data(model->index(row, model->columnOfField(field))).toString();
 }
 
@@ -169,8 +160,8 @@ void TestRecycleBinPage::tabsListTheBinWithCounts()
     QCOMPARE(m_page->deleteButton()->text(), QStringLiteral("彻底删除"));
     QCOMPARE(m_page->restoreButton()->text(), QStringLiteral("记录恢复"));
 
-    QCOMPARE(listed(grid(0)), (QStringList{"H0001", "H0002", "H0003"}));
-    QCOMPARE(listed(grid(1)), (QStringList{"K0001", "K0002", "K0003"}));
+    QCOMPARE(QuellonTest::listedCodes(grid(0)), (QStringList{"H0001", "H0002", "H0003"}));
+    QCOMPARE(QuellonTest::listedCodes(grid(1)), (QStringList{"K0001", "K0002", "K0003"}));
     QCOMPARE(m_page->countLabel(RecordKind::House)->text(), QStringLiteral("房产回收总数： 3 条  "));
     QCOMPARE(m_page->countLabel(RecordKind::Client)->text(), QStringLiteral("客户回收总数： 3 个  "));
     // The saved layouts' captions, and the grids take whole rows, several at once.
@@ -193,11 +184,11 @@ void TestRecycleBinPage::tabsListTheBinWithCounts()
     QVERIFY(db().execute(QStringLiteral("update House set F_flag = 2 where F_code = 'H0004'")));
     QVERIFY(db().execute(QStringLiteral("update Client set F_flag = 0 where F_code = 'K0001'")));
     m_page->refresh();
-    QTRY_COMPARE(listed(grid(0)), (QStringList{"H0001", "H0002", "H0003", "H0004"}));
-    QTRY_COMPARE(listed(grid(1)), (QStringList{"K0002", "K0003"}));
+    QTRY_COMPARE(QuellonTest::listedCodes(grid(0)), (QStringList{"H0001", "H0002", "H0003", "H0004"}));
+    QTRY_COMPARE(QuellonTest::listedCodes(grid(1)), (QStringList{"K0002", "K0003"}));
     QCOMPARE(m_page->countLabel(RecordKind::House)->text(), QStringLiteral("房产回收总数： 4 条  "));
     QCOMPARE(m_page->countLabel(RecordKind::Client)->text(), QStringLiteral("客户回收总数： 2 个  "));
-    QCOMPARE(listed(grid(1)).at(grid(1)->currentRow()), QStringLiteral("K0003"));
+    QCOMPARE(QuellonTest::listedCodes(grid(1)).at(grid(1)->currentRow()), QStringLiteral("K0003"));
     QCOMPARE(m_messages->count(), 0);
 }
 
@@ -229,7 +220,7 @@ void TestRecycleBinPage::buttonsActOnTheCurrentRecord()
     const bool houses = tab == 0;
     const QString table = houses ? QStringLiteral("House") : QStringLiteral("Client");
     const QStringList details = houses ? QStringList{"T_gjREC", "T_cjREC", "t_imageREC"} : QStringList{"T_KHgjREC"};
-    const QStringList before = listed(grid(tab));
+    const QStringList before = QuellonTest::listedCodes(grid(tab));
     if (tab != 0)
         showTab(tab);
     clickRow(grid(tab), 1);
@@ -251,11 +242,11 @@ void TestRecycleBinPage::buttonsActOnTheCurrentRecord()
         QCOMPARE(left, afterwards == QLatin1String("gone") && details.contains(detail) ? 0 : 1);
         QCOMPARE(db().queryInt(SqlFragment(QStringLiteral("select count(*) from %1 where F_mainID <> 1").arg(detail))), 3);
     }
-    QCOMPARE(listed(grid(1 - tab)).size(), 3);
+    QCOMPARE(QuellonTest::listedCodes(grid(1 - tab)).size(), 3);
 
     if (!yes) {
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(listed(grid(tab)), before);
+        QCOMPARE(QuellonTest::listedCodes(grid(tab)), before);
         QCOMPARE(grid(tab)->currentRow(), 1);
         return;
     }
@@ -267,11 +258,11 @@ void TestRecycleBinPage::buttonsActOnTheCurrentRecord()
     QCOMPARE(change.what, restoring ? DataChange::Restored : DataChange::Deleted);
     QStringList remaining = before;
     remaining.removeAt(1);
-    QCOMPARE(listed(grid(tab)), remaining);
+    QCOMPARE(QuellonTest::listedCodes(grid(tab)), remaining);
     QCOMPARE(m_page->countLabel(houses ? RecordKind::House : RecordKind::Client)->text(),
              houses ? QStringLiteral("房产回收总数： 2 条  ") : QStringLiteral("客户回收总数： 2 个  "));
     QCOMPARE(grid(tab)->currentRow(), 1);
-    QCOMPARE(listed(grid(tab)).at(1), before.at(2));
+    QCOMPARE(QuellonTest::listedCodes(grid(tab)).at(1), before.at(2));
 }
 
 void TestRecycleBinPage::masksColleaguesContacts_data()
@@ -315,7 +306,7 @@ void TestRecycleBinPage::emptyBinAsksNothing()
     for (int tab : {0, 1}) {
         if (tab != 0)
             showTab(tab);
-        QCOMPARE(listed(grid(tab)), QStringList{});
+        QCOMPARE(QuellonTest::listedCodes(grid(tab)), QStringList{});
         QTest::mouseClick(m_page->restoreButton(), Qt::LeftButton);
         QTest::mouseClick(m_page->deleteButton(), Qt::LeftButton);
     }
@@ -326,8 +317,8 @@ void TestRecycleBinPage::emptyBinAsksNothing()
 
     // His own records only: 张三 sees his two of each.
     open(login(QStringLiteral("张三"), LoginSession::OwnRecords));
-    QCOMPARE(listed(grid(0)), (QStringList{"H0001", "H0003"}));
-    QCOMPARE(listed(grid(1)), (QStringList{"K0001", "K0003"}));
+    QCOMPARE(QuellonTest::listedCodes(grid(0)), (QStringList{"H0001", "H0003"}));
+    QCOMPARE(QuellonTest::listedCodes(grid(1)), (QStringList{"K0001", "K0003"}));
 }
 
 void TestRecycleBinPage::doubleClickDoesNothing()
@@ -341,7 +332,7 @@ void TestRecycleBinPage::doubleClickDoesNothing()
     QTest::qWait(50);
     QCOMPARE(m_messages->count(), 0);
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(listed(grid(0)), (QStringList{"H0001", "H0002", "H0003"}));
+    QCOMPARE(QuellonTest::listedCodes(grid(0)), (QStringList{"H0001", "H0002", "H0003"}));
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -18,19 +18,12 @@
 #include <QtTest>
 
 using namespace Quellon;
+using QuellonTest::insertRow;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
 using Kind = ReminderQueries::Kind;
 
 namespace {
-
-bool insertRow(Database &db, const QString &table, const QVariantMap &row)
-{
-    const QStringList marks(row.size(), QStringLiteral("?"));
-    return db.execute(SqlFragment(QStringLiteral("insert into %1(%2) values(%3)")
-                                      .arg(table, row.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                                  row.values()));
-}
 
 const QStringList ReminderTables{QStringLiteral("T_gjREC"), QStringLiteral("T_cjREC"), QStringLiteral("T_KHgjREC")};
 

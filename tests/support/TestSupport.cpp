@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QSqlQuery>
+
 #include <QTest>
 
 namespace QuellonTest {
@@ -39,6 +41,22 @@ bool storeTreeNode(Quellon::Database &db, const QString &flag, const QString &co
 {
     return db.execute(Quellon::SqlFragment(QStringLiteral("insert into t_treecode(F_code,F_name,F_likecode,F_flag) values(?,?,?,?)"),
                                            {code, name, path, flag}));
+}
+
+bool insertRow(Quellon::Database &db, const QString &table, const QVariantMap &row)
+{
+    return db.execute(Quellon::SqlFragment::insert(table, row.keys(), row.values()));
+}
+
+QList<qint64> keysOf(Quellon::Database &db, const Quellon::SqlFragment &statement)
+{
+    QList<qint64> keys;
+    QSqlQuery q;
+    if (!db.openQuery(statement, q))
+        return {-1};
+    while (q.next())
+        keys << q.value(0).toLongLong();
+    return keys;
 }
 
 } // namespace QuellonTest

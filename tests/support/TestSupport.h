@@ -52,6 +52,12 @@ private:
     bool m_ok = false;
 };
 
+// Inserts one row, each value bound to its column.
+bool insertRow(Quellon::Database &db, const QString &table, const QVariantMap &row);
+// The first column of every row a statement gives, in its order; {-1} when
+// it fails.
+QList<qint64> keysOf(Quellon::Database &db, const Quellon::SqlFragment &statement);
+
 // Stores one node of a tree (flag "area" or "clttype") as the tree service would.
 bool storeTreeNode(Quellon::Database &db, const QString &flag, const QString &code, const QString &name,
                    const QString &path);
