@@ -26,17 +26,17 @@ LoginService::Outcome LoginService::attempt(const QString &nameField, const QStr
         showMessage(QStringLiteral("请选择用户！"), MessageKind::Information);
         return Outcome::EmptyName;
     }
-    const SqlParams byName{{QStringLiteral(":name"), name}};
     // A disabled operator is refused as if he did not exist; his rows stay.
-    if (m_dm.queryInt(QStringLiteral("select F_ID from OperList where F_name = :name and (F_Flag is null or F_Flag <> %1)")
-                          .arg(m_dm.dialect().boolLiteral(true)),
-                      byName)
+    if (m_dm.queryInt(SqlFragment(QStringLiteral("select F_ID from OperList where F_name = ? and (F_Flag is null or F_Flag <> %1)")
+                                      .arg(m_dm.dialect().boolLiteral(true)),
+                                  {name}))
         <= 0) {
         showMessage(QStringLiteral("此操作员并不存在，请重新选择操作员！"), MessageKind::Information);
         return Outcome::UnknownName;
     }
     bool readOk = false;
-    const QString stored = m_dm.queryText(QStringLiteral("select f_PassWord from OperList Where F_Name = :name "), byName, &readOk);
+    const QString stored =
+        m_dm.queryText(SqlFragment(QStringLiteral("select f_PassWord from OperList Where F_Name = ? "), {name}), &readOk);
     // A password that cannot be read never passes for the empty password.
     if (!readOk)
         return Outcome::Unavailable;

@@ -24,8 +24,8 @@ bool CodeListCache::load(const QString &kind)
     m_deleted.clear();
     QSqlQuery query;
     query.setForwardOnly(true);
-    const bool ok = m_dm.openQuery(QStringLiteral("Select F_ID, F_Name From t_code where F_type = :kind order by F_ID"), query,
-                                   {{QStringLiteral(":kind"), kind}});
+    const bool ok =
+        m_dm.openQuery(SqlFragment(QStringLiteral("Select F_ID, F_Name From t_code where F_type = ? order by F_ID"), {kind}), query);
     while (ok && query.next()) {
         const QString name = query.value(1).toString();
         m_read.append(Row{query.value(0).toLongLong(), name, name});
@@ -64,17 +64,17 @@ bool CodeListCache::save()
     if (!transaction.isActive())
         return false;
     for (const qint64 id : std::as_const(m_deleted)) {
-        if (!m_dm.execute(QStringLiteral("delete from t_code where F_ID = :id"), {{QStringLiteral(":id"), id}}))
+        if (!m_dm.execute(SqlFragment(QStringLiteral("delete from t_code where F_ID = ?"), {id})))
             return false;
     }
     for (const Row &row : std::as_const(m_rows)) {
         bool ok = true;
         if (row.id == 0 && !row.name.isEmpty()) {
-            ok = m_dm.execute(QStringLiteral("insert into t_code(F_type,F_Name) values(:type,:name)"),
-                              {{QStringLiteral(":type"), m_kind}, {QStringLiteral(":name"), row.name}});
+            ok = m_dm.execute(SqlFragment::insert(QStringLiteral("t_code"), {QStringLiteral("F_type"), QStringLiteral("F_Name")},
+                                                  {m_kind, row.name}));
         } else if (row.id != 0 && row.name != row.storedName) {
-            ok = m_dm.execute(QStringLiteral("update t_code set F_Name = :name, F_type = :type where F_ID = :id"),
-                              {{QStringLiteral(":name"), row.name}, {QStringLiteral(":type"), m_kind}, {QStringLiteral(":id"), row.id}});
+            ok = m_dm.execute(SqlFragment::update(QStringLiteral("t_code"), {QStringLiteral("F_Name"), QStringLiteral("F_type")},
+                                                  {row.name, m_kind}, QStringLiteral("F_ID"), row.id));
         }
         if (!ok)
             return false;

@@ -54,22 +54,12 @@ bool GridLayoutStore::save(const QString &layout, const GridColumns &columns)
         return false;
     for (int position = 0; position < columns.size(); ++position) {
         const GridColumn &c = columns.at(position);
-        const bool ok = m_dm.execute(
-            QStringLiteral("update cfg_grid set F_caption = :caption,F_width = :width,F_readonly = :readonly,"
-                           "F_visible = :visible,F_order = :position,F_alignMent = :alignment,"
-                           "F_displayFormat = :format,F_footerValue = :footerText,F_footerType = :footer "
-                           "where (F_name = :name and F_fieldname = :field) "),
-            {{QStringLiteral(":caption"), c.caption},
-             {QStringLiteral(":width"), c.width},
-             {QStringLiteral(":readonly"), c.readOnly ? 1 : 0},
-             {QStringLiteral(":visible"), c.visible ? 1 : 0},
-             {QStringLiteral(":position"), position},
-             {QStringLiteral(":alignment"), c.alignment},
-             {QStringLiteral(":format"), c.displayFormat},
-             {QStringLiteral(":footerText"), c.footerText},
-             {QStringLiteral(":footer"), c.footer},
-             {QStringLiteral(":name"), layout.toLower()},
-             {QStringLiteral(":field"), c.field}});
+        const bool ok = m_dm.execute(SqlFragment(
+            QStringLiteral("update cfg_grid set F_caption = ?,F_width = ?,F_readonly = ?,F_visible = ?,F_order = ?,"
+                           "F_alignMent = ?,F_displayFormat = ?,F_footerValue = ?,F_footerType = ? "
+                           "where (F_name = ? and F_fieldname = ?) "),
+            {c.caption, c.width, c.readOnly ? 1 : 0, c.visible ? 1 : 0, position, c.alignment, c.displayFormat,
+             c.footerText, c.footer, layout.toLower(), c.field}));
         if (!ok)
             return false;
     }
