@@ -1,5 +1,6 @@
 #include "AppConfig.h"
 #include "LoginService.h"
+#include "OfficeBuilder.h"
 #include "PasswordCodec.h"
 #include "Permissions.h"
 #include "TestSupport.h"
@@ -35,7 +36,7 @@ private slots:
 
 private:
     void addOperator(const QString &name, const QString &password, bool disabled = false, bool masked = false,
-                     int scope = 0, const QString &list = {});
+                     int scope = 0, const QStringList &list = {});
     std::unique_ptr<FixtureDatabase> m_db;
     std::unique_ptr<MessageRecorder> m_messages;
 };
@@ -56,12 +57,9 @@ void TestLogin::cleanup()
 }
 
 void TestLogin::addOperator(const QString &name, const QString &password, bool disabled, bool masked, int scope,
-                            const QString &list)
+                            const QStringList &list)
 {
-    QVERIFY(m_db->dm().execute("insert into OperList(F_Name,F_PassWord,F_Flag,F_xtFlag,F_empFlag,F_empQX) "
-                               "values(:n,:p,:f,:x,:s,:l)",
-                               {{":n", name}, {":p", encodePassword(password)}, {":f", disabled}, {":x", masked},
-                                {":s", scope}, {":l", list}}));
+    QVERIFY(QuellonTest::OfficeBuilder(m_db->dm()).addOperator(name, password, scope, masked, list, disabled));
 }
 
 void TestLogin::adminWithEmptyPassword()
@@ -169,7 +167,7 @@ void TestLogin::damagedStoredPasswordIsRefused()
 
 void TestLogin::stateOfAnOperator()
 {
-    addOperator(QStringLiteral("李四"), QStringLiteral("ls"), false, true, 2, QStringLiteral("'张三','O''Brien'"));
+    addOperator(QStringLiteral("李四"), QStringLiteral("ls"), false, true, 2, {QStringLiteral("张三"), QStringLiteral("O'Brien")});
     QVERIFY(m_db->dm().execute("insert into OperLimit(F_OperName,F_lmtName) values('李四','新增')"));
     QVERIFY(m_db->dm().execute("update KeyValue set F_Value = '3' where F_ID = 14"));
     LoginService login(m_db->dm(), nullptr, Mode::ChangeOperator);
@@ -221,7 +219,7 @@ void TestLogin::unknownScopeMeansOwnRecords()
     QFETCH(int, scope);
     QFETCH(qint64, visible);
     Database &db = m_db->dm();
-    addOperator(QStringLiteral("李四"), QStringLiteral("ls"), false, false, 0, QStringLiteral("'李四','张三'"));
+    addOperator(QStringLiteral("李四"), QStringLiteral("ls"), false, false, 0, {QStringLiteral("李四"), QStringLiteral("张三")});
     // Stored as a hand-edited database would hold it: text, number or nothing.
     QVERIFY(db.execute(SqlFragment(QStringLiteral("update OperList set F_empFlag = ? where F_Name = '李四'"),
                                    {stored == QLatin1String("null") ? QVariant() : QVariant(stored)})));

@@ -1,7 +1,10 @@
+#include "ClientListQuery.h"
 #include "ClientQuery.h"
 #include "Database.h"
+#include "HouseListQuery.h"
 #include "HouseQuery.h"
 #include "LoginSession.h"
+#include "StoredNames.h"
 #include "TestSupport.h"
 
 #include <QSqlQuery>
@@ -118,10 +121,13 @@ void TestRecordQuery::cleanup()
 
 QStringList TestRecordQuery::listed(const QString &table, const SqlFragment &condition, const LoginSession &session)
 {
-    // As the page composes it: live records, the query, the scope.
-    const SqlFragment statement = SqlFragment(QStringLiteral("select F_code from ") + table)
-                                  + SqlFragment::where(SqlFragment(QStringLiteral("F_flag=0")) && condition
-                                                       && session.scopeFilter())
+    // The page's own filter with the query standing in for its search bar:
+    // live records, the query, the scope.
+    ListSearch search;
+    search.advanced = condition;
+    const SqlFragment filter = table == Table::House ? HouseListQuery::filter(search, session, SqlDialect())
+                                                     : ClientListQuery::filter(search, session, SqlDialect());
+    const SqlFragment statement = SqlFragment(QStringLiteral("select F_code from ") + table) + SqlFragment::where(filter)
                                   + SqlFragment(QStringLiteral(" order by F_mainID"));
     QStringList codes;
     QSqlQuery q;
