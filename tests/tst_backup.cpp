@@ -42,7 +42,7 @@ void TestBackup::oneCopyADay()
     FixtureDatabase db;
     QTemporaryDir backups;
     MessageRecorder messages;
-    QVERIFY(db.dm().execute("update SysInfo set F_BakPath = :p", {{":p", backups.path()}}));
+    QVERIFY(db.dm().execute(SqlFragment(QStringLiteral("update SysInfo set F_BakPath = ?"), {backups.path()})));
     BackupService backup(db.dm());
     QCOMPARE(backup.runAutomatic(Clock::today(), false).result, BackupService::Outcome::Copied);
     const QString target = QDir(backups.path()).filePath("dp20080501.back");
@@ -64,7 +64,7 @@ void TestBackup::copiesTheDatabaseInUse()
     // must still be of this one, with its latest committed rows.
     FixtureDatabase db;
     QTemporaryDir backups;
-    QVERIFY(db.dm().execute("update SysInfo set F_BakPath = :p", {{":p", backups.path()}}));
+    QVERIFY(db.dm().execute(SqlFragment(QStringLiteral("update SysInfo set F_BakPath = ?"), {backups.path()})));
     QVERIFY(db.dm().execute("insert into House(F_mainID, F_name) values(1, '备份标记')"));
     QCOMPARE(BackupService(db.dm()).runAutomatic(Clock::today(), false).result, BackupService::Outcome::Copied);
     const QString copy = QDir(backups.path()).filePath("dp20080501.back");
@@ -81,7 +81,7 @@ void TestBackup::missingFolderIsCreatedOnConfirmation()
     FixtureDatabase db;
     QTemporaryDir root;
     const QString folder = root.filePath("a/b/备份");
-    QVERIFY(db.dm().execute("update SysInfo set F_BakPath = :p", {{":p", folder}}));
+    QVERIFY(db.dm().execute(SqlFragment(QStringLiteral("update SysInfo set F_BakPath = ?"), {folder})));
     MessageRecorder messages;
     BackupService backup(db.dm());
     const BackupService::Outcome asked = backup.runAutomatic(Clock::today(), false);

@@ -61,7 +61,7 @@ void TestDatabase::fillComboSkipsBlanks()
     FixtureDatabase db;
     QSqlQuery q(db.dm().database());
     for (const QString &name : {QStringLiteral("A"), QStringLiteral(" "), QString(), QStringLiteral("B ")})
-        QVERIFY(db.dm().execute("insert into t_code(F_type,F_Name) values('test', :n)", {{":n", name}}));
+        QVERIFY(db.dm().execute(SqlFragment(QStringLiteral("insert into t_code(F_type,F_Name) values('test', ?)"), {name})));
     QVERIFY(q.exec("insert into t_code(F_type,F_Name) values('test', null)"));
     QStringList items{QStringLiteral("stale")};
     QVERIFY(db.dm().readList("select F_Name from t_code where F_type='test' order by F_ID", items));
@@ -132,7 +132,7 @@ void TestDatabase::deleteByIdDeletesOneRow()
 {
     FixtureDatabase db;
     for (int i = 1; i <= 9; ++i)
-        QVERIFY(db.dm().execute("insert into t_imageREC(F_mainID, F_Caption) values(:m, 'p')", {{":m", i}}));
+        QVERIFY(db.dm().execute(SqlFragment(QStringLiteral("insert into t_imageREC(F_mainID, F_Caption) values(?, 'p')"), {i})));
     QVERIFY(db.dm().execute("insert into House(F_mainID) values(7)"));
     QVERIFY(db.dm().deleteById("t_imageREC", 7));
     QCOMPARE(db.dm().queryInt("select count(*) from t_imageREC"), 8);
@@ -185,7 +185,7 @@ void TestDatabase::typedQuotesAreStoredAsTyped()
     FixtureDatabase db;
     MessageRecorder messages;
     const QString name = QStringLiteral("O'Brien");
-    QVERIFY(db.dm().execute("insert into t_code(F_type,F_Name) values('empname', :n)", {{":n", name}}));
+    QVERIFY(db.dm().execute(SqlFragment(QStringLiteral("insert into t_code(F_type,F_Name) values('empname', ?)"), {name})));
     QVERIFY(db.dm().execute(SqlFragment(QStringLiteral("insert into t_code(F_type,F_Name) values('empname', ?)"),
                                         {QStringLiteral("50%'s")})));
     QCOMPARE(db.dm().queryInt(SqlFragment::equals(QStringLiteral("select count(*) from t_code where F_Name"), name)), 1);
@@ -218,8 +218,8 @@ void TestDatabase::grantsAreReadByOperator()
 {
     FixtureDatabase db;
     Database &dm = db.dm();
-    QVERIFY(dm.execute("insert into OperLimit(F_OperName,F_lmtName) values(:o, '新增')", {{":o", "O'Brien"}}));
-    QVERIFY(dm.execute("insert into OperLimit(F_OperName,F_lmtName) values(:o, '删除')", {{":o", "O'Brien"}}));
+    QVERIFY(dm.execute(SqlFragment(QStringLiteral("insert into OperLimit(F_OperName,F_lmtName) values(?, '新增')"), {"O'Brien"})));
+    QVERIFY(dm.execute(SqlFragment(QStringLiteral("insert into OperLimit(F_OperName,F_lmtName) values(?, '删除')"), {"O'Brien"})));
     PermissionGrants grants(dm);
     bool ok = false;
     QCOMPARE(grants.grantedKeys(QStringLiteral("O'Brien"), &ok), (QSet<QString>{"201", "203"}));

@@ -521,7 +521,7 @@ void TestGridModel::refreshesOneRow()
     QVERIFY(model.setQuery(GridQuery(SqlFragment(HouseList), QStringLiteral("F_code"))));
     const qint64 key = model.keyAt(5);
     QVERIFY(!model.value(5, 1).toString().isEmpty()); // read into the cache
-    QVERIFY(m_db.dm().execute("update House set F_name = '改过的名称' where F_ID = :id", {{":id", key}}));
+    QVERIFY(m_db.dm().execute(SqlFragment(QStringLiteral("update House set F_name = '改过的名称' where F_ID = ?"), {key})));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     model.refreshRow(key);
     QCOMPARE(changed.count(), 1);
@@ -641,7 +641,7 @@ void TestGridModel::deletedRowsLeaveTheList()
     }
     if (how == QLatin1String("taken out")) {
         for (qint64 key : keys)
-            QVERIFY(office->dm().execute("update House set F_flag = 2 where F_ID = :id", {{":id", key}}));
+            QVERIFY(office->dm().execute(SqlFragment(QStringLiteral("update House set F_flag = 2 where F_ID = ?"), {key})));
     } else {
         for (qint64 key : keys)
             QVERIFY(office->dm().deleteById("House", key));

@@ -101,7 +101,7 @@ qint64 TestRecordStore::addHouse(const QString &code, const QString &name, const
                               "3000, 0, 0, '13900000000')"),
                {{QStringLiteral("l"), link}, {QStringLiteral("c"), code}, {QStringLiteral("n"), name},
                 {QStringLiteral("a"), address}, {QStringLiteral("e"), salesperson}});
-    return db.queryInt(QStringLiteral("select F_ID from House where F_mainID = :l"), {{QStringLiteral("l"), link}});
+    return db.queryInt(SqlFragment(QStringLiteral("select F_ID from House where F_mainID = ?"), {link}));
 }
 
 void TestRecordStore::widthsAreTheSchemas_data()
@@ -508,9 +508,8 @@ void TestRecordStore::transactionTypeOnLoad()
     QFETCH(double, salePrice);
     QFETCH(QString, unit);
     Database &db = m_fixture->dm();
-    QVERIFY(db.execute(QStringLiteral("insert into House (F_mainID, F_code, F_JYtype, F_IFzu, F_IFsale, F_zuPrice, "
-                                      "F_dprice1, F_salePrice) values (1, '1', :t, 1, 1, 3000, '元/月', 120)"),
-                       {{QStringLiteral("t"), type}}));
+    QVERIFY(db.execute(SqlFragment(QStringLiteral("insert into House (F_mainID, F_code, F_JYtype, F_IFzu, F_IFsale, F_zuPrice, "
+                                      "F_dprice1, F_salePrice) values (1, '1', ?, 1, 1, 3000, '元/月', 120)"), {type})));
     RecordStore store(db, RecordDefinition::houses());
     EditRecord record(store.definition());
     QVERIFY(store.load(1, record));

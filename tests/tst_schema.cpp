@@ -135,7 +135,7 @@ void TestSchema::namesIgnoreCase()
 void TestSchema::addressFitsCompanyRow()
 {
     const QString address = QStringLiteral("浙江省杭州市西湖区文三路某某大厦十二层1203室（地铁二号线出口向北二百米）");
-    QVERIFY(m_db.dm().execute("update SysInfo set F_Name = :a", {{":a", address}}));
+    QVERIFY(m_db.dm().execute(SqlFragment(QStringLiteral("update SysInfo set F_Name = ?"), {address})));
     QCOMPARE(m_db.dm().queryText("select F_Name from SysInfo"), address);
 }
 

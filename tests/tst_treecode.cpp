@@ -138,7 +138,7 @@ void TestTreeCode::addNumbersNodes()
         QVERIFY(added);
         QCOMPARE(added->code, expected);
         QCOMPARE(messages.count(), 0);
-        QCOMPARE(db.dm().queryText("select F_likecode from t_treecode where F_flag = 'area' and F_code = :c", {{":c", expected}}),
+        QCOMPARE(db.dm().queryText(SqlFragment(QStringLiteral("select F_likecode from t_treecode where F_flag = 'area' and F_code = ?"), {expected})),
                  path);
     }
 }
@@ -174,8 +174,8 @@ void TestTreeCode::childPaths()
     const auto added = service.add(parent, TreeCodeService::Relation::Child, name);
     QVERIFY(added);
     QCOMPARE(added->path, path);
-    QCOMPARE(db.dm().queryText("select F_likecode from t_treecode where F_code = :c", {{":c", added->code}}), path);
-    QCOMPARE(db.dm().queryText("select F_name from t_treecode where F_code = :c", {{":c", added->code}}), name);
+    QCOMPARE(db.dm().queryText(SqlFragment(QStringLiteral("select F_likecode from t_treecode where F_code = ?"), {added->code})), path);
+    QCOMPARE(db.dm().queryText(SqlFragment(QStringLiteral("select F_name from t_treecode where F_code = ?"), {added->code})), name);
 }
 
 namespace {

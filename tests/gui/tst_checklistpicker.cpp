@@ -18,7 +18,7 @@ namespace {
 void storeList(Database &dm, const QStringList &names)
 {
     for (const QString &name : names)
-        QVERIFY(dm.execute("insert into t_code(F_type,F_Name) values('chaoshi', :n)", {{":n", name}}));
+        QVERIFY(dm.execute(SqlFragment(QStringLiteral("insert into t_code(F_type,F_Name) values('chaoshi', ?)"), {name})));
 }
 } // namespace
 

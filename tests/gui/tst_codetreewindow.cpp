@@ -224,7 +224,7 @@ void TestTreeWindow::renameUpdatesNodeAndDescendants()
 {
     FixtureDatabase db;
     storeArea(db.dm());
-    QVERIFY(db.dm().execute("insert into House(F_mainID, F_area) values(1, :p)", {{":p", "\\\\华东\\上海"}}));
+    QVERIFY(db.dm().execute(SqlFragment(QStringLiteral("insert into House(F_mainID, F_area) values(1, ?)"), {"\\\\华东\\上海"})));
     MessageRecorder messages;
     CodeTreeWindow window(db.dm(), CodeTreeWindow::ManageArea);
     window.show();

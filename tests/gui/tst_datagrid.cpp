@@ -354,7 +354,7 @@ void TestDataGrid::copyTakesSelectedRowsAsShown()
     Database &dm = m_db->dm();
     QVERIFY(dm.execute("update House set F_LXphone = '1380000' || F_mainID"));
     QVERIFY(dm.execute("update House set F_EmpName = '李四' where F_mainID = 2"));
-    QVERIFY(dm.execute("update House set F_memo3 = :m where F_mainID = 3", {{":m", QStringLiteral("一\t二\n三")}}));
+    QVERIFY(dm.execute(SqlFragment(QStringLiteral("update House set F_memo3 = ? where F_mainID = 3"), {QStringLiteral("一\t二\n三")})));
     GridColumns columns = designed();
     columns[2].displayFormat = QStringLiteral("0.00");
     GridColumn phone;

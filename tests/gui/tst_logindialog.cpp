@@ -65,7 +65,7 @@ private slots:
 void TestLoginDialog::typedLoginSucceeds()
 {
     FixtureDatabase db;
-    QVERIFY(db.dm().execute("insert into OperList(F_Name,F_PassWord) values('张三', :p)", {{":p", encodePassword("zs")}}));
+    QVERIFY(db.dm().execute(SqlFragment(QStringLiteral("insert into OperList(F_Name,F_PassWord) values('张三', ?)"), {encodePassword("zs")})));
     LoginDialog dialog(db.dm(), nullptr, LoginService::Mode::FirstLogin);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -1700,8 +1700,7 @@ void TestMainWindow::matchWindowKeepsItsLayout()
     const bool house = page == QLatin1String("house");
     Database &db = m_db->dm();
     // A title of the agent's own, to tell the saved layout from the design.
-    QVERIFY(db.execute("update cfg_grid set F_caption = '备注（自定）' where F_name = :n and F_fieldname = 'F_memo1'",
-                       {{":n", layout}}));
+    QVERIFY(db.execute(SqlFragment(QStringLiteral("update cfg_grid set F_caption = '备注（自定）' where F_name = ? and F_fieldname = 'F_memo1'"), {layout})));
 
     STEP(logInOnPage(Admin, page));
     STEP(clickRow(page, house ? houses({1}).first() : clients({1}).first()));

@@ -143,7 +143,7 @@ qint64 TestRecordEditDialog::addHouse(int number, const QString &name, const QSt
                                           "'2026-01-05', '1900-08-14')"),
                            {number, QStringLiteral("%1").arg(number, 8, 10, QLatin1Char('0')), name,
                             QStringLiteral("地址%1").arg(number), salesperson, type, Phone, QStringLiteral("业主%1").arg(number)}));
-    return db.queryInt(QStringLiteral("select F_ID from House where F_mainID = :n"), {{QStringLiteral("n"), number}});
+    return db.queryInt(SqlFragment(QStringLiteral("select F_ID from House where F_mainID = ?"), {number}));
 }
 
 void TestRecordEditDialog::newHousesWithContinuousAdd()
