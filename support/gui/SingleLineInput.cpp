@@ -42,7 +42,9 @@ void apply(QLineEdit *edit, const QString &caption, int width)
 {
     if (!edit)
         return;
-    edit->setValidator(new SingleLineValidator(edit));
+    // Applied again (a limit set later), the field keeps its cleaner.
+    if (!dynamic_cast<const SingleLineValidator *>(edit->validator()))
+        edit->setValidator(new SingleLineValidator(edit));
     if (width <= 0)
         return;
     edit->setMaxLength(width);
