@@ -144,6 +144,15 @@ bool DataGrid::refresh()
     return m_model->reload();
 }
 
+void DataGrid::refreshKeepingRow()
+{
+    const int row = currentRow();
+    refresh();
+    const int rows = m_model->rowCount();
+    if (rows > 0)
+        setCurrentKey(m_model->keyAt(qBound(0, row, rows - 1)));
+}
+
 void DataGrid::setMultiSelect(bool enabled)
 {
     m_view->setSelectionMode(enabled ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);

@@ -42,6 +42,9 @@ public:
     // the rows listed so far stay until its keys are in.
     void requestQuery(const GridQuery &query);
     bool refresh();
+    // Runs the query again after rows left it: the row that moves up into
+    // the current place (or the last, at the end) becomes current.
+    void refreshKeepingRow();
 
     // Clicking a title sorts by that column, ascending then descending.
     void setTitleClickSort(bool enabled) { m_titleSort = enabled; }

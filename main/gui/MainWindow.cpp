@@ -656,7 +656,7 @@ void MainWindow::openDetailWindow(bool edit)
         details->setCurrentKey(details->model()->keyAt(target));
         return details->currentKey();
     });
-    connect(dialog.get(), &DetailRecordDialog::saved, this, [page](qint64 id) { page->showSavedDetail(id); });
+    connect(dialog.get(), &DetailRecordDialog::saved, this, [page](qint64 id) { page->selectDetail(id); });
     const qint64 linkNumber = page->currentRecord().value(QStringLiteral("f_mainid")).toLongLong();
     if (!dialog->start(edit, edit ? details->currentKey() : 0, linkNumber))
         return;
@@ -686,8 +686,8 @@ void MainWindow::openMatchWindow()
     MatchDialog dialog(m_db, houses ? RecordKind::House : RecordKind::Client, owner, m_session, this);
     dialog.setSummary(page->currentSummary());
     placeWindow(&dialog, Placement::OverActiveWindow);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (dialog.exec() == QDialog::Accepted)
+        page->selectDetail(-1);
 }
 
 void MainWindow::showMatchedRecord()
@@ -731,8 +731,12 @@ void MainWindow::deleteDetail()
     if (!confirm(DetailActions::deleteQuestion(tab, date)))
         return;
     const DetailStore::Result result = DetailStore::removeRow(m_db, table, details->currentKey());
-    if (!result.ok())
-        showMessage(result.message, MessageKind::Error);
+    if (result.ok()) {
+        page->selectDetail(-1);
+        return;
+    }
+    showMessage(result.message, MessageKind::Error);
+    // Gone elsewhere: the list shows what is there now.
     page->showSavedDetail(-1);
 }
 

@@ -7,7 +7,6 @@
 #include "ColumnMasking.h"
 #include "DataGrid.h"
 #include "Database.h"
-#include "StoredNames.h"
 #include "DisplayFormat.h"
 #include "GridLayoutStore.h"
 #include "GridModel.h"
@@ -16,6 +15,7 @@
 #include "PictureStrip.h"
 #include "RecordActions.h"
 #include "SearchValues.h"
+#include "StoredNames.h"
 #include "TreeIcons.h"
 #include "TreeLoader.h"
 #include "TreeNodeItem.h"
@@ -55,12 +55,13 @@ RecordListPage::RecordListPage(Database &db, RecordPageConfig config, QWidget *p
     : QWidget(parent), m_db(db), m_config(std::move(config))
 {
     setObjectName(m_config.objectPrefix() + QStringLiteral("Page"));
-    // A record back from the recycle bin joins the list; a match made from
-    // either side shows in the match tabs of both.
+    // A record back from the recycle bin joins the list; a detail record
+    // written or deleted shows in the detail list of its kind, on both pages
+    // for a match. The command that wrote it only picks the current row.
     connect(&m_db, &Database::dataChanged, this, [this](const DataChange &change) {
         if (change.table == m_config.table && change.what == DataChange::Restored)
             refresh();
-        else if (change.table == Table::Match)
+        else if (!change.table.isEmpty() && change.table == DetailActions::table(m_config.detailTabs.value(m_detailEntry).kind))
             refreshDetail();
     });
     m_searchPause.setSingleShot(true);
@@ -625,10 +626,7 @@ void RecordListPage::deleteCurrent()
         return;
     }
     // Keys still on their way may predate the delete: the list is read again.
-    const int row = m_grid->currentRow();
-    m_grid->refresh();
-    if (rowCount() > 0)
-        m_grid->setCurrentKey(m_grid->model()->keyAt(qBound(0, row, rowCount() - 1)));
+    m_grid->refreshKeepingRow();
 }
 
 QString RecordListPage::copyRefusal() const
@@ -674,10 +672,17 @@ void RecordListPage::showSaved(qint64 key)
 
 void RecordListPage::showSavedDetail(qint64 key)
 {
+    if (!m_detailGrids.value(m_detailEntry))
+        return;
+    refreshDetail();
+    selectDetail(key);
+}
+
+void RecordListPage::selectDetail(qint64 key)
+{
     DataGrid *grid = m_detailGrids.value(m_detailEntry);
     if (!grid)
         return;
-    refreshDetail();
     const int rows = grid->model()->rowCount();
     if (!grid->setCurrentKey(key) && rows > 0)
         grid->setCurrentKey(grid->model()->keyAt(rows - 1));

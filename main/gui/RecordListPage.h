@@ -87,9 +87,12 @@ public:
     // After a save: runs the list again and makes the saved record current,
     // or the last row when the list's filter leaves it out.
     void showSaved(qint64 key);
-    // After a detail record was saved: the detail list shown runs again with
-    // that row current, or its last row when it is not there.
+    // The detail list shown runs again with that row current, or its last
+    // row when it is not there.
     void showSavedDetail(qint64 key);
+    // The same without reading the list again, after a write whose
+    // announcement has already refreshed it.
+    void selectDetail(qint64 key);
     // The current record as this operator may see it (masked contact data),
     // as the follow-up and deal windows summarise it.
     QString currentSummary() const;

@@ -176,11 +176,7 @@ void RecycleBinPage::act(Action action)
         return;
     // The row that moves up into the gone record's place becomes current,
     // as in the live lists, rather than the first row of the bin.
-    const int row = grid->currentRow();
-    grid->refresh();
-    const int rows = grid->model()->rowCount();
-    if (rows > 0)
-        grid->setCurrentKey(grid->model()->keyAt(qBound(0, row, rows - 1)));
+    grid->refreshKeepingRow();
 }
 
 } // namespace Quellon

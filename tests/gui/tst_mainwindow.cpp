@@ -1665,6 +1665,8 @@ void TestMainWindow::matchingThreeClientsToAHouse()
     QCOMPARE(m_db->dm().queryInt("select count(*) from T_FYcltLink where F_fyID = 2"), 3);
     QCOMPARE(m_db->dm().queryInt("select count(*) from T_FYcltLink where F_memo1 = '已带看'"), 1);
     QTRY_COMPARE(matches->model()->rowCount(), 3);
+    // The list of matches ends on its last row, as after any detail save.
+    QCOMPARE(matches->currentRow(), 2);
 
     // A match row leads to its client on the client page.
     const qint64 clientLink = m_db->dm().queryInt("select F_cltID from T_FYcltLink order by F_cltCode limit 1");
