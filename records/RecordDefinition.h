@@ -60,6 +60,7 @@ struct RecordDefinition
 
     static const RecordDefinition &houses();
     static const RecordDefinition &clients();
+    static const RecordDefinition &of(RecordKind kind) { return kind == RecordKind::House ? houses() : clients(); }
 
     const EditField *field(const QString &column) const;
     // The statement giving the largest code in use.

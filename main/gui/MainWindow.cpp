@@ -3,26 +3,19 @@
 #include "AppConfig.h"
 #include "BackupService.h"
 #include "Clock.h"
-#include "ClientEditDialog.h"
 #include "CodeListWindow.h"
 #include "CodeTreeWindow.h"
 #include "ColumnChooserDialog.h"
 #include "DataGrid.h"
-#include "DealDialog.h"
 #include "DetailActions.h"
-#include "DetailStore.h"
+#include "DetailTab.h"
 #include "DisplayFormat.h"
-#include "FollowUpDialog.h"
 #include "Database.h"
 #include "GridLayoutNames.h"
 #include "GridLayoutStore.h"
 #include "GridModel.h"
-#include "HouseEditDialog.h"
 #include "LoginDialog.h"
 #include "MainActions.h"
-#include "MatchDialog.h"
-#include "MatchStore.h"
-#include "PictureActions.h"
 #include "PictureStrip.h"
 #include "Messages.h"
 #include "Permissions.h"
@@ -108,19 +101,20 @@ MainWindow::MainWindow(Database &db, AppConfig &config, QWidget *parent)
         });
         for (DataGrid *detail : page->detailGrids()) {
             connect(detail, &DataGrid::rowActivated, this, [this, page] {
-                const auto &tabs = page->config().detailTabs;
-                const DetailActions::Tab tab = tabs.value(page->detailEntry()).kind;
-                // A match row leads to the matched record: that is not an
-                // edit, so it works where the edit command is hidden.
-                if (tab == DetailActions::Tab::HouseMatches || tab == DetailActions::Tab::ClientMatches) {
-                    showMatchedRecord();
+                DetailTab *tab = page->currentDetailTab();
+                if (!tab || tab->activateEntry(this))
                     return;
-                }
                 QAction *edit = action(Command::EditDetail);
                 if (edit->isVisible() && edit->isEnabled())
                     edit->trigger();
             });
         }
+        connect(page, &RecordListPage::recordSaved, this, [this, page] {
+            m_panels.at(2)->setText(RecordDefinition::of(page->config().kind).countCaption
+                                    + QString::number(page->rowCount()));
+        });
+        connect(page, &RecordListPage::matchedRecordRequested, this,
+                [this, page](qint64 link) { showMatchedRecord(page, link); });
     }
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
     pageChanged(m_pages->currentIndex());
@@ -167,9 +161,15 @@ void MainWindow::createActions()
         CodeTreeWindow::manage(m_db, CodeTreeWindow::ManageClientType, m_session.imeName, this);
         m_clientPage->applySession(m_session);
     });
-    connect(action(Command::NewRecord), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::New); });
-    connect(action(Command::EditRecord), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::Edit); });
-    connect(action(Command::CopyRecord), &QAction::triggered, this, [this] { openEditWindow(RecordStore::Mode::Copy); });
+    const auto onListPage = [this](void (RecordListPage::*command)(RecordStore::Mode), RecordStore::Mode mode) {
+        return [this, command, mode] {
+            if (RecordListPage *page = currentListPage())
+                (page->*command)(mode);
+        };
+    };
+    connect(action(Command::NewRecord), &QAction::triggered, this, onListPage(&RecordListPage::editRecord, RecordStore::Mode::New));
+    connect(action(Command::EditRecord), &QAction::triggered, this, onListPage(&RecordListPage::editRecord, RecordStore::Mode::Edit));
+    connect(action(Command::CopyRecord), &QAction::triggered, this, onListPage(&RecordListPage::editRecord, RecordStore::Mode::Copy));
     connect(action(Command::DeleteRecord), &QAction::triggered, this, &MainWindow::deleteCurrent);
     connect(action(Command::DeleteForGood), &QAction::triggered, m_recycleBin, &Quellon::RecycleBinPage::deleteCurrentForGood);
     connect(action(Command::RestoreRecord), &QAction::triggered, m_recycleBin, &Quellon::RecycleBinPage::restoreCurrent);
@@ -198,17 +198,18 @@ void MainWindow::createActions()
         GridLayoutStore(m_db).save(layout, grid->columns());
     });
     connect(m_reminders, &Quellon::RemindersPage::closeRequested, this, [this] { m_pages->setCurrentIndex(HousePage); });
-    connect(action(Command::NewDetail), &QAction::triggered, this, [this] { openDetailWindow(false); });
-    connect(action(Command::EditDetail), &QAction::triggered, this, [this] { openDetailWindow(true); });
-    connect(action(Command::DeleteDetail), &QAction::triggered, this, &MainWindow::deleteDetail);
-    // The house page's pictures: new, open, delete and rename act on the
-    // selected tile.
-    m_pictureActions = new PictureActions(m_housePage->pictureStrip(), this);
-    connect(action(Command::RenamePicture), &QAction::triggered, this, [this] {
-        if (m_pages->currentIndex() == HousePage
-            && m_housePage->config().detailTabs.value(m_housePage->detailEntry()).kind == DetailActions::Tab::Pictures)
-            m_pictureActions->renameCurrent(this);
-    });
+    // The detail commands act on the tab shown, which knows what it holds.
+    const auto onDetailTab = [this](void (DetailTab::*command)(QWidget *)) {
+        return [this, command] {
+            RecordListPage *page = currentListPage();
+            if (DetailTab *tab = page ? page->currentDetailTab() : nullptr)
+                (tab->*command)(this);
+        };
+    };
+    connect(action(Command::NewDetail), &QAction::triggered, this, onDetailTab(&DetailTab::addEntry));
+    connect(action(Command::EditDetail), &QAction::triggered, this, onDetailTab(&DetailTab::editEntry));
+    connect(action(Command::DeleteDetail), &QAction::triggered, this, onDetailTab(&DetailTab::removeEntry));
+    connect(action(Command::RenamePicture), &QAction::triggered, this, onDetailTab(&DetailTab::renameEntry));
     connect(action(Command::SortRecords), &QAction::triggered, this, &MainWindow::sortCurrentGrid);
     connect(action(Command::ChooseColumns), &QAction::triggered, this, &MainWindow::chooseCurrentColumns);
     connect(action(Command::SaveLayout), &QAction::triggered, this, &MainWindow::saveCurrentLayout);
@@ -562,182 +563,18 @@ void MainWindow::saveCurrentLayout()
     GridLayoutStore(m_db).save(page->config().gridLayout, page->grid()->columns());
 }
 
-void MainWindow::openEditWindow(RecordStore::Mode mode)
+void MainWindow::showMatchedRecord(RecordListPage *from, qint64 linkNumber)
 {
-    RecordListPage *page = currentListPage();
-    if (!page)
-        return;
-    if (mode == RecordStore::Mode::Copy) {
-        const QString refusal = page->copyRefusal();
-        if (!refusal.isEmpty()) {
-            showMessage(refusal, MessageKind::Information);
-            return;
-        }
-    } else if (mode == RecordStore::Mode::Edit && page->currentKey() < 1) {
-        return;
-    }
-    std::unique_ptr<RecordEditDialog> dialog;
-    if (page == m_housePage)
-        dialog = std::make_unique<HouseEditDialog>(m_db, m_session, this);
-    else
-        dialog = std::make_unique<ClientEditDialog>(m_db, m_session, this);
-    dialog->setNavigator([page](RecordEditDialog::Step step) {
-        return page->moveCurrent(RecordListPage::Move(int(step)));
-    });
-    const QString countCaption = page == m_housePage ? RecordDefinition::houses().countCaption
-                                                     : RecordDefinition::clients().countCaption;
-    connect(dialog.get(), &RecordEditDialog::saved, this, [this, page, countCaption](qint64 id) {
-        page->showSaved(id);
-        m_panels.at(2)->setText(countCaption + QString::number(page->rowCount()));
-    });
-    if (!dialog->start(mode, page->currentKey()))
-        return;
-    placeWindow(dialog.get(), Placement::OverActiveWindow);
-    dialog->exec();
-}
-
-void MainWindow::openDetailWindow(bool edit)
-{
-    RecordListPage *page = currentListPage();
-    if (!page)
-        return;
-    const int entry = page->detailEntry();
-    const auto &tabs = page->config().detailTabs;
-    if (entry < 0 || entry >= tabs.size())
-        return;
-    const DetailActions::Tab tab = tabs.at(entry).kind;
-    if (tab == DetailActions::Tab::HouseMatches || tab == DetailActions::Tab::ClientMatches) {
-        if (edit)
-            showMatchedRecord();
-        else
-            openMatchWindow();
-        return;
-    }
-    if (tab == DetailActions::Tab::Pictures) {
-        if (edit) {
-            m_pictureActions->openViewer(this);
-        } else if (page->rowCount() == 0 || page->currentKey() < 1) {
-            showMessage(DetailActions::emptyOwnerMessage(tab), MessageKind::Information);
-            page->grid()->view()->setFocus();
-        } else {
-            m_pictureActions->addFromFile(this, page->currentRecord().value(QStringLiteral("f_mainid")).toLongLong());
-        }
-        return;
-    }
-    if (tab != DetailActions::Tab::HouseFollowUps && tab != DetailActions::Tab::ClientFollowUps
-        && tab != DetailActions::Tab::HouseDeals)
-        return;
-    DataGrid *details = page->currentDetailGrid();
-    if (!edit && (page->rowCount() == 0 || page->currentKey() < 1)) {
-        showMessage(DetailActions::emptyOwnerMessage(tab), MessageKind::Information);
-        page->grid()->view()->setFocus();
-        return;
-    }
-    if (edit && (!details || details->model()->rowCount() == 0 || details->currentKey() < 1)) {
-        showMessage(DetailActions::emptyListMessage(tab), MessageKind::Error);
-        return;
-    }
-    std::unique_ptr<DetailRecordDialog> dialog;
-    if (tab == DetailActions::Tab::HouseDeals)
-        dialog = std::make_unique<DealDialog>(m_db, m_session, this);
-    else
-        dialog = std::make_unique<FollowUpDialog>(
-            m_db, tab == DetailActions::Tab::HouseFollowUps ? RecordKind::House : RecordKind::Client, m_session, this);
-    dialog->setSummary(page->currentSummary());
-    dialog->setNavigator([details](DetailRecordDialog::Step step) {
-        const int rows = details->model()->rowCount();
-        if (rows == 0)
-            return qint64(-1);
-        const int row = details->currentRow();
-        const int target = step == DetailRecordDialog::Step::First  ? 0
-                           : step == DetailRecordDialog::Step::Prior ? qMax(0, row - 1)
-                           : step == DetailRecordDialog::Step::Next  ? qMin(rows - 1, row + 1)
-                                                                     : rows - 1;
-        details->setCurrentKey(details->model()->keyAt(target));
-        return details->currentKey();
-    });
-    connect(dialog.get(), &DetailRecordDialog::saved, this, [page](qint64 id) { page->selectDetail(id); });
-    const qint64 linkNumber = page->currentRecord().value(QStringLiteral("f_mainid")).toLongLong();
-    if (!dialog->start(edit, edit ? details->currentKey() : 0, linkNumber))
-        return;
-    placeWindow(dialog.get(), Placement::OverActiveWindow);
-    dialog->exec();
-}
-
-void MainWindow::openMatchWindow()
-{
-    RecordListPage *page = currentListPage();
-    if (!page)
-        return;
-    const bool houses = page == m_housePage;
-    const DetailActions::Tab tab = houses ? DetailActions::Tab::HouseMatches : DetailActions::Tab::ClientMatches;
-    if (page->rowCount() == 0 || page->currentKey() < 1) {
-        showMessage(DetailActions::emptyOwnerMessage(tab), MessageKind::Information);
-        page->grid()->view()->setFocus();
-        return;
-    }
-    const QVariantMap owner = page->currentRecord();
-    if (owner.value(QStringLiteral("f_mainid")).toLongLong() < 1) {
-        showMessage(QStringLiteral("当前%1没有内部编号（可能是早期导入的资料），不能匹配。请先在“修改”中把该%1保存一次。")
-                        .arg(houses ? QStringLiteral("房源") : QStringLiteral("客户")),
-                    MessageKind::Information);
-        return;
-    }
-    MatchDialog dialog(m_db, houses ? RecordKind::House : RecordKind::Client, owner, m_session, this);
-    dialog.setSummary(page->currentSummary());
-    placeWindow(&dialog, Placement::OverActiveWindow);
-    if (dialog.exec() == QDialog::Accepted)
-        page->selectDetail(-1);
-}
-
-void MainWindow::showMatchedRecord()
-{
-    RecordListPage *page = currentListPage();
-    DataGrid *details = page ? page->currentDetailGrid() : nullptr;
-    if (!details || details->model()->rowCount() == 0 || details->currentKey() < 1)
-        return;
-    const bool houses = page == m_housePage;
-    const QVariantMap match = MatchStore(m_db).record(Table::Match, details->currentKey());
-    const qint64 link = match.value(houses ? QStringLiteral("f_cltid") : QStringLiteral("f_fyid")).toLongLong();
-    RecordListPage *other = houses ? m_clientPage : m_housePage;
+    RecordListPage *other = from == m_housePage ? m_clientPage : m_housePage;
     other->refresh();
-    if (link > 0) {
-        const qint64 id = m_db.queryInt(SqlFragment(QStringLiteral("select F_ID from %1 where F_mainID = ?")
-                                                        .arg(other->config().table),
-                                                    {link}));
+    if (linkNumber > 0) {
+        const qint64 id = m_db.queryInt(SqlFragment(QStringLiteral("select F_ID from %1 where %2 = ?")
+                                                        .arg(other->config().table, Column::LinkNumber),
+                                                    {linkNumber}));
         if (id > 0)
             other->grid()->setCurrentKey(id);
     }
-    m_pages->setCurrentIndex(houses ? ClientPage : HousePage);
-}
-
-void MainWindow::deleteDetail()
-{
-    RecordListPage *page = currentListPage();
-    if (page && page->pictureStrip() && page->detailEntry() >= 0
-        && page->config().detailTabs.value(page->detailEntry()).kind == DetailActions::Tab::Pictures) {
-        m_pictureActions->deleteCurrent(this);
-        return;
-    }
-    DataGrid *details = page ? page->currentDetailGrid() : nullptr;
-    if (!details || details->model()->rowCount() == 0 || details->currentKey() < 1)
-        return;
-    const DetailActions::Tab tab = page->config().detailTabs.at(page->detailEntry()).kind;
-    const QString table = DetailActions::table(tab);
-    if (table.isEmpty())
-        return;
-    const int dateColumn = details->model()->columnOfField(DetailActions::dateColumn(tab));
-    const QString date = DisplayFormat::format(details->model()->value(details->currentRow(), dateColumn), QString());
-    if (!confirm(DetailActions::deleteQuestion(tab, date)))
-        return;
-    const DetailStore::Result result = DetailStore::removeRow(m_db, table, details->currentKey());
-    if (result.ok()) {
-        page->selectDetail(-1);
-        return;
-    }
-    showMessage(result.message, MessageKind::Error);
-    // Gone elsewhere: the list shows what is there now.
-    page->showSavedDetail(-1);
+    m_pages->setCurrentIndex(other == m_clientPage ? ClientPage : HousePage);
 }
 
 void MainWindow::deleteCurrent()

@@ -21,7 +21,6 @@ namespace Quellon {
 class AppConfig;
 class DataGrid;
 class Database;
-class PictureActions;
 class RecordListPage;
 class RecycleBinPage;
 class RemindersPage;
@@ -84,15 +83,10 @@ private:
     void sortCurrentGrid();
     void chooseCurrentColumns();
     void saveCurrentLayout();
-    // New, edit or copy of the current page's record in its edit window.
-    void openEditWindow(RecordStore::Mode mode);
     void deleteCurrent();
-    // The detail commands on the follow-up and deal tabs.
-    void openDetailWindow(bool edit);
-    void deleteDetail();
-    void openMatchWindow();
-    // The record of the other side that the current match row names, on its page.
-    void showMatchedRecord();
+    // The record of the other side that a match entry of from names, on its
+    // page.
+    void showMatchedRecord(RecordListPage *from, qint64 linkNumber);
     void startTool(const QStringList &programs, const QString &missing);
     void openBesideProgram(const QString &fileName);
     void tick();
@@ -106,7 +100,6 @@ private:
     RecordListPage *m_clientPage;
     Quellon::RecycleBinPage *m_recycleBin;
     Quellon::RemindersPage *m_reminders;
-    PictureActions *m_pictureActions = nullptr;
     QToolBar *m_toolBar;
     QMenu *m_houseOutputMenu = nullptr;
     QMenu *m_clientOutputMenu = nullptr;

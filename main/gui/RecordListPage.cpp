@@ -14,12 +14,14 @@
 #include "Messages.h"
 #include "PictureStrip.h"
 #include "RecordActions.h"
+#include "RecordEditDialog.h"
 #include "SearchValues.h"
 #include "StoredNames.h"
 #include "TreeIcons.h"
 #include "TreeLoader.h"
 #include "TreeNodeItem.h"
 #include "TreePath.h"
+#include "WindowPlacement.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -32,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSplitter>
 #include <QSqlQuery>
@@ -39,6 +42,7 @@
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -55,14 +59,18 @@ RecordListPage::RecordListPage(Database &db, RecordPageConfig config, QWidget *p
     : QWidget(parent), m_db(db), m_config(std::move(config))
 {
     setObjectName(m_config.objectPrefix() + QStringLiteral("Page"));
-    // A record back from the recycle bin joins the list; a detail record
+    // Writes elsewhere (a record back from the recycle bin, and whatever
+    // else changes this table) show in the list at once; a detail record
     // written or deleted shows in the detail list of its kind, on both pages
-    // for a match. The command that wrote it only picks the current row.
+    // for a match. The page's own commands show their writes themselves.
     connect(&m_db, &Database::dataChanged, this, [this](const DataChange &change) {
-        if (change.table == m_config.table && change.what == DataChange::Restored)
-            refresh();
-        else if (!change.table.isEmpty() && change.table == DetailActions::table(m_config.detailTabs.value(m_detailEntry).kind))
+        if (change.table == m_config.table) {
+            if (!m_writing)
+                showChangedRecords(change);
+        } else if (!change.table.isEmpty()
+                   && change.table == DetailActions::table(m_config.detailTabs.value(m_detailEntry).kind)) {
             refreshDetail();
+        }
     });
     m_searchPause.setSingleShot(true);
     m_searchPause.setInterval(SearchPauseMs);
@@ -279,6 +287,11 @@ QWidget *RecordListPage::buildDetailArea()
             m_pictureStrip->setObjectName(m_config.objectPrefix() + QStringLiteral("PictureStrip"));
             m_pictureEntry = i;
             m_detailStack->addWidget(withToolBar(i, m_pictureStrip));
+        }
+        if (DetailTab *detail = DetailTab::create(tab.kind, m_db, *this, m_detailGrids.value(i),
+                                                  i == m_pictureEntry ? m_pictureStrip : nullptr, this)) {
+            m_detailTabs.insert(i, detail);
+            connect(detail, &DetailTab::matchedRecordRequested, this, &RecordListPage::matchedRecordRequested);
         }
     }
     // The first entry is chosen from the start, as its tab is the one shown.
@@ -613,8 +626,11 @@ void RecordListPage::deleteCurrent()
     const QString name = m_current.value(m_config.nameColumn.toLower()).toString();
     if (!confirm(actions.deleteQuestion(name)))
         return;
-    if (!actions.moveToRecycleBin(m_db, key))
-        return;
+    {
+        const QScopedValueRollback<bool> writing(m_writing, true);
+        if (!actions.moveToRecycleBin(m_db, key))
+            return;
+    }
     // The record has left what the list selects: its row goes, and the row
     // that moves up into its place (or the one above, at the end) becomes
     // current, without reading the keys of the whole list again.
@@ -670,22 +686,49 @@ void RecordListPage::showSaved(qint64 key)
     currentChanged(currentKey());
 }
 
-void RecordListPage::showSavedDetail(qint64 key)
+void RecordListPage::showChangedRecords(const DataChange &change)
 {
-    if (!m_detailGrids.value(m_detailEntry))
-        return;
-    refreshDetail();
-    selectDetail(key);
+    // The user's place is kept: the same record where it is still listed,
+    // else the row that moved into its place.
+    const qint64 key = currentKey();
+    const int row = m_grid->currentRow();
+    m_grid->refresh();
+    const int rows = rowCount();
+    if (!m_grid->setCurrentKey(key) && rows > 0)
+        m_grid->setCurrentKey(m_grid->model()->keyAt(qBound(0, row, rows - 1)));
+    // The record shown may be the one that changed: its fields and details
+    // are read again.
+    if (currentKey() == key && (change.ids.isEmpty() || change.ids.contains(key)))
+        currentChanged(key);
 }
 
-void RecordListPage::selectDetail(qint64 key)
+void RecordListPage::focusList()
 {
-    DataGrid *grid = m_detailGrids.value(m_detailEntry);
-    if (!grid)
+    m_grid->view()->setFocus();
+}
+
+void RecordListPage::editRecord(RecordStore::Mode mode)
+{
+    if (mode == RecordStore::Mode::Copy) {
+        const QString refusal = copyRefusal();
+        if (!refusal.isEmpty()) {
+            showMessage(refusal, MessageKind::Information);
+            return;
+        }
+    } else if (mode == RecordStore::Mode::Edit && currentKey() < 1) {
         return;
-    const int rows = grid->model()->rowCount();
-    if (!grid->setCurrentKey(key) && rows > 0)
-        grid->setCurrentKey(grid->model()->keyAt(rows - 1));
+    }
+    const std::unique_ptr<RecordEditDialog> dialog = RecordEditDialog::create(m_config.kind, m_db, m_session, this);
+    dialog->setNavigator([this](RecordEditDialog::Step step) { return moveCurrent(Move(int(step))); });
+    connect(dialog.get(), &RecordEditDialog::saved, this, [this](qint64 id) {
+        showSaved(id);
+        emit recordSaved();
+    });
+    if (!dialog->start(mode, currentKey()))
+        return;
+    placeWindow(dialog.get(), Placement::OverActiveWindow);
+    const QScopedValueRollback<bool> writing(m_writing, true);
+    dialog->exec();
 }
 
 QString RecordListPage::currentSummary() const

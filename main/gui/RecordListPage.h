@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DetailTab.h"
 #include "LoginSession.h"
+#include "RecordStore.h"
 #include "RecordPageConfig.h"
 
 #include <QHash>
@@ -24,6 +26,7 @@ class QTreeWidgetItem;
 namespace Quellon {
 
 class DataGrid;
+struct DataChange;
 class Database;
 class PictureStrip;
 
@@ -32,7 +35,7 @@ class PictureStrip;
 // details below. What differs between the two comes from its configuration;
 // which rows are listed comes from the list query classes, the page only
 // wires controls to them.
-class RecordListPage : public QWidget
+class RecordListPage : public QWidget, public DetailOwner
 {
     Q_OBJECT
 public:
@@ -46,6 +49,9 @@ public:
     int detailEntry() const { return m_detailEntry; }
     // The house's pictures, on the picture tab; null on the client page.
     PictureStrip *pictureStrip() const { return m_pictureStrip; }
+    // The detail tab shown with its new, edit and delete; null on a tab of
+    // fields.
+    DetailTab *currentDetailTab() const { return m_detailTabs.value(m_detailEntry); }
     // The tool bar above a detail entry's grid or pictures, for the window
     // to put its detail commands on; null on a tab of fields.
     QToolBar *detailToolBar(int entry) const { return m_detailToolBars.value(entry); }
@@ -70,9 +76,16 @@ public:
     void setTreeShown(bool shown);
 
     // The current record's stored values (unmasked), empty when none.
-    QVariantMap currentRecord() const { return m_current; }
+    QVariantMap currentRecord() const override { return m_current; }
+    bool hasCurrentRecord() const override { return rowCount() > 0 && currentKey() >= 1; }
+    const LoginSession &session() const override { return m_session; }
+    void focusList() override;
     qint64 currentKey() const;
     int rowCount() const;
+
+    // "新增", "修改" or "复制" of a house or client in its edit window; a
+    // save shows the record in the list.
+    void editRecord(RecordStore::Mode mode);
 
     // Moves the current record to the recycle bin after the ownership check
     // and the question.
@@ -87,15 +100,9 @@ public:
     // After a save: runs the list again and makes the saved record current,
     // or the last row when the list's filter leaves it out.
     void showSaved(qint64 key);
-    // The detail list shown runs again with that row current, or its last
-    // row when it is not there.
-    void showSavedDetail(qint64 key);
-    // The same without reading the list again, after a write whose
-    // announcement has already refreshed it.
-    void selectDetail(qint64 key);
     // The current record as this operator may see it (masked contact data),
     // as the follow-up and deal windows summarise it.
-    QString currentSummary() const;
+    QString currentSummary() const override;
 
     // For tests: the controls of the search bar and the tree.
     QComboBox *fieldCombo() const { return m_fieldCombo; }
@@ -115,6 +122,10 @@ signals:
     // A row was double-clicked or Enter pressed on it.
     void editRequested();
     void rowCountChanged(int rows);
+    // The edit window saved a record, now shown in the list.
+    void recordSaved();
+    // A match entry leads to the matched record on the other page.
+    void matchedRecordRequested(qint64 linkNumber);
     // An advanced query ran on the list.
     void advancedQueryRun(int rows);
     // The advanced-search button was released: the ordinary list is back.
@@ -133,6 +144,7 @@ private:
     void currentChanged(qint64 key);
     void showDetailEntry(int entry);
     void refreshDetail();
+    void showChangedRecords(const DataChange &change);
     void loadCurrentRecord(qint64 key);
     QString shownValue(const QString &column) const;
     ListSearch searchState() const;
@@ -157,6 +169,7 @@ private:
     QStackedWidget *m_detailStack;
     QHash<int, DataGrid *> m_detailGrids;            // by detail entry
     QHash<int, QToolBar *> m_detailToolBars;         // by detail entry
+    QHash<int, DetailTab *> m_detailTabs;            // by detail entry
     QList<QWidget *> m_fieldTabs;
     QHash<QString, QWidget *> m_fieldEditors;        // by column, lower case
     QTimer m_searchPause;
@@ -165,6 +178,7 @@ private:
     PictureStrip *m_pictureStrip = nullptr;
     int m_pictureEntry = -1;
     bool m_filling = false;
+    bool m_writing = false; // a command of this page is writing its table
 };
 
 } // namespace Quellon

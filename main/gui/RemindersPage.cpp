@@ -7,6 +7,7 @@
 #include "GridLayoutNames.h"
 #include "GridLayoutStore.h"
 #include "GridModel.h"
+#include "StoredNames.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -42,6 +43,18 @@ RemindersPage::RemindersPage(Database &db, AppConfig &config, QWidget *parent)
     : QWidget(parent), m_db(db), m_config(config)
 {
     setObjectName(QStringLiteral("remindersPage"));
+    // A reminder set, changed or deleted, or its house or client moved to or
+    // from the recycle bin, changes what is due: the lists follow when shown.
+    connect(&m_db, &Database::dataChanged, this, [this](const DataChange &change) {
+        static const QStringList affecting = {Table::HouseFollowUp, Table::HouseDeal, Table::ClientFollowUp,
+                                              Table::House, Table::Client};
+        if (!affecting.contains(change.table))
+            return;
+        if (isVisible())
+            refresh();
+        else
+            m_stale = true;
+    });
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("remindersTabs"));
 
@@ -170,10 +183,18 @@ void RemindersPage::loadLayouts()
     }
 }
 
+void RemindersPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        refresh();
+}
+
 void RemindersPage::refresh()
 {
     if (!m_session.isValid())
         return;
+    m_stale = false;
     // Built afresh rather than run again: a program left open overnight
     // lists the new day's reminders.
     for (ReminderQueries::Kind kind : ReminderQueries::kinds())

@@ -60,6 +60,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     DataGrid *addGrid(ReminderQueries::Kind kind, const QString &objectName);
@@ -79,6 +80,7 @@ private:
     QPushButton *m_reportButton = nullptr;
     QPushButton *m_closeButton = nullptr;
     QCheckBox *m_startupBox = nullptr;
+    bool m_stale = false; // a change came while the page was hidden
 };
 
 } // namespace Quellon

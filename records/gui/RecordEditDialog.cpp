@@ -1,12 +1,14 @@
 #include "RecordEditDialog.h"
 
 #include "CheckListPickerDialog.h"
+#include "ClientEditDialog.h"
 #include "Clock.h"
 #include "CodeListCache.h"
 #include "CodeTreeWindow.h"
 #include "Database.h"
 #include "EditButtonBar.h"
 #include "EnterMovesFocus.h"
+#include "HouseEditDialog.h"
 #include "ImeRule.h"
 #include "Messages.h"
 #include "NumberEdit.h"
@@ -31,6 +33,14 @@
 #include <QToolButton>
 
 namespace Quellon {
+
+std::unique_ptr<RecordEditDialog> RecordEditDialog::create(RecordKind kind, Database &db, const LoginSession &session,
+                                                           QWidget *parent)
+{
+    if (kind == RecordKind::House)
+        return std::make_unique<HouseEditDialog>(db, session, parent);
+    return std::make_unique<ClientEditDialog>(db, session, parent);
+}
 
 RecordEditDialog::RecordEditDialog(Database &db, const RecordDefinition &definition, const LoginSession &session,
                                    QWidget *parent)

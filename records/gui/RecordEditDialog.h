@@ -2,12 +2,14 @@
 
 #include "EditRecord.h"
 #include "LoginSession.h"
+#include "RecordKind.h"
 #include "RecordStore.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHash>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -45,6 +47,9 @@ public:
 
     RecordEditDialog(Database &db, const RecordDefinition &definition, const LoginSession &session,
                      QWidget *parent = nullptr);
+    // The house or the client window.
+    static std::unique_ptr<RecordEditDialog> create(RecordKind kind, Database &db, const LoginSession &session,
+                                                    QWidget *parent);
 
     void setNavigator(Navigator navigator) { m_navigator = std::move(navigator); }
     // Prepares the window for a mode; edit and copy read the record with

@@ -19,6 +19,7 @@
 #include "RecordEditDialog.h"
 #include "RecordListPage.h"
 #include "GridCodes.h"
+#include "StoredNames.h"
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "TreePath.h"
@@ -180,6 +181,7 @@ private slots:
     void matchWindowKeepsItsLayout_data();
     void matchWindowKeepsItsLayout();
     void recycleBinRestoresAndDeletesForGood();
+    void pagesFollowWritesElsewhere();
     void opensOnDueRemindersWhenSet_data();
     void opensOnDueRemindersWhenSet();
     void editWindowsSaveAndListTheRow_data();
@@ -1800,6 +1802,50 @@ void TestMainWindow::recycleBinRestoresAndDeletesForGood()
     // Off the recycle bin its commands do nothing.
     STEP(showPage(MainWindow::HousePage));
     QVERIFY(!m_window->action(Command::DeleteForGood)->isEnabled() && !m_window->action(Command::RestoreRecord)->isEnabled());
+}
+
+// Writes the pages did not make themselves (another window, later an
+// import or a clearing) reach them through the data layer's announcements.
+void TestMainWindow::pagesFollowWritesElsewhere()
+{
+    Clock::setFixed(QDateTime(QDate(2026, 5, 2), QTime(8, 30)));
+    STEP(logIn(Admin));
+    const QString second = houses({2}).first();
+    STEP(clickRow(QStringLiteral("house"), second));
+    RecordListPage *page = m_window->housePage();
+    const qint64 current = page->currentKey();
+    const int rows = page->rowCount();
+    Database &db = m_db->dm();
+
+    // The current house renamed elsewhere: same row, its fields read again.
+    QVERIFY(db.execute(SqlFragment(QStringLiteral("update House set F_name = ? where F_ID = ?"), {QStringLiteral("翠苑新村"), current})));
+    db.announce({Table::House, DataChange::Saved, {current}});
+    QCOMPARE(page->currentKey(), current);
+    QCOMPARE(page->currentRecord().value(QStringLiteral("f_name")).toString(), QStringLiteral("翠苑新村"));
+
+    // A house added elsewhere joins the list; the user's row stays current.
+    QVERIFY(db.execute(SqlFragment(QStringLiteral("insert into House(F_mainID,F_code,F_name,F_flag) values(?,?,?,0)"),
+                                   {70, QStringLiteral("00000000"), QStringLiteral("新盘")})));
+    db.announce({Table::House, DataChange::Saved, {}});
+    QTRY_COMPARE(page->rowCount(), rows + 1);
+    QCOMPARE(page->currentKey(), current);
+
+    // The current house gone elsewhere: the row that moved up is current.
+    QVERIFY(db.execute(SqlFragment(QStringLiteral("update House set F_flag = 2 where F_ID = ?"), {current})));
+    db.announce({Table::House, DataChange::Recycled, {current}});
+    QTRY_COMPARE(page->rowCount(), rows);
+    QVERIFY(page->currentKey() != current && page->currentKey() > 0);
+    QCOMPARE(page->currentRecord().value(QStringLiteral("f_id")).toLongLong(), page->currentKey());
+
+    // A reminder due today written while the reminders page is hidden is
+    // listed when it is shown.
+    DataGrid *due = m_window->remindersPage()->grid(ReminderQueries::HouseFollowUps);
+    QCOMPARE(due->model()->rowCount(), 0);
+    QVERIFY(db.execute(QStringLiteral("insert into T_gjREC (F_mainID, F_GJdate, F_SJdate, F_awokeDate) "
+                                      "values (1, '2026-05-01', '2026-05-02', '2026-05-03')")));
+    db.announce({Table::HouseFollowUp, DataChange::Saved, {}});
+    STEP(showPage(MainWindow::RemindersPage));
+    QTRY_COMPARE(due->model()->rowCount(), 1);
 }
 
 void TestMainWindow::opensOnDueRemindersWhenSet_data()
