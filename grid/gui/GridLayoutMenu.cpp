@@ -22,10 +22,13 @@ void add(QTableView &view, Database &db, const QString &layout, std::function<Gr
     QObject::connect(chooseColumns, &QAction::triggered, &view, [&view, setVisible] {
         ColumnChooserDialog::chooseFields(view, setVisible, view.window());
     });
-    QObject::connect(saveLayout, &QAction::triggered, &view, [&db, layout, shownColumns] {
-        if (confirm(QStringLiteral("真的要保存当前网格设置吗？")))
-            GridLayoutStore(db).save(layout, shownColumns());
-    });
+    QObject::connect(saveLayout, &QAction::triggered, &view,
+                     [&db, layout, shownColumns] { saveAfterQuestion(db, layout, shownColumns()); });
+}
+
+bool saveAfterQuestion(Database &db, const QString &layout, const GridColumns &columns)
+{
+    return confirm(QStringLiteral("真的要保存当前网格设置吗？")) && GridLayoutStore(db).save(layout, columns);
 }
 
 void add(DataGrid &grid, Database &db, const QString &layout)

@@ -25,5 +25,9 @@ void add(QTableView &view, Database &db, const QString &layout, std::function<Gr
          ColumnChooserDialog::SetVisible setVisible);
 void add(DataGrid &grid, Database &db, const QString &layout);
 
+// "保存当前网格" of any grid: asks, then stores the columns under the layout
+// name. True when they were stored.
+bool saveAfterQuestion(Database &db, const QString &layout, const GridColumns &columns);
+
 } // namespace GridLayoutMenu
 } // namespace Quellon

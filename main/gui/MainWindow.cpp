@@ -12,7 +12,7 @@
 #include "DisplayFormat.h"
 #include "Database.h"
 #include "GridLayoutNames.h"
-#include "GridLayoutStore.h"
+#include "GridLayoutMenu.h"
 #include "GridModel.h"
 #include "LoginDialog.h"
 #include "MainActions.h"
@@ -173,30 +173,54 @@ void MainWindow::createActions()
     connect(action(Command::DeleteRecord), &QAction::triggered, this, &MainWindow::deleteCurrent);
     connect(action(Command::DeleteForGood), &QAction::triggered, m_recycleBin, &Quellon::RecycleBinPage::deleteCurrentForGood);
     connect(action(Command::RestoreRecord), &QAction::triggered, m_recycleBin, &Quellon::RecycleBinPage::restoreCurrent);
-    // Sort, columns and layout of the recycle bin's and the reminders' grids.
-    const auto otherGrid = [this]() -> DataGrid * {
-        if (m_pages->currentIndex() == RecycleBinPage)
-            return m_recycleBin->currentGrid();
-        if (m_pages->currentIndex() == RemindersPage)
-            return m_reminders->currentGrid();
-        return nullptr;
+    // Sort, columns and layout: of the list, of the detail grid shown, and
+    // of the recycle bin's and the reminders' grids. Each trio finds its grid
+    // and the layout name that grid is saved under.
+    struct GridCommands
+    {
+        Command sort, chooseColumns, saveLayout;
+        std::function<QPair<DataGrid *, QString>()> shown;
     };
-    connect(action(Command::SortBin), &QAction::triggered, this, [this, otherGrid] {
-        if (DataGrid *grid = otherGrid())
-            SortDialog::sortGrid(*grid, this);
-    });
-    connect(action(Command::ChooseBinColumns), &QAction::triggered, this, [this, otherGrid] {
-        if (DataGrid *grid = otherGrid())
-            ColumnChooserDialog::chooseFields(*grid, this);
-    });
-    connect(action(Command::SaveBinLayout), &QAction::triggered, this, [this, otherGrid] {
-        DataGrid *grid = otherGrid();
-        if (!grid || !confirm(QStringLiteral("真的要保存当前网格设置吗？")))
-            return;
-        const QString layout = m_pages->currentIndex() == RecycleBinPage ? m_recycleBin->currentLayoutName()
-                                                                         : m_reminders->layoutNameOf(grid);
-        GridLayoutStore(m_db).save(layout, grid->columns());
-    });
+    const QList<GridCommands> gridCommands = {
+        {Command::SortRecords, Command::ChooseColumns, Command::SaveLayout,
+         [this]() -> QPair<DataGrid *, QString> {
+             RecordListPage *page = currentListPage();
+             return page ? qMakePair(page->grid(), page->config().gridLayout) : qMakePair(nullptr, QString());
+         }},
+        {Command::SortDetails, Command::ChooseDetailColumns, Command::SaveDetailLayout,
+         [this]() -> QPair<DataGrid *, QString> {
+             RecordListPage *page = currentListPage();
+             DataGrid *grid = page ? page->currentDetailGrid() : nullptr;
+             return grid ? qMakePair(grid, page->config().detailTabs.at(page->detailEntry()).gridLayout)
+                         : qMakePair(nullptr, QString());
+         }},
+        {Command::SortBin, Command::ChooseBinColumns, Command::SaveBinLayout,
+         [this]() -> QPair<DataGrid *, QString> {
+             if (m_pages->currentIndex() == RecycleBinPage)
+                 return {m_recycleBin->currentGrid(), m_recycleBin->currentLayoutName()};
+             if (m_pages->currentIndex() == RemindersPage) {
+                 DataGrid *grid = m_reminders->currentGrid();
+                 return {grid, m_reminders->layoutNameOf(grid)};
+             }
+             return {nullptr, QString()};
+         }},
+    };
+    for (const GridCommands &commands : gridCommands) {
+        const auto shown = commands.shown;
+        connect(action(commands.sort), &QAction::triggered, this, [this, shown] {
+            if (DataGrid *grid = shown().first)
+                SortDialog::sortGrid(*grid, this);
+        });
+        connect(action(commands.chooseColumns), &QAction::triggered, this, [this, shown] {
+            if (DataGrid *grid = shown().first)
+                ColumnChooserDialog::chooseFields(*grid, this);
+        });
+        connect(action(commands.saveLayout), &QAction::triggered, this, [this, shown] {
+            const auto [grid, layout] = shown();
+            if (grid)
+                GridLayoutMenu::saveAfterQuestion(m_db, layout, grid->columns());
+        });
+    }
     connect(m_reminders, &Quellon::RemindersPage::closeRequested, this, [this] { m_pages->setCurrentIndex(HousePage); });
     // The detail commands act on the tab shown, which knows what it holds.
     const auto onDetailTab = [this](void (DetailTab::*command)(QWidget *)) {
@@ -210,24 +234,6 @@ void MainWindow::createActions()
     connect(action(Command::EditDetail), &QAction::triggered, this, onDetailTab(&DetailTab::editEntry));
     connect(action(Command::DeleteDetail), &QAction::triggered, this, onDetailTab(&DetailTab::removeEntry));
     connect(action(Command::RenamePicture), &QAction::triggered, this, onDetailTab(&DetailTab::renameEntry));
-    connect(action(Command::SortRecords), &QAction::triggered, this, &MainWindow::sortCurrentGrid);
-    connect(action(Command::ChooseColumns), &QAction::triggered, this, &MainWindow::chooseCurrentColumns);
-    connect(action(Command::SaveLayout), &QAction::triggered, this, &MainWindow::saveCurrentLayout);
-    connect(action(Command::SortDetails), &QAction::triggered, this, [this] {
-        if (DataGrid *grid = currentListPage() ? currentListPage()->currentDetailGrid() : nullptr)
-            SortDialog::sortGrid(*grid, this);
-    });
-    connect(action(Command::ChooseDetailColumns), &QAction::triggered, this, [this] {
-        if (DataGrid *grid = currentListPage() ? currentListPage()->currentDetailGrid() : nullptr)
-            ColumnChooserDialog::chooseFields(*grid, this);
-    });
-    connect(action(Command::SaveDetailLayout), &QAction::triggered, this, [this] {
-        RecordListPage *page = currentListPage();
-        DataGrid *grid = page ? page->currentDetailGrid() : nullptr;
-        if (!grid || !confirm(QStringLiteral("真的要保存当前网格设置吗？")))
-            return;
-        GridLayoutStore(m_db).save(page->config().detailTabs.at(page->detailEntry()).gridLayout, grid->columns());
-    });
 }
 
 QMenu *MainWindow::addMenu(const QString &caption, const QString &objectName)
@@ -475,12 +481,6 @@ RecordListPage *MainWindow::currentListPage() const
     }
 }
 
-DataGrid *MainWindow::currentGrid() const
-{
-    RecordListPage *page = currentListPage();
-    return page ? page->grid() : nullptr;
-}
-
 void MainWindow::pageChanged(int page)
 {
     const bool listPage = page == HousePage || page == ClientPage;
@@ -541,26 +541,6 @@ void MainWindow::changeOperator(bool fromToolBar)
         applyLogin(login.session());
     else if (fromToolBar)
         m_housePage->refresh();
-}
-
-void MainWindow::sortCurrentGrid()
-{
-    if (DataGrid *grid = currentGrid())
-        SortDialog::sortGrid(*grid, this);
-}
-
-void MainWindow::chooseCurrentColumns()
-{
-    if (DataGrid *grid = currentGrid())
-        ColumnChooserDialog::chooseFields(*grid, this);
-}
-
-void MainWindow::saveCurrentLayout()
-{
-    RecordListPage *page = currentListPage();
-    if (!page || !confirm(QStringLiteral("真的要保存当前网格设置吗？")))
-        return;
-    GridLayoutStore(m_db).save(page->config().gridLayout, page->grid()->columns());
 }
 
 void MainWindow::showMatchedRecord(RecordListPage *from, qint64 linkNumber)

@@ -75,14 +75,9 @@ private:
     void pageChanged(int page);
     void updateEditAction();
     RecordListPage *currentListPage() const;
-    DataGrid *currentGrid() const;
-    QString currentLayoutName() const;
 
     void changeOperator(bool fromToolBar);
     void runAutomaticBackup();
-    void sortCurrentGrid();
-    void chooseCurrentColumns();
-    void saveCurrentLayout();
     void deleteCurrent();
     // The record of the other side that a match entry of from names, on its
     // page.
