@@ -4,6 +4,8 @@
 #include "LoginSession.h"
 #include "RecycleBinPage.h"
 #include "GridCodes.h"
+#include "OfficeBuilder.h"
+#include "StoredNames.h"
 #include "TestSupport.h"
 
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QtTest>
 
 using namespace Quellon;
+using QuellonTest::OfficeBuilder;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
 
@@ -90,13 +93,14 @@ void TestRecycleBinPage::init()
         {3, "H0003", "翠苑小区", "张三", "13800000003", 2},
         {4, "H0004", "湾畔人家", "李四", "13900000004", 0},
     };
+    OfficeBuilder office(db());
     for (const Row &h : houses) {
-        QVERIFY(db().execute(SqlFragment(QStringLiteral("insert into House(F_mainID, F_code, F_name, F_EmpName, F_LXphone, F_flag) "
-                                                        "values(?, ?, ?, ?, ?, ?)"),
-                                         {h.link, QString::fromUtf8(h.code), QString::fromUtf8(h.name),
-                                          QString::fromUtf8(h.salesperson), QString::fromUtf8(h.phone), h.flag})));
-        for (const char *table : {"T_gjREC", "T_cjREC", "t_imageREC"})
-            QVERIFY(db().execute(SqlFragment(QStringLiteral("insert into %1(F_mainID) values(?)").arg(QLatin1String(table)), {h.link})));
+        QVERIFY(office.house({{"F_mainID", h.link}, {"F_code", QString::fromUtf8(h.code)}, {"F_name", QString::fromUtf8(h.name)},
+                              {"F_EmpName", QString::fromUtf8(h.salesperson)}, {"F_LXphone", QString::fromUtf8(h.phone)},
+                              {"F_flag", h.flag}}) > 0);
+        QVERIFY(office.houseFollowUp(h.link) > 0);
+        QVERIFY(office.deal(h.link) > 0);
+        QVERIFY(QuellonTest::insertRow(db(), Table::Picture, {{"F_mainID", h.link}}));
     }
     const Row clients[] = {
         {1, "K0002", "李小红", "李四", "13700000002", 2},
@@ -105,11 +109,10 @@ void TestRecycleBinPage::init()
         {4, "K0004", "钱多多", "李四", "13700000004", 0},
     };
     for (const Row &c : clients) {
-        QVERIFY(db().execute(SqlFragment(QStringLiteral("insert into Client(F_mainID, F_code, F_cltName, F_empName, F_cltPhone, F_flag) "
-                                                        "values(?, ?, ?, ?, ?, ?)"),
-                                         {c.link, QString::fromUtf8(c.code), QString::fromUtf8(c.name),
-                                          QString::fromUtf8(c.salesperson), QString::fromUtf8(c.phone), c.flag})));
-        QVERIFY(db().execute(SqlFragment(QStringLiteral("insert into T_KHgjREC(F_mainID) values(?)"), {c.link})));
+        QVERIFY(office.client({{"F_mainID", c.link}, {"F_code", QString::fromUtf8(c.code)}, {"F_cltName", QString::fromUtf8(c.name)},
+                               {"F_empName", QString::fromUtf8(c.salesperson)}, {"F_cltPhone", QString::fromUtf8(c.phone)},
+                               {"F_flag", c.flag}}) > 0);
+        QVERIFY(office.clientFollowUp(c.link) > 0);
     }
     m_page = std::make_unique<RecycleBinPage>(db());
     m_page->resize(1000, 600);
