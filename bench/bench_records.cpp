@@ -7,6 +7,7 @@
 #include "AppConfig.h"
 #include "BenchLists.h"
 #include "BenchSupport.h"
+#include "Clock.h"
 #include "CodeNumbering.h"
 #include "Database.h"
 #include "EditRecord.h"
@@ -203,7 +204,7 @@ SqlFragment houseListKeys(Database &db, const LoginSession &session)
 EditRecord newHouse(const QString &code, const QString &name, const QString &address)
 {
     EditRecord record(houses());
-    record.clear(QDate::currentDate());
+    record.clear(Clock::today());
     record.setValue(houses().codeColumn, code);
     record.setValue(houses().nameColumn, name);
     record.setValue(houses().addressColumn, address);

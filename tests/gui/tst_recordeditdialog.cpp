@@ -1,6 +1,7 @@
 #include "CheckListPickerDialog.h"
 #include "ClientEditDialog.h"
 #include "ClientPickerDialog.h"
+#include "Clock.h"
 #include "DataGrid.h"
 #include "DealDialog.h"
 #include "GridModel.h"
@@ -159,7 +160,7 @@ void TestRecordEditDialog::newHousesWithContinuousAdd()
     QVERIFY(dialog.continuousAddBox()->isChecked());
     QVERIFY(!dialog.navigatorBar()->isVisible());
     QCOMPARE(field<QLineEdit>(dialog, "F_code")->text(), QStringLiteral("00000001"));
-    QCOMPARE(field<QDateEdit>(dialog, "F_editDate")->date(), QDate::currentDate());
+    QCOMPARE(field<QDateEdit>(dialog, "F_editDate")->date(), Clock::today());
 
     retype(dialog.fieldWidget("F_name"), QStringLiteral("阳光花园"));
     retype(dialog.fieldWidget("F_FYaddress"), Address);
