@@ -266,7 +266,7 @@ void TestDatabase::fullDiskLeavesNothingHalfWritten()
     {
         DatabaseTransaction t(dm);
         for (int i = 0; ok && i < 200; ++i)
-            ok = dm.execute("insert into House(F_mainID, F_memo1) values(:m, :b)", {{":m", i + 1}, {":b", big}});
+            ok = insertRow(dm, QStringLiteral("House"), {{"F_mainID", i + 1}, {"F_memo1", big}});
         if (ok)
             ok = t.commit();
     }

@@ -19,6 +19,7 @@
 
 using namespace Quellon;
 using QuellonTest::FixtureDatabase;
+using QuellonTest::insertRow;
 using QuellonTest::MessageRecorder;
 
 namespace {
@@ -71,9 +72,9 @@ std::unique_ptr<FixtureDatabase> smallOffice(int houses)
     Database &dm = office->dm();
     DatabaseTransaction t(dm);
     for (int i = 1; i <= houses; ++i) {
-        dm.execute("insert into House(F_mainID,F_code,F_name,F_salePrice) values(:m,:c,:n,:p)",
-                   {{":m", i}, {":c", QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'))},
-                    {":n", QStringLiteral("楼盘%1").arg(i)}, {":p", (i * 37) % 500}});
+        insertRow(dm, QStringLiteral("House"),
+                  {{"F_mainID", i}, {"F_code", QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'))},
+                   {"F_name", QStringLiteral("楼盘%1").arg(i)}, {"F_salePrice", (i * 37) % 500}});
     }
     t.commit();
     return office;
@@ -723,8 +724,9 @@ void TestGridModel::masksOtherSalespersonsContacts()
     QFETCH(bool, byTable);
     QFETCH(bool, hidden);
     FixtureDatabase office;
-    QVERIFY(office.dm().execute("insert into House(F_mainID,F_code,F_EmpName,F_LXphone,F_salePrice) values(1,'00000001',:s,:p,120)",
-                                {{":s", salesperson}, {":p", phone}}));
+    QVERIFY(office.dm().execute(SqlFragment(
+        QStringLiteral("insert into House(F_mainID,F_code,F_EmpName,F_LXphone,F_salePrice) values(1,'00000001',?,?,120)"),
+        {salesperson, phone})));
     GridModel model(office.dm());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     GridColumns columns{column("F_code"), column("F_LXphone"), column("F_salePrice", GridColumn::FooterSum)};
