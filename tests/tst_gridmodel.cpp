@@ -108,9 +108,9 @@ struct SumProbe
         stepsOfSlowRun = 0;
         fails = false;
     }
-    static void install(sqlite3 *db)
+    static void install(const QSqlDatabase &db)
     {
-        sqlite3_create_function_v2(db, "sum", 1, SQLITE_UTF8, nullptr, nullptr, &step, &final, nullptr);
+        sqlite3_create_function_v2(SqliteStatement::handleOf(db), "sum", 1, SQLITE_UTF8, nullptr, nullptr, &step, &final, nullptr);
     }
     static void step(sqlite3_context *context, int, sqlite3_value **values)
     {
@@ -175,9 +175,9 @@ struct KeyProbe
         slowCalls = 0;
         testThread = std::this_thread::get_id();
     }
-    static void install(sqlite3 *db)
+    static void install(const QSqlDatabase &db)
     {
-        sqlite3_create_function_v2(db, "keyprobe", 2, SQLITE_UTF8, nullptr, &call, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(SqliteStatement::handleOf(db), "keyprobe", 2, SQLITE_UTF8, nullptr, &call, nullptr, nullptr, nullptr);
     }
     static void call(sqlite3_context *context, int, sqlite3_value **values)
     {
@@ -901,7 +901,7 @@ void TestGridModel::synchronousRunTakesOverARequest()
     model.setColumns(unsummedColumns());
     QVERIFY(model.setQuery(houseQuery()));
     // The request's statement runs on the model's own connection too.
-    KeyProbe::install(SqliteStatement::handleOf(office->dm().database()));
+    KeyProbe::install(office->dm().database());
     model.requestQuery(probedQuery(2, 1, 100));
     QTRY_VERIFY(KeyProbe::slowCalls > 0);
     QList<qint64> expected = keysOf(office->dm(), 1, 100);
