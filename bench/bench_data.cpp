@@ -183,8 +183,8 @@ int main(int argc, char **argv)
     registerPair(
         "queryText/name_by_code_bound",
         [] {
-            return g_dm->queryText(QStringLiteral("select F_name from House where F_code = :code"),
-                                   {{QStringLiteral(":code"), QStringLiteral("00100000")}});
+            return g_dm->queryText(
+                SqlFragment(QStringLiteral("select F_name from House where F_code = ?"), {QStringLiteral("00100000")}));
         },
         [] { return rawText("select F_name from House where F_code = ?", "00100000"); });
     registerPair(

@@ -36,7 +36,7 @@ BackupService::Outcome BackupService::runAutomatic(const QDate &today, bool crea
 {
     Outcome outcome;
     bool read = false;
-    outcome.folder = m_db.queryText(QStringLiteral("select f_BakPath from sysInfo"), {}, &read).trimmed();
+    outcome.folder = m_db.queryText(QStringLiteral("select f_BakPath from sysInfo"), &read).trimmed();
     if (!read) {
         // The read failure has been reported already.
         outcome.result = Outcome::AlreadyThere;

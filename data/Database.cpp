@@ -154,26 +154,6 @@ void Database::bind(QSqlQuery &query, const QVariantList &values)
         query.addBindValue(value);
 }
 
-void Database::bind(QSqlQuery &query, const SqlParams &params)
-{
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        const QString key = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-        query.bindValue(key, it.value());
-    }
-}
-
-bool Database::prepareAndExec(QSqlQuery &query, const QString &sql, const SqlParams &params)
-{
-    if (!m_connected)
-        return false;
-    if (params.isEmpty())
-        return query.exec(sql);
-    if (!query.prepare(sql))
-        return false;
-    bind(query, params);
-    return query.exec();
-}
-
 bool Database::prepareAndExec(QSqlQuery &query, const SqlFragment &statement)
 {
     if (!m_connected)
@@ -257,12 +237,6 @@ void rebind(QSqlQuery &query, const QSqlDatabase &db)
 }
 } // namespace
 
-bool Database::openQuery(const QString &sql, QSqlQuery &query, const SqlParams &params)
-{
-    rebind(query, database());
-    return run(query, OpenFailed, sql, [&](QSqlQuery &q) { return prepareAndExec(q, sql, params); });
-}
-
 bool Database::openQuery(const SqlFragment &statement, QSqlQuery &query)
 {
     rebind(query, database());
@@ -287,15 +261,6 @@ bool Database::tryQuery(const SqlFragment &statement, QSqlQuery &query, QString 
     return ok;
 }
 
-bool Database::execute(const QString &sql, const SqlParams &params)
-{
-    m_rowsAffected = -1;
-    const bool ok = run(m_scratch, OperationFailed, sql, [&](QSqlQuery &q) { return prepareAndExec(q, sql, params); });
-    if (ok)
-        m_rowsAffected = m_scratch.numRowsAffected();
-    return ok;
-}
-
 bool Database::execute(const SqlFragment &statement)
 {
     m_rowsAffected = -1;
@@ -316,11 +281,9 @@ bool Database::deleteById(const QString &table, qint64 id)
     return ok;
 }
 
-QVariant Database::firstValue(const SqlFragment &statement, const SqlParams &params, bool named, bool *ok)
+QVariant Database::firstValue(const SqlFragment &statement, bool *ok)
 {
-    const bool done = run(m_scratch, OperationFailed, statement.sql(), [&](QSqlQuery &q) {
-        return named ? prepareAndExec(q, statement.sql(), params) : prepareAndExec(q, statement);
-    });
+    const bool done = run(m_scratch, OperationFailed, statement.sql(), [&](QSqlQuery &q) { return prepareAndExec(q, statement); });
     if (ok)
         *ok = done;
     QVariant value;
@@ -330,24 +293,14 @@ QVariant Database::firstValue(const SqlFragment &statement, const SqlParams &par
     return value;
 }
 
-QString Database::queryText(const QString &sql, const SqlParams &params, bool *ok)
-{
-    return firstValue(SqlFragment(sql), params, true, ok).toString();
-}
-
 QString Database::queryText(const SqlFragment &statement, bool *ok)
 {
-    return firstValue(statement, {}, false, ok).toString();
-}
-
-qint64 Database::queryInt(const QString &sql, const SqlParams &params, bool *ok)
-{
-    return firstValue(SqlFragment(sql), params, true, ok).toLongLong();
+    return firstValue(statement, ok).toString();
 }
 
 qint64 Database::queryInt(const SqlFragment &statement, bool *ok)
 {
-    return firstValue(statement, {}, false, ok).toLongLong();
+    return firstValue(statement, ok).toLongLong();
 }
 
 bool Database::readList(const SqlFragment &statement, QStringList &items)

@@ -10,14 +10,10 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 class QSqlError;
 
 namespace Quellon {
-
-// Named values bound to ":name" placeholders of a statement.
-using SqlParams = QVariantMap;
 
 // The one connection to the database and the statement helpers every window
 // uses. It belongs to the user-interface thread; a worker thread opens a
@@ -53,18 +49,20 @@ public:
     const SqlDialect &dialect() const { return m_dialect; }
 
     // Runs a statement into a caller's query object; the rows are read with next().
-    bool openQuery(const QString &sql, QSqlQuery &query, const SqlParams &params = {});
+    // Values are bound to "?" placeholders of a fragment; the forms taking
+    // text are for statements without any.
     bool openQuery(const SqlFragment &statement, QSqlQuery &query);
-    bool execute(const QString &sql, const SqlParams &params = {});
+    bool openQuery(const QString &sql, QSqlQuery &query) { return openQuery(SqlFragment(sql), query); }
     bool execute(const SqlFragment &statement);
+    bool execute(const QString &sql) { return execute(SqlFragment(sql)); }
     // Rows changed by the last execute(), or -1 when unknown.
     int rowsAffected() const { return m_rowsAffected; }
     // The table name comes from the program, never from the user.
     bool deleteById(const QString &table, qint64 id);
-    QString queryText(const QString &sql, const SqlParams &params = {}, bool *ok = nullptr);
     QString queryText(const SqlFragment &statement, bool *ok = nullptr);
-    qint64 queryInt(const QString &sql, const SqlParams &params = {}, bool *ok = nullptr);
+    QString queryText(const QString &sql, bool *ok = nullptr) { return queryText(SqlFragment(sql), ok); }
     qint64 queryInt(const SqlFragment &statement, bool *ok = nullptr);
+    qint64 queryInt(const QString &sql, bool *ok = nullptr) { return queryInt(SqlFragment(sql), ok); }
     // The first column of every row that is not blank. On failure the items
     // read so far stay.
     bool readList(const SqlFragment &statement, QStringList &items);
@@ -88,9 +86,8 @@ public:
     // own text never reaches the user; it goes to the log.
     static QString explainError(const QSqlError &error);
 
-    // Binds the values of a fragment or a parameter map to a prepared query.
+    // Binds the values of a fragment to a prepared query, in order.
     static void bind(QSqlQuery &query, const QVariantList &values);
-    static void bind(QSqlQuery &query, const SqlParams &params);
 
     // Tells whoever listens what a committed write changed.
     void announce(const DataChange &change) { emit dataChanged(change); }
@@ -100,12 +97,11 @@ signals:
     void dataChanged(const Quellon::DataChange &change);
 
 private:
-    bool prepareAndExec(QSqlQuery &query, const QString &sql, const SqlParams &params);
     bool prepareAndExec(QSqlQuery &query, const SqlFragment &statement);
     // Runs a statement on the scratch query, reporting a failure with the message.
     template<typename Exec>
     bool run(QSqlQuery &query, const QString &failureMessage, const QString &sql, Exec exec);
-    QVariant firstValue(const SqlFragment &statement, const SqlParams &params, bool named, bool *ok);
+    QVariant firstValue(const SqlFragment &statement, bool *ok);
     void reportFailure(const QString &message, const QSqlQuery &query, const QString &sql);
     void reportError(const QString &message, const QSqlError &error, const QString &sql);
     OpenStatus openFile(const QString &file);

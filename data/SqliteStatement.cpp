@@ -28,6 +28,7 @@ bool SqliteStatement::prepare(sqlite3 *db, std::string_view sql)
     m_db = db;
     m_bound = 0;
     m_error.clear();
+    m_code = 0;
     if (!db) {
         m_error = QStringLiteral("数据库未连接。");
         return false;
@@ -141,6 +142,7 @@ void SqliteStatement::reset()
 
 bool SqliteStatement::fail(std::string_view sql)
 {
+    m_code = sqlite3_extended_errcode(m_db);
     m_error = QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral(" | ")
               + QString::fromUtf8(sql.data(), qsizetype(sql.size())).left(300);
     return false;

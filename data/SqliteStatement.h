@@ -49,6 +49,8 @@ public:
 
     // The engine's explanation of the last failure, with the statement.
     QString errorText() const { return m_error; }
+    // The engine's extended code for that failure, or 0.
+    int errorCode() const { return m_code; }
 
 private:
     bool fail(std::string_view sql);
@@ -57,6 +59,7 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     int m_bound = 0;
     QString m_error;
+    int m_code = 0;
 };
 
 } // namespace Quellon

@@ -7,21 +7,15 @@
 
 namespace Quellon {
 
-int FooterSumWorker::progress(void *worker)
-{
-    const auto *self = static_cast<const FooterSumWorker *>(worker);
-    return self->m_running != 0 && self->m_latest.load(std::memory_order_relaxed) != self->m_running;
-}
-
 void FooterSumWorker::sum(const Request &request)
 {
     if (request.token != m_latest.load(std::memory_order_relaxed))
         return;
     QVariantList values;
     QString error;
-    if (m_connection.open(request.source, request.setup, request.connectionHook, &FooterSumWorker::progress, this,
+    if (m_connection.open(request.source, request.setup, request.connectionHook, [this] { return overtaken(); },
                           &error)) {
-        m_running = request.token;
+        m_running.store(request.token, std::memory_order_relaxed);
         if (!request.before.isEmpty())
             QSqlQuery(m_connection.database()).exec(request.before);
         {
@@ -43,7 +37,7 @@ void FooterSumWorker::sum(const Request &request)
         // it held for it.
         if (!request.after.isEmpty())
             QSqlQuery(m_connection.database()).exec(request.after);
-        m_running = 0;
+        m_running.store(0, std::memory_order_relaxed);
     }
     // Figures of a list that has changed since, or the interruption itself,
     // would only mislead.

@@ -8,9 +8,6 @@
 #include <QVariantList>
 
 #include <atomic>
-#include <functional>
-
-struct sqlite3;
 
 namespace Quellon {
 
@@ -21,8 +18,8 @@ namespace Quellon {
 // the worker is destroyed on its thread, or when asked.
 //
 // Only the newest request counts. One that a newer request overtakes before
-// it starts is skipped; one that is running stops at the engine's next
-// progress callback. Neither reports anything.
+// it starts is skipped; one that is running is stopped where the engine
+// allows it. Neither reports anything.
 class FooterSumWorker : public QObject
 {
     Q_OBJECT
@@ -36,9 +33,7 @@ public:
         QString after;       // and after it, whether it succeeded or not
         SqlFragment sql;     // one row, one sum a column
         int columns = 0;
-        // Runs on the engine handle of a connection as it is opened (tests
-        // register slow or failing functions through it).
-        std::function<void(sqlite3 *)> connectionHook;
+        WorkerConnection::Hook connectionHook;
     };
 
     FooterSumWorker() : m_connection(QStringLiteral("grid-sums-")) {}
@@ -55,10 +50,15 @@ signals:
     void summed(quint64 token, const QVariantList &values, const QString &error);
 
 private:
-    static int progress(void *worker);
+    // Any thread: the statement being stepped belongs to an overtaken request.
+    bool overtaken() const
+    {
+        const quint64 running = m_running.load(std::memory_order_relaxed);
+        return running != 0 && m_latest.load(std::memory_order_relaxed) != running;
+    }
 
     std::atomic<quint64> m_latest{0};
-    quint64 m_running = 0; // token of the statement being stepped, 0 between
+    std::atomic<quint64> m_running{0}; // token of the statement being stepped, 0 between
     WorkerConnection m_connection;
 };
 

@@ -4,6 +4,7 @@
 #include "GridColumn.h"
 #include "GridQuery.h"
 #include "RowCache.h"
+#include "WorkerConnection.h"
 
 #include <QAbstractTableModel>
 
@@ -11,11 +12,8 @@
 #include <QSet>
 #include <QVector>
 
-#include <functional>
-
 class QSqlError;
 class QThread;
-struct sqlite3;
 
 namespace Quellon {
 
@@ -113,11 +111,11 @@ public:
     bool footerPending() const { return m_sumsPending; }
     bool footerFailed() const { return m_sumsFailed; }
 
-    // For tests: runs on the engine handle of the footer sums' connection as
-    // it opens. Set it before the first sum.
-    void setSumConnectionHook(std::function<void(sqlite3 *)> hook) { m_sumHook = std::move(hook); }
+    // For tests: runs on the footer sums' connection as it opens. Set it
+    // before the first sum.
+    void setSumConnectionHook(WorkerConnection::Hook hook) { m_sumHook = std::move(hook); }
     // The same for the connection requested queries read their keys on.
-    void setKeyConnectionHook(std::function<void(sqlite3 *)> hook) { m_keyHook = std::move(hook); }
+    void setKeyConnectionHook(WorkerConnection::Hook hook) { m_keyHook = std::move(hook); }
 
     // For tests and benchmarks: how many row chunks are held.
     int cachedChunks() const { return m_cache.chunkCount(); }
@@ -188,7 +186,7 @@ private:
     GridQuery m_requested;     // the query whose keys are being read
     bool m_loading = false;
     quint64 m_keysToken = 0;   // keys of an older request are dropped
-    std::function<void(sqlite3 *)> m_keyHook;
+    WorkerConnection::Hook m_keyHook;
     QThread *m_keyThread = nullptr;
     KeyReadWorker *m_keyWorker = nullptr; // lives on m_keyThread
 
@@ -197,7 +195,7 @@ private:
     quint64 m_sumsToken = 0; // results of an older request are dropped
     bool m_sumsPending = false;
     bool m_sumsFailed = false;
-    std::function<void(sqlite3 *)> m_sumHook;
+    WorkerConnection::Hook m_sumHook;
     QThread *m_sumThread = nullptr;
     FooterSumWorker *m_sumWorker = nullptr; // lives on m_sumThread
 };

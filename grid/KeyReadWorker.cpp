@@ -4,15 +4,8 @@
 #include "SqliteStatement.h"
 
 #include <QSqlQuery>
-#include <sqlite3.h>
 
 namespace Quellon {
-
-int KeyReadWorker::progress(void *worker)
-{
-    const auto *self = static_cast<const KeyReadWorker *>(worker);
-    return self->m_running != 0 && !self->wanted(self->m_running);
-}
 
 void KeyReadWorker::read(const Request &request)
 {
@@ -21,12 +14,12 @@ void KeyReadWorker::read(const Request &request)
     QList<qint64> keys;
     QSqlError error;
     QString openError;
-    if (!m_connection.open(request.source, request.setup, request.connectionHook, &KeyReadWorker::progress, this,
+    m_running.store(request.token, std::memory_order_relaxed);
+    if (!m_connection.open(request.source, request.setup, request.connectionHook, [this] { return overtaken(); },
                            &openError)) {
         error = QSqlError(openError, {}, QSqlError::ConnectionError);
-    } else if (sqlite3 *engine = m_connection.handle()) {
+    } else if (sqlite3 *engine = SqliteStatement::handleOf(m_connection.database())) {
         // Through the driver each key would cost several times the engine's work.
-        m_running = request.token;
         SqliteStatement statement;
         if (statement.prepare(engine, request.sql.sql().toStdString())) {
             statement.values(request.sql.values());
@@ -35,8 +28,7 @@ void KeyReadWorker::read(const Request &request)
         }
         if (!statement.errorText().isEmpty())
             error = QSqlError({}, statement.errorText(), QSqlError::StatementError,
-                              QString::number(sqlite3_extended_errcode(engine)));
-        m_running = 0;
+                              QString::number(statement.errorCode()));
     } else {
         QSqlQuery q(m_connection.database());
         q.setForwardOnly(true);
@@ -50,6 +42,7 @@ void KeyReadWorker::read(const Request &request)
         if (q.lastError().isValid())
             error = q.lastError();
     }
+    m_running.store(0, std::memory_order_relaxed);
     // Keys of a list the user has gone past, or the interruption itself,
     // would only mislead.
     if (!wanted(request.token))

@@ -17,8 +17,8 @@ namespace Quellon {
 // with every typed letter) never holds up the user-interface thread.
 //
 // Only the newest request counts, as with the footer sums: one overtaken
-// before it starts is skipped, one that is running stops at the engine's next
-// progress callback, and neither reports anything.
+// before it starts is skipped, one that is running is stopped where the
+// engine allows it, and neither reports anything.
 class KeyReadWorker : public QObject
 {
     Q_OBJECT
@@ -46,11 +46,16 @@ signals:
     void keysRead(quint64 token, const QList<qint64> &keys, const QSqlError &error);
 
 private:
-    static int progress(void *worker);
     bool wanted(quint64 token) const { return token == m_latest.load(std::memory_order_relaxed); }
+    // Any thread: the statement being stepped belongs to an overtaken request.
+    bool overtaken() const
+    {
+        const quint64 running = m_running.load(std::memory_order_relaxed);
+        return running != 0 && !wanted(running);
+    }
 
     std::atomic<quint64> m_latest{0};
-    quint64 m_running = 0; // token of the statement being stepped, 0 between
+    std::atomic<quint64> m_running{0}; // token of the statement being stepped, 0 between
     WorkerConnection m_connection;
 };
 

@@ -1,23 +1,13 @@
 #include "WorkerConnection.h"
 
-#include "SqliteStatement.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
-#include <sqlite3.h>
 
 namespace Quellon {
 
-namespace {
-// Virtual-machine steps between two looks at whether the running statement is
-// still wanted: a few microseconds of work, so an overtaken scan of 200,000
-// rows stops at once, while the look itself costs nothing measurable.
-constexpr int StepsBetweenChecks = 1000;
-} // namespace
-
-bool WorkerConnection::open(const QString &source, const QStringList &setup, const Hook &hook, StopCheck stop,
-                            void *context, QString *error)
+bool WorkerConnection::open(const QString &source, const QStringList &setup, const Hook &hook,
+                            StatementInterrupt::StopCheck stop, QString *error)
 {
     if (m_db.isOpen() && m_source == source)
         return true;
@@ -36,12 +26,9 @@ bool WorkerConnection::open(const QString &source, const QStringList &setup, con
         for (const QString &statement : setup)
             q.exec(statement);
     }
-    if (sqlite3 *engine = handle()) {
-        if (hook)
-            hook(engine);
-        if (stop)
-            sqlite3_progress_handler(engine, StepsBetweenChecks, stop, context);
-    }
+    if (hook)
+        hook(m_db);
+    m_interrupt = StatementInterrupt::watch(m_db, std::move(stop));
     return true;
 }
 
@@ -49,16 +36,13 @@ void WorkerConnection::close()
 {
     if (m_name.isEmpty())
         return;
+    // It watches the engine's connection, which is about to go.
+    m_interrupt.reset();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
     m_source.clear();
-}
-
-sqlite3 *WorkerConnection::handle() const
-{
-    return SqliteStatement::handleOf(m_db);
 }
 
 } // namespace Quellon

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "StatementInterrupt.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-struct sqlite3;
+#include <memory>
 
 namespace Quellon {
 
@@ -17,9 +18,9 @@ namespace Quellon {
 class WorkerConnection
 {
 public:
-    using Hook = std::function<void(sqlite3 *)>;
-    // Asked every few thousand engine steps; true stops the running statement.
-    using StopCheck = int (*)(void *context);
+    // Runs on a connection as it opens. Tests register slow or failing SQL
+    // functions through it, on the engine's own interface.
+    using Hook = std::function<void(const QSqlDatabase &)>;
 
     // namePrefix tells the connections of one kind of worker apart.
     explicit WorkerConnection(const QString &namePrefix) : m_prefix(namePrefix) {}
@@ -28,22 +29,21 @@ public:
     WorkerConnection &operator=(const WorkerConnection &) = delete;
 
     // Opens a clone of the connection named source unless one is open
-    // already, runs the setup statements on it and then hook on its engine
-    // handle (tests register slow or failing functions through it), and has
-    // the engine ask stop(context) as it works.
-    bool open(const QString &source, const QStringList &setup, const Hook &hook, StopCheck stop, void *context,
+    // already, runs the setup statements on it and then hook, and stops a
+    // running statement once stop says it is no longer wanted (where the
+    // engine can be asked to).
+    bool open(const QString &source, const QStringList &setup, const Hook &hook, StatementInterrupt::StopCheck stop,
               QString *error);
     void close();
     bool isOpen() const { return !m_name.isEmpty(); }
     const QSqlDatabase &database() const { return m_db; }
-    // Null on any engine other than SQLite.
-    sqlite3 *handle() const;
 
 private:
     QString m_prefix;
     QString m_name;
     QString m_source;
     QSqlDatabase m_db;
+    std::unique_ptr<StatementInterrupt> m_interrupt;
 };
 
 } // namespace Quellon

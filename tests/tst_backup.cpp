@@ -14,6 +14,7 @@
 
 using namespace Quellon;
 using QuellonTest::FixtureDatabase;
+using QuellonTest::insertRow;
 using QuellonTest::MessageRecorder;
 
 class TestBackup : public QObject
@@ -237,7 +238,7 @@ void TestBackup::compactKeepsRows()
 {
     FixtureDatabase db;
     for (int i = 1; i <= 50; ++i)
-        QVERIFY(db.dm().execute("insert into House(F_mainID, F_memo1) values(:m, :b)", {{":m", i}, {":b", QString(2000, 'x')}}));
+        QVERIFY(insertRow(db.dm(), QStringLiteral("House"), {{"F_mainID", i}, {"F_memo1", QString(2000, 'x')}}));
     QVERIFY(db.dm().execute("delete from House where F_mainID > 5"));
     const QString file = db.file();
     db.dm().closeDatabase();

@@ -9,6 +9,7 @@
 using namespace Quellon;
 using QuellonTest::keysOf;
 using QuellonTest::FixtureDatabase;
+using QuellonTest::insertRow;
 using QuellonTest::MessageRecorder;
 
 namespace {
@@ -49,10 +50,10 @@ void TestBoundFilters::init()
     // One live house per awkward name, each name also its own address, and
     // one house in the recycle bin.
     for (int i = 0; i < Awkward.size(); ++i)
-        QVERIFY(m_db->dm().execute("insert into House(F_mainID,F_code,F_EmpName,F_FYaddress,F_salePrice,F_flag) values(:m,:c,:e,:a,:p,0)",
-                                   {{":m", i + 1}, {":c", QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0'))},
-                                    {":e", Awkward.at(i)}, {":a", QStringLiteral("路") + Awkward.at(i) + QStringLiteral("号")},
-                                    {":p", (i + 1) * 10}}));
+        QVERIFY(insertRow(m_db->dm(), QStringLiteral("House"),
+                          {{"F_mainID", i + 1}, {"F_code", QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0'))},
+                           {"F_EmpName", Awkward.at(i)}, {"F_FYaddress", QStringLiteral("路") + Awkward.at(i) + QStringLiteral("号")},
+                           {"F_salePrice", (i + 1) * 10}, {"F_flag", 0}}));
     QVERIFY(m_db->dm().execute("insert into House(F_mainID,F_code,F_EmpName,F_FYaddress,F_flag) values(99,'00000099','张三','回收',2)"));
 }
 

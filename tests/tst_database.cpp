@@ -4,6 +4,7 @@
 #include "OperationLog.h"
 #include "PermissionGrants.h"
 #include "SchemaInstaller.h"
+#include "StatementInterrupt.h"
 #include "DatabaseTransaction.h"
 #include "DatabaseFiles.h"
 #include "TestSupport.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -45,6 +47,9 @@ private slots:
     void twoProgramsShareOneFile();
     void twoProgramsCreateTheFirstDatabaseAtOnce();
     void failedCreationLeavesNothing();
+    void interruptStopsWhatIsNoLongerWanted_data();
+    void interruptStopsWhatIsNoLongerWanted();
+    void interruptNeedsAnOpenSqliteConnection();
 };
 
 void TestDatabase::queryIntOfEmptyMaxIsZero()
@@ -266,7 +271,7 @@ void TestDatabase::fullDiskLeavesNothingHalfWritten()
     {
         DatabaseTransaction t(dm);
         for (int i = 0; ok && i < 200; ++i)
-            ok = dm.execute("insert into House(F_mainID, F_memo1) values(:m, :b)", {{":m", i + 1}, {":b", big}});
+            ok = insertRow(dm, QStringLiteral("House"), {{"F_mainID", i + 1}, {"F_memo1", big}});
         if (ok)
             ok = t.commit();
     }
@@ -463,6 +468,63 @@ void TestDatabase::failedCreationLeavesNothing()
     QVERIFY2(output.startsWith(QString::number(int(Database::OpenResult::CannotCreate)) + QLatin1Char(' ')),
              qPrintable(output));
     QCOMPARE(filesIn(folder), QStringList());
+}
+
+namespace {
+// Some million engine steps with no table to read: the engine asks about
+// stopping many times before it is done.
+const QString LongCount = QStringLiteral(
+    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300000) select count(*) from n");
+} // namespace
+
+void TestDatabase::interruptStopsWhatIsNoLongerWanted_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("still wanted") << false;
+    QTest::newRow("overtaken") << true;
+}
+
+void TestDatabase::interruptStopsWhatIsNoLongerWanted()
+{
+    QFETCH(bool, stop);
+    FixtureDatabase db;
+    const QSqlDatabase connection = db.dm().database();
+    std::atomic<int> asked{0};
+    auto interrupt = StatementInterrupt::watch(connection, [&] {
+        ++asked;
+        return stop;
+    });
+    QVERIFY(interrupt);
+    QSqlQuery q(connection);
+    QCOMPARE(q.exec(LongCount) && q.next(), !stop);
+    QVERIFY(asked > 0);
+    if (stop)
+        QCOMPARE(Database::explainError(q.lastError()), QStringLiteral("操作已被中止。"));
+    else
+        QCOMPARE(q.value(0).toInt(), 300000);
+    q.finish();
+
+    // Dropped, it asks nothing any more and the statement runs to its end.
+    interrupt.reset();
+    asked = 0;
+    QVERIFY(q.exec(LongCount) && q.next());
+    QCOMPARE(q.value(0).toInt(), 300000);
+    QCOMPARE(asked.load(), 0);
+}
+
+void TestDatabase::interruptNeedsAnOpenSqliteConnection()
+{
+    const auto stop = [] { return true; };
+    QVERIFY(!StatementInterrupt::watch(QSqlDatabase(), stop));
+    const QString name = QStringLiteral("interrupt-unopened");
+    {
+        const QSqlDatabase unopened = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QVERIFY(!StatementInterrupt::watch(unopened, stop));
+    }
+    QSqlDatabase::removeDatabase(name);
+    // Without a check there is nothing to watch for.
+    FixtureDatabase db;
+    QVERIFY(!StatementInterrupt::watch(db.dm().database(), {}));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

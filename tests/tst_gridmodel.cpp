@@ -19,6 +19,7 @@
 
 using namespace Quellon;
 using QuellonTest::FixtureDatabase;
+using QuellonTest::insertRow;
 using QuellonTest::MessageRecorder;
 
 namespace {
@@ -71,9 +72,9 @@ std::unique_ptr<FixtureDatabase> smallOffice(int houses)
     Database &dm = office->dm();
     DatabaseTransaction t(dm);
     for (int i = 1; i <= houses; ++i) {
-        dm.execute("insert into House(F_mainID,F_code,F_name,F_salePrice) values(:m,:c,:n,:p)",
-                   {{":m", i}, {":c", QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'))},
-                    {":n", QStringLiteral("楼盘%1").arg(i)}, {":p", (i * 37) % 500}});
+        insertRow(dm, QStringLiteral("House"),
+                  {{"F_mainID", i}, {"F_code", QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'))},
+                   {"F_name", QStringLiteral("楼盘%1").arg(i)}, {"F_salePrice", (i * 37) % 500}});
     }
     t.commit();
     return office;
@@ -107,9 +108,9 @@ struct SumProbe
         stepsOfSlowRun = 0;
         fails = false;
     }
-    static void install(sqlite3 *db)
+    static void install(const QSqlDatabase &db)
     {
-        sqlite3_create_function_v2(db, "sum", 1, SQLITE_UTF8, nullptr, nullptr, &step, &final, nullptr);
+        sqlite3_create_function_v2(SqliteStatement::handleOf(db), "sum", 1, SQLITE_UTF8, nullptr, nullptr, &step, &final, nullptr);
     }
     static void step(sqlite3_context *context, int, sqlite3_value **values)
     {
@@ -174,9 +175,9 @@ struct KeyProbe
         slowCalls = 0;
         testThread = std::this_thread::get_id();
     }
-    static void install(sqlite3 *db)
+    static void install(const QSqlDatabase &db)
     {
-        sqlite3_create_function_v2(db, "keyprobe", 2, SQLITE_UTF8, nullptr, &call, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(SqliteStatement::handleOf(db), "keyprobe", 2, SQLITE_UTF8, nullptr, &call, nullptr, nullptr, nullptr);
     }
     static void call(sqlite3_context *context, int, sqlite3_value **values)
     {
@@ -723,8 +724,9 @@ void TestGridModel::masksOtherSalespersonsContacts()
     QFETCH(bool, byTable);
     QFETCH(bool, hidden);
     FixtureDatabase office;
-    QVERIFY(office.dm().execute("insert into House(F_mainID,F_code,F_EmpName,F_LXphone,F_salePrice) values(1,'00000001',:s,:p,120)",
-                                {{":s", salesperson}, {":p", phone}}));
+    QVERIFY(office.dm().execute(SqlFragment(
+        QStringLiteral("insert into House(F_mainID,F_code,F_EmpName,F_LXphone,F_salePrice) values(1,'00000001',?,?,120)"),
+        {salesperson, phone})));
     GridModel model(office.dm());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     GridColumns columns{column("F_code"), column("F_LXphone"), column("F_salePrice", GridColumn::FooterSum)};
@@ -899,7 +901,7 @@ void TestGridModel::synchronousRunTakesOverARequest()
     model.setColumns(unsummedColumns());
     QVERIFY(model.setQuery(houseQuery()));
     // The request's statement runs on the model's own connection too.
-    KeyProbe::install(SqliteStatement::handleOf(office->dm().database()));
+    KeyProbe::install(office->dm().database());
     model.requestQuery(probedQuery(2, 1, 100));
     QTRY_VERIFY(KeyProbe::slowCalls > 0);
     QList<qint64> expected = keysOf(office->dm(), 1, 100);

@@ -96,11 +96,10 @@ qint64 TestRecordStore::addHouse(const QString &code, const QString &name, const
     Database &db = m_fixture->dm();
     if (link == 0)
         link = RecordStore(db, RecordDefinition::houses()).nextLinkNumber();
-    db.execute(QStringLiteral("insert into House (F_mainID, F_code, F_name, F_FYaddress, F_EmpName, F_JYtype, F_IFzu, "
-                              "F_zuPrice, F_IFsale, F_salePrice, F_LXphone) values (:l, :c, :n, :a, :e, '出租', 1, "
-                              "3000, 0, 0, '13900000000')"),
-               {{QStringLiteral("l"), link}, {QStringLiteral("c"), code}, {QStringLiteral("n"), name},
-                {QStringLiteral("a"), address}, {QStringLiteral("e"), salesperson}});
+    db.execute(SqlFragment(QStringLiteral("insert into House (F_mainID, F_code, F_name, F_FYaddress, F_EmpName, F_JYtype, "
+                                          "F_IFzu, F_zuPrice, F_IFsale, F_salePrice, F_LXphone) values (?, ?, ?, ?, ?, "
+                                          "'出租', 1, 3000, 0, 0, '13900000000')"),
+                           {link, code, name, address, salesperson}));
     return db.queryInt(SqlFragment(QStringLiteral("select F_ID from House where F_mainID = ?"), {link}));
 }
 
@@ -313,8 +312,7 @@ void TestRecordStore::checksStopTheSave()
     QCOMPARE(m_messages->count(), 0);
     if (message.isEmpty()) {
         QVERIFY2(r.ok(), qPrintable(r.message));
-        QCOMPARE(db.queryText(QStringLiteral("select %1 from %2 where F_ID = :id").arg(d.nameColumn, table),
-                              {{QStringLiteral("id"), r.id}}),
+        QCOMPARE(db.queryText(SqlFragment(QStringLiteral("select %1 from %2 where F_ID = ?").arg(d.nameColumn, table), {r.id})),
                  name.trimmed());
         return;
     }

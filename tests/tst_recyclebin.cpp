@@ -50,7 +50,7 @@ qint64 insertRecord(Database &db, int kind, const QString &code, const QString &
     if (!db.execute(insert))
         return -1;
     bool ok = false;
-    const qint64 id = db.queryInt(QStringLiteral("select last_insert_rowid()"), {}, &ok);
+    const qint64 id = db.queryInt(QStringLiteral("select last_insert_rowid()"), &ok);
     return ok ? id : -1;
 }
 

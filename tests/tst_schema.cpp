@@ -160,13 +160,16 @@ void TestSchema::everyGridLayoutHasItsRows_data()
 void TestSchema::everyGridLayoutHasItsRows()
 {
     QFETCH(QString, layout);
-    const SqlParams name{{":n", layout}};
-    const qint64 rows = m_db.dm().queryInt("select count(*) from cfg_grid where F_name = :n and F_fieldname <> ''", name);
+    const auto ofLayout = [&](const char *select) {
+        return m_db.dm().queryInt(SqlFragment(QLatin1String(select) + QStringLiteral(" from cfg_grid where F_name = ?"), {layout}));
+    };
+    const qint64 rows = m_db.dm().queryInt(
+        SqlFragment(QStringLiteral("select count(*) from cfg_grid where F_name = ? and F_fieldname <> ''"), {layout}));
     QVERIFY(rows > 0);
     // One row per field, positions 0 .. n-1, so the stored order is a whole order.
-    QCOMPARE(m_db.dm().queryInt("select count(distinct lower(F_fieldname)) from cfg_grid where F_name = :n", name), rows);
-    QCOMPARE(m_db.dm().queryInt("select count(distinct F_Order) from cfg_grid where F_name = :n", name), rows);
-    QCOMPARE(m_db.dm().queryInt("select max(F_Order) from cfg_grid where F_name = :n", name), rows - 1);
+    QCOMPARE(ofLayout("select count(distinct lower(F_fieldname))"), rows);
+    QCOMPARE(ofLayout("select count(distinct F_Order)"), rows);
+    QCOMPARE(ofLayout("select max(F_Order)"), rows - 1);
 }
 
 void TestSchema::houseLayoutFieldsExist()
@@ -245,21 +248,20 @@ void TestSchema::olderLayoutsTakeTheCaptionsOfTheWindows()
 
     QuellonTest::FixtureDatabase db;
     QVERIFY(db.isValid());
-    const SqlParams row{{":n", layout}, {":f", field}};
-    const QString caption = QStringLiteral("select F_caption from cfg_grid where F_name = :n and F_fieldname = :f");
+    // The statements below all end on the layout's row of the field.
+    const QString ofRow = QStringLiteral(" where F_name = ? and F_fieldname = ?");
+    const SqlFragment caption(QStringLiteral("select F_caption from cfg_grid") + ofRow, {layout, field});
     // A new database has the corrected title from the start.
-    QCOMPARE(db.dm().queryText(caption, row), corrected);
-    QVERIFY(db.dm().execute("update cfg_grid set F_caption = :c where F_name = :n and F_fieldname = :f",
-                            {{":c", oldCaption}, {":n", layout}, {":f", field}}));
+    QCOMPARE(db.dm().queryText(caption), corrected);
+    QVERIFY(db.dm().execute(SqlFragment(QStringLiteral("update cfg_grid set F_caption = ?") + ofRow, {oldCaption, layout, field})));
     if (savedWidth > 0)
-        QVERIFY(db.dm().execute("update cfg_grid set F_width = :w where F_name = :n and F_fieldname = :f",
-                                {{":w", savedWidth}, {":n", layout}, {":f", field}}));
+        QVERIFY(db.dm().execute(SqlFragment(QStringLiteral("update cfg_grid set F_width = ?") + ofRow, {savedWidth, layout, field})));
     Database reopened;
     QVERIFY(reopenAsVersion5(db, {}, reopened));
     QCOMPARE(SchemaInstaller::storedVersion(reopened.database()), SchemaInstaller::currentVersion());
-    QCOMPARE(reopened.queryText(caption, row), savedWidth > 0 ? oldCaption : corrected);
+    QCOMPARE(reopened.queryText(caption), savedWidth > 0 ? oldCaption : corrected);
     if (savedWidth > 0)
-        QCOMPARE(reopened.queryInt("select F_width from cfg_grid where F_name = :n and F_fieldname = :f", row), savedWidth);
+        QCOMPARE(reopened.queryInt(SqlFragment(QStringLiteral("select F_width from cfg_grid") + ofRow, {layout, field})), savedWidth);
 }
 
 void TestSchema::olderClientPickLayoutGainsTheFacilitiesColumn_data()

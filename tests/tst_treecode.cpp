@@ -7,6 +7,7 @@
 
 using namespace Quellon;
 using QuellonTest::FixtureDatabase;
+using QuellonTest::insertRow;
 using QuellonTest::MessageRecorder;
 
 namespace {
@@ -44,8 +45,7 @@ QStringList storedPaths(Database &dm, const QString &table, const QString &colum
 void storeRecordPaths(Database &dm, const QString &table, const QString &column, const QStringList &paths)
 {
     for (int i = 0; i < paths.size(); ++i)
-        QVERIFY(dm.execute(QStringLiteral("insert into %1(F_mainID, %2) values(:id, :p)").arg(table, column),
-                           {{":id", i + 1}, {":p", paths.at(i)}}));
+        QVERIFY(insertRow(dm, table, {{"F_mainID", i + 1}, {column, paths.at(i)}}));
 }
 
 TreeNode nodeOf(const QString &code, const QString &name = {}, const QString &path = {})
@@ -238,8 +238,8 @@ void TestTreeCode::renameCascades()
 
     MessageRecorder messages;
     TreeCodeService service(db.dm(), flag);
-    const QString oldPath = db.dm().queryText("select F_likecode from t_treecode where F_code = :c and F_flag = :f",
-                                              {{":c", code}, {":f", flag}});
+    const QString oldPath =
+        db.dm().queryText(SqlFragment(QStringLiteral("select F_likecode from t_treecode where F_code = ? and F_flag = ?"), {code, flag}));
     const auto renamed = service.rename(nodeOf(code, "old", oldPath), newName);
     QVERIFY(renamed);
     QCOMPARE(renamed->name, newName);

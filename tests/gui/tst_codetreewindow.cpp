@@ -17,6 +17,7 @@
 using namespace Quellon;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
+using QuellonTest::storeTreeNode;
 using QuellonTest::WhenModal;
 
 namespace {
@@ -27,8 +28,7 @@ void storeArea(Database &dm)
                                   {"001002", "杭州", "\\\\华东\\杭州"},
                                   {"002", "华北", "\\\\华北"}};
     for (const QStringList &r : rows)
-        QVERIFY(dm.execute("insert into t_treecode(F_code,F_name,F_likecode,F_flag) values(:c,:n,:p,'area')",
-                           {{":c", r.at(0)}, {":n", r.at(1)}, {":p", r.at(2)}}));
+        QVERIFY(storeTreeNode(dm, QStringLiteral("area"), r.at(0), r.at(1), r.at(2)));
 }
 
 // The path a field holds when the window is opened to choose.

@@ -21,6 +21,7 @@
 
 using namespace Quellon;
 using QuellonTest::FixtureDatabase;
+using QuellonTest::insertRow;
 using QuellonTest::MessageRecorder;
 using QuellonTest::WhenModal;
 
@@ -81,10 +82,10 @@ void TestDataGrid::init()
     // Codes and names run in opposite orders; prices and memos vary.
     DatabaseTransaction t(dm);
     for (int i = 1; i <= 600; ++i) {
-        QVERIFY(dm.execute("insert into House(F_mainID,F_code,F_name,F_salePrice,F_memo3,F_EmpName) values(:m,:c,:n,:p,:memo,'张三')",
-                           {{":m", i}, {":c", QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'))},
-                            {":n", QStringLiteral("楼盘%1").arg(1000 - i)}, {":p", (i * 37) % 500},
-                            {":memo", QStringLiteral("备注%1").arg(i % 7)}}));
+        QVERIFY(insertRow(dm, QStringLiteral("House"),
+                          {{"F_mainID", i}, {"F_code", QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'))},
+                           {"F_name", QStringLiteral("楼盘%1").arg(1000 - i)}, {"F_salePrice", (i * 37) % 500},
+                           {"F_memo3", QStringLiteral("备注%1").arg(i % 7)}, {"F_EmpName", QStringLiteral("张三")}}));
     }
     QVERIFY(t.commit());
     m_grid = std::make_unique<DataGrid>(dm);
@@ -243,8 +244,9 @@ void TestDataGrid::layoutSurvivesSavingAndReopening()
     Database &dm = m_db->dm();
     // The layout ships with a row per field; saving only updates them.
     for (const GridColumn &c : designed())
-        QVERIFY(dm.execute("insert into cfg_grid(F_name,F_fieldname,F_caption,F_width,F_visible) values('testmain',:f,:c,80,1)",
-                           {{":f", c.field}, {":c", c.caption}}));
+        QVERIFY(insertRow(dm, QStringLiteral("cfg_grid"),
+                          {{"F_name", QStringLiteral("testmain")}, {"F_fieldname", c.field}, {"F_caption", c.caption},
+                           {"F_width", 80}, {"F_visible", 1}}));
     GridLayoutStore store(dm);
     m_grid->setColumns(store.load(QStringLiteral("TestMain")));
     QHeaderView *titles = m_grid->view()->horizontalHeader();

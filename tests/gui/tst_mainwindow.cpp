@@ -1751,7 +1751,8 @@ void TestMainWindow::matchWindowKeepsItsLayout()
     });
     m_window->action(Command::NewDetail)->trigger();
     QCOMPARE(first.seen, 1);
-    QCOMPARE(db.queryInt("select F_visible from cfg_grid where F_name = :n and F_caption = :c", {{":n", layout}, {":c", hidden}}),
+    QCOMPARE(db.queryInt(SqlFragment(QStringLiteral("select F_visible from cfg_grid where F_name = ? and F_caption = ?"),
+                                     {layout, hidden})),
              0);
 
     // Opened again, it shows the layout as saved.

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantMap>
 #include <memory>
 
 namespace QuellonTest {
