@@ -125,8 +125,8 @@ OpenStatus SqliteFile::create(const QString &file)
             ok = SchemaInstaller::upgrade(db, &error);
             // A new office keeps its backups beside its data until told otherwise.
             QSqlQuery q(db);
-            if (ok && q.prepare(QStringLiteral("update SysInfo set F_BakPath = :p where F_BakPath = ''"))) {
-                q.bindValue(QStringLiteral(":p"), QDir::toNativeSeparators(QDir(dir).filePath(QStringLiteral("backup"))));
+            if (ok && q.prepare(QStringLiteral("update SysInfo set F_BakPath = ? where F_BakPath = ''"))) {
+                q.addBindValue(QDir::toNativeSeparators(QDir(dir).filePath(QStringLiteral("backup"))));
                 ok = q.exec();
                 if (!ok)
                     error = q.lastError().text();

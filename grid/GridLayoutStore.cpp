@@ -18,11 +18,11 @@ GridColumns GridLayoutStore::load(const QString &layout)
     GridColumns columns;
     QSqlQuery q(m_dm.database());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("Select * from cfg_Grid Where (F_name = :name and F_fieldname <> '') order by F_Order"))) {
+    if (!q.prepare(QStringLiteral("Select * from cfg_Grid Where (F_name = ? and F_fieldname <> '') order by F_Order"))) {
         showMessage(OperationFailed, MessageKind::Error);
         return columns;
     }
-    q.bindValue(QStringLiteral(":name"), layout);
+    q.addBindValue(layout);
     if (!q.exec()) {
         showMessage(OperationFailed + QLatin1Char('\n') + Database::explainError(q.lastError()), MessageKind::Error);
         return columns;
