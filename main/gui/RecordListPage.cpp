@@ -34,7 +34,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSplitter>
 #include <QSqlQuery>
@@ -59,18 +58,17 @@ RecordListPage::RecordListPage(Database &db, RecordPageConfig config, QWidget *p
     : QWidget(parent), m_db(db), m_config(std::move(config))
 {
     setObjectName(m_config.objectPrefix() + QStringLiteral("Page"));
-    // Writes elsewhere (a record back from the recycle bin, and whatever
-    // else changes this table) show in the list at once; a detail record
-    // written or deleted shows in the detail list of its kind, on both pages
-    // for a match. The page's own commands show their writes themselves.
+    // Every write to this table shows in the list through its announcement,
+    // from this page's commands or from elsewhere (a record back from the
+    // recycle bin, later an import); the command that wrote only picks the
+    // row. A detail record written or deleted shows in the detail list of its
+    // kind, on both pages for a match.
     connect(&m_db, &Database::dataChanged, this, [this](const DataChange &change) {
-        if (change.table == m_config.table) {
-            if (!m_writing)
-                showChangedRecords(change);
-        } else if (!change.table.isEmpty()
-                   && change.table == DetailActions::table(m_config.detailTabs.value(m_detailEntry).kind)) {
+        if (change.table == m_config.table)
+            showChangedRecords(change);
+        else if (!change.table.isEmpty()
+                 && change.table == DetailActions::table(m_config.detailTabs.value(m_detailEntry).kind))
             refreshDetail();
-        }
     });
     m_searchPause.setSingleShot(true);
     m_searchPause.setInterval(SearchPauseMs);
@@ -626,23 +624,8 @@ void RecordListPage::deleteCurrent()
     const QString name = m_current.value(m_config.nameColumn.toLower()).toString();
     if (!confirm(actions.deleteQuestion(name)))
         return;
-    {
-        const QScopedValueRollback<bool> writing(m_writing, true);
-        if (!actions.moveToRecycleBin(m_db, key))
-            return;
-    }
-    // The record has left what the list selects: its row goes, and the row
-    // that moves up into its place (or the one above, at the end) becomes
-    // current, without reading the keys of the whole list again.
-    if (!m_grid->model()->isLoading()) {
-        m_grid->model()->removeKey(key);
-        // Selected as well as current, as a click would leave it.
-        if (rowCount() > 0)
-            m_grid->setCurrentKey(currentKey());
-        return;
-    }
-    // Keys still on their way may predate the delete: the list is read again.
-    m_grid->refreshKeepingRow();
+    // The announcement of the move takes the row out of the list.
+    actions.moveToRecycleBin(m_db, key);
 }
 
 QString RecordListPage::copyRefusal() const
@@ -678,7 +661,7 @@ qint64 RecordListPage::moveCurrent(Move move)
 
 void RecordListPage::showSaved(qint64 key)
 {
-    m_grid->refresh();
+    // The save's announcement has run the list again.
     if (!m_grid->setCurrentKey(key) && rowCount() > 0)
         m_grid->setCurrentKey(m_grid->model()->keyAt(rowCount() - 1));
     // The current row may be the same record as before: its fields and
@@ -688,13 +671,24 @@ void RecordListPage::showSaved(qint64 key)
 
 void RecordListPage::showChangedRecords(const DataChange &change)
 {
-    // The user's place is kept: the same record where it is still listed,
-    // else the row that moved into its place.
     const qint64 key = currentKey();
     const int row = m_grid->currentRow();
-    m_grid->refresh();
+    // Records that left the list leave it by key, and the row that moves up
+    // into the current place (or the one above, at the end) becomes current,
+    // without reading the keys of the whole list again. Keys still on their
+    // way may predate the change: then the list is read again.
+    const bool leaving = change.what == DataChange::Recycled || change.what == DataChange::Deleted;
+    if (leaving && !change.ids.isEmpty() && !m_grid->model()->isLoading()) {
+        for (qint64 id : change.ids)
+            m_grid->model()->removeKey(id);
+    } else {
+        m_grid->refresh();
+    }
+    // The user's place is kept: the same record where it is still listed,
+    // else the row that moved into its place; selected as well as current,
+    // as a click would leave it.
     const int rows = rowCount();
-    if (!m_grid->setCurrentKey(key) && rows > 0)
+    if (rows > 0 && !m_grid->setCurrentKey(key))
         m_grid->setCurrentKey(m_grid->model()->keyAt(qBound(0, row, rows - 1)));
     // The record shown may be the one that changed: its fields and details
     // are read again.
@@ -727,7 +721,6 @@ void RecordListPage::editRecord(RecordStore::Mode mode)
     if (!dialog->start(mode, currentKey()))
         return;
     placeWindow(dialog.get(), Placement::OverActiveWindow);
-    const QScopedValueRollback<bool> writing(m_writing, true);
     dialog->exec();
 }
 

@@ -97,8 +97,9 @@ public:
     // Moves the current row of the list; answers the key of the new current
     // row, or -1 when the list is empty.
     qint64 moveCurrent(Move move);
-    // After a save: runs the list again and makes the saved record current,
-    // or the last row when the list's filter leaves it out.
+    // After a save, whose announcement has run the list again: makes the
+    // saved record current, or the last row when the list's filter leaves
+    // it out.
     void showSaved(qint64 key);
     // The current record as this operator may see it (masked contact data),
     // as the follow-up and deal windows summarise it.
@@ -178,7 +179,6 @@ private:
     PictureStrip *m_pictureStrip = nullptr;
     int m_pictureEntry = -1;
     bool m_filling = false;
-    bool m_writing = false; // a command of this page is writing its table
 };
 
 } // namespace Quellon
