@@ -299,8 +299,10 @@ void saveNewHouse(benchmark::State &state)
     RecordListPage *page = window.housePage();
     const SqlFragment keysSql = houseListKeys(*g_copy, session);
     Pair pair;
+    // The save announces itself and the list runs again on that
+    // announcement, before the save returns.
     double storing = 0; // seconds from the start until the save returned, summed
-    double listing = 0; // until the list was run again and its current row set
+    double listing = 0; // until the saved row was made current
     bool listed = true;
     // Names and addresses go on counting across runs of the benchmark: the
     // copy keeps every house saved before.
