@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "SchemaInstaller.h"
 #include "SqliteFile.h"
+#include "WorkstationLock.h"
 
 #include <QDebug>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <QUuid>
 
 namespace Quellon {
@@ -70,6 +72,36 @@ Database::OpenStatus Database::openFile(const QString &file)
     OpenStatus status = SqliteFile::accessProblem(file);
     if (!status.ok())
         return status;
+    // In a network folder one computer at a time uses the file, with a
+    // rollback journal: the write-ahead log cannot be shared between
+    // computers, and two of them writing through it would damage the file.
+    const bool networkFolder = SqliteFile::isOnNetworkFileSystem(QFileInfo(file).absolutePath());
+    m_dialect.setNetworkFolder(networkFolder);
+    if (networkFolder && !m_workstationLock) {
+        WorkstationLock::Holder holder;
+        QString error;
+        m_workstationLock = WorkstationLock::acquire(file, &holder, &error);
+        if (!m_workstationLock) {
+            if (!error.isEmpty()) {
+                qWarning().noquote() << "workstation lock for" << file << "not taken:" << error;
+                return OpenStatus::refused(OpenResult::ReadOnly,
+                                           QStringLiteral("无法在数据库“%1”所在的文件夹中建立锁定文件，请检查该文件夹是否可写。")
+                                               .arg(native(file)));
+            }
+            QString where = QStringLiteral("另一台电脑上");
+            if (holder.computer == QSysInfo::machineHostName())
+                where = QStringLiteral("本电脑的另一个程序中");
+            else if (!holder.computer.isEmpty())
+                where = QStringLiteral("另一台电脑“%1”上").arg(holder.computer);
+            if (!holder.user.isEmpty())
+                where += QStringLiteral("（用户 %1）").arg(holder.user);
+            return OpenStatus::refused(
+                OpenResult::InUseElsewhere,
+                QStringLiteral("数据库“%1”正在%2使用。\n网络文件夹中的数据库同一时间只能由一台电脑使用；"
+                               "几台电脑要共用资料，请改用数据库服务器（“数据”菜单中的“连接网络数据库”）。")
+                    .arg(native(file), where));
+        }
+    }
     {
         QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
                               ? QSqlDatabase::database(m_connectionName, false)
@@ -78,8 +110,10 @@ Database::OpenStatus Database::openFile(const QString &file)
         // A second copy of the program on the same file waits for a lock
         // instead of failing at once.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        if (!db.open())
+        if (!db.open()) {
+            m_workstationLock.reset();
             return SqliteFile::openFailure(file, db.lastError(), &Database::explainError);
+        }
         QSqlQuery q(db);
         // Only read until the file is known to be ours and not too new: a
         // file the program cannot use is left exactly as it was.
@@ -106,6 +140,7 @@ Database::OpenStatus Database::openFile(const QString &file)
         q.finish();
         if (!status.ok()) {
             db.close();
+            m_workstationLock.reset();
             return status;
         }
         // Read front to back: scrolling would make the driver keep every row
@@ -131,6 +166,7 @@ void Database::closeDatabase()
             db.close();
         }
     }
+    m_workstationLock.reset();
     m_txDepth = 0;
     if (m_connected) {
         m_connected = false;

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QSqlError;
 
 namespace Quellon {
@@ -22,6 +24,8 @@ namespace Quellon {
 // Error, the engine's detail to the log) and answer false, empty text or 0;
 // callers decide whether to go on. The try...() forms report nothing, for
 // paths that must not open a window, such as painting.
+class WorkstationLock;
+
 class Database : public QObject
 {
     Q_OBJECT
@@ -108,6 +112,8 @@ private:
 
     QString m_connectionName;
     QString m_file;
+    // Held while a file in a network folder is open.
+    std::unique_ptr<WorkstationLock> m_workstationLock;
     bool m_connected = false;
     int m_txDepth = 0;
     int m_rowsAffected = -1;

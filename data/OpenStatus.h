@@ -7,7 +7,18 @@ namespace Quellon {
 // Why a database could not be opened. ReadOnly covers the file, its folder
 // and the engine's work files beside it; a file in a place the program may
 // not write is never taken for a damaged one.
-enum class OpenResult { Ok, Missing, NotADatabase, NotOurs, TooNew, ReadOnly, CannotCreate, Failed, FolderMissing };
+enum class OpenResult {
+    Ok,
+    Missing,
+    NotADatabase,
+    NotOurs,
+    TooNew,
+    ReadOnly,
+    CannotCreate,
+    Failed,
+    FolderMissing,
+    InUseElsewhere, // a file in a network folder that another computer has open
+};
 
 struct OpenStatus
 {

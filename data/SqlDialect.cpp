@@ -92,7 +92,8 @@ QStringList SqlDialect::connectionSetup() const
 {
     if (m_engine == PostgreSQL)
         return {};
-    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"), restoreMemoryMap()};
+    return {m_networkFolder ? QStringLiteral("PRAGMA journal_mode=DELETE") : QStringLiteral("PRAGMA journal_mode=WAL"),
+            QStringLiteral("PRAGMA synchronous=FULL"), restoreMemoryMap()};
 }
 
 QString SqlDialect::releaseMemoryMap() const
@@ -102,7 +103,9 @@ QString SqlDialect::releaseMemoryMap() const
 
 QString SqlDialect::restoreMemoryMap() const
 {
-    return m_engine == PostgreSQL ? QString() : QStringLiteral("PRAGMA mmap_size=1073741824");
+    if (m_engine == PostgreSQL)
+        return {};
+    return m_networkFolder ? releaseMemoryMap() : QStringLiteral("PRAGMA mmap_size=1073741824");
 }
 
 QString SqlDialect::beginWriteTransaction() const

@@ -21,6 +21,10 @@ public:
 
     explicit SqlDialect(Engine engine = SQLite) : m_engine(engine) {}
     Engine engine() const { return m_engine; }
+    // A database file in a network folder: its connections keep a rollback
+    // journal and read without a memory map (see SqliteFile).
+    void setNetworkFolder(bool on) { m_networkFolder = on; }
+    bool isNetworkFolder() const { return m_networkFolder; }
 
     // Values to bind for date columns, in their stored form: ISO text on
     // SQLite, so that comparing and sorting the text compares the dates.
@@ -51,7 +55,8 @@ public:
     // Statements that set up every new connection to the database: WAL so that
     // readers never block the writer and a crash mid-write leaves the file
     // intact, full syncs, and reads through a memory map (whole-list scans
-    // such as sums and sorts by unindexed columns take half the time).
+    // such as sums and sorts by unindexed columns take half the time). A file
+    // in a network folder keeps a rollback journal and has no map.
     QStringList connectionSetup() const;
     // Drop and take up again the memory map of a connection that scans whole
     // tables now and then: the pages a scan touched stay mapped, and so count
@@ -82,6 +87,7 @@ private:
     static QString escapeEscape(const QString &typed);
 
     Engine m_engine;
+    bool m_networkFolder = false;
 };
 
 } // namespace Quellon

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <sys/vfs.h>
+
 namespace Quellon {
 
 namespace {
@@ -131,12 +133,13 @@ OpenStatus SqliteFile::create(const QString &file)
                 if (!ok)
                     error = q.lastError().text();
             }
-            // The file is in WAL mode before it is shared: the first programs
-            // to open it do not both try to switch it.
-            if (ok && !(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next()
-                        && q.value(0).toString() == QLatin1String("wal"))) {
+            // The file is in its journal mode before it is shared: the first
+            // programs to open it do not both try to switch it.
+            const QString journal = journalMode(isOnNetworkFileSystem(dir));
+            if (ok && !(q.exec(QStringLiteral("PRAGMA journal_mode=") + journal) && q.next()
+                        && q.value(0).toString() == journal)) {
                 ok = false;
-                error = QStringLiteral("journal_mode=WAL refused: ") + q.lastError().text();
+                error = QStringLiteral("journal_mode=%1 refused: ").arg(journal) + q.lastError().text();
             }
             q.finish();
             db.close();
@@ -194,6 +197,48 @@ void SqliteFile::refreshStatistics(QSqlDatabase db)
         return;
     q.exec(QStringLiteral("PRAGMA analysis_limit=1000"));
     q.exec(QStringLiteral("ANALYZE"));
+}
+
+bool SqliteFile::isNetworkFileSystemType(long type)
+{
+    // The magic numbers of linux/magic.h and of the file systems' sources.
+    switch (static_cast<unsigned long>(type) & 0xFFFFFFFFUL) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x01021997UL: // 9p
+    case 0x65735546UL: // FUSE (sshfs, rclone, ...)
+    case 0x564CUL:     // NCP
+    case 0x5346414FUL: // AFS
+    case 0x6B414653UL: // kAFS
+    case 0x73757245UL: // Coda
+    case 0x00C36400UL: // Ceph
+    case 0x47504653UL: // GPFS
+    case 0x0BD00BD0UL: // Lustre
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SqliteFile::isOnNetworkFileSystem(const QString &folder)
+{
+    if (qEnvironmentVariableIntValue("QUELLON_NETWORK_FOLDER") == 1)
+        return true;
+    // The folder itself may not exist yet: the nearest one that does decides.
+    QFileInfo place(folder);
+    while (!place.exists() && !place.isRoot())
+        place.setFile(place.absolutePath());
+    struct statfs info = {};
+    if (statfs(QFile::encodeName(place.absoluteFilePath()).constData(), &info) != 0)
+        return false;
+    return isNetworkFileSystemType(long(info.f_type));
+}
+
+QString SqliteFile::journalMode(bool networkFolder)
+{
+    return networkFolder ? QStringLiteral("delete") : QStringLiteral("wal");
 }
 
 } // namespace Quellon

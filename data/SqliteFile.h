@@ -34,6 +34,18 @@ public:
     static void refreshStatistics(QSqlDatabase db);
     // Brings the statistics up to date before the connection closes.
     static void optimize(QSqlDatabase db);
+
+    // Whether the folder lies on a file system shared over the network (NFS,
+    // SMB/CIFS, 9p, FUSE mounts such as sshfs, and the like): there the
+    // write-ahead log, whose index lives in shared memory, cannot be shared
+    // between computers, so the file is used with a rollback journal by one
+    // computer at a time. QUELLON_NETWORK_FOLDER=1 in the environment treats
+    // every folder so, for trying it on one computer.
+    static bool isOnNetworkFileSystem(const QString &folder);
+    // The same decision for a file system type as statfs() reports it.
+    static bool isNetworkFileSystemType(long type);
+    // The journal a new connection to a file in that kind of folder uses.
+    static QString journalMode(bool networkFolder);
 };
 
 } // namespace Quellon

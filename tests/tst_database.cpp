@@ -4,6 +4,7 @@
 #include "OperationLog.h"
 #include "PermissionGrants.h"
 #include "SchemaInstaller.h"
+#include "SqliteFile.h"
 #include "StatementInterrupt.h"
 #include "DatabaseTransaction.h"
 #include "DatabaseFiles.h"
@@ -47,6 +48,9 @@ private slots:
     void twoProgramsShareOneFile();
     void twoProgramsCreateTheFirstDatabaseAtOnce();
     void failedCreationLeavesNothing();
+    void networkFileSystemTypes_data();
+    void networkFileSystemTypes();
+    void networkFolderKeepsToOneComputer();
     void interruptStopsWhatIsNoLongerWanted_data();
     void interruptStopsWhatIsNoLongerWanted();
     void interruptNeedsAnOpenSqliteConnection();
@@ -454,6 +458,78 @@ void TestDatabase::twoProgramsCreateTheFirstDatabaseAtOnce()
         QVERIFY(check.openDatabase(folder, false).ok());
         QCOMPARE(check.queryInt("PRAGMA user_version"), qint64(SchemaInstaller::currentVersion()));
     }
+}
+
+void TestDatabase::networkFileSystemTypes_data()
+{
+    QTest::addColumn<qlonglong>("type"); // as statfs() reports it
+    QTest::addColumn<bool>("network");
+    QTest::newRow("NFS") << 0x6969LL << true;
+    QTest::newRow("SMB") << 0x517BLL << true;
+    QTest::newRow("CIFS") << 0xFF534D42LL << true;
+    QTest::newRow("SMB2") << 0xFE534D42LL << true;
+    QTest::newRow("9p") << 0x01021997LL << true;
+    QTest::newRow("FUSE (sshfs)") << 0x65735546LL << true;
+    // f_type is a signed long: the top bit of the CIFS magic comes out negative.
+    QTest::newRow("CIFS as a negative long") << qlonglong(qint32(0xFF534D42)) << true;
+    QTest::newRow("ext4") << 0xEF53LL << false;
+    QTest::newRow("tmpfs") << 0x01021994LL << false;
+    QTest::newRow("btrfs") << 0x9123683ELL << false;
+    QTest::newRow("xfs") << 0x58465342LL << false;
+}
+
+void TestDatabase::networkFileSystemTypes()
+{
+    QFETCH(qlonglong, type);
+    QFETCH(bool, network);
+    QCOMPARE(SqliteFile::isNetworkFileSystemType(long(type)), network);
+}
+
+void TestDatabase::networkFolderKeepsToOneComputer()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath("data");
+    // A file an office made on one computer, in the write-ahead mode.
+    QVERIFY(!SqliteFile::isOnNetworkFileSystem(root.path()));
+    {
+        Database local;
+        QVERIFY(local.openDatabase(folder, true).ok());
+        QCOMPARE(local.queryText("PRAGMA journal_mode"), QStringLiteral("wal"));
+        QVERIFY(local.execute("insert into House(F_mainID) values(1)"));
+    }
+    // The folder shared over the network: the file keeps a rollback journal.
+    qputenv("QUELLON_NETWORK_FOLDER", "1");
+    const auto restore = qScopeGuard([] { qunsetenv("QUELLON_NETWORK_FOLDER"); });
+    QVERIFY(SqliteFile::isOnNetworkFileSystem(folder));
+    {
+        Database shared;
+        QVERIFY(shared.openDatabase(folder, false).ok());
+        QCOMPARE(shared.queryText("PRAGMA journal_mode"), QStringLiteral("delete"));
+        QVERIFY(shared.dialect().connectionSetup().join(' ').contains("journal_mode=DELETE"));
+        QVERIFY(shared.execute("insert into House(F_mainID) values(2)"));
+        QCOMPARE(shared.queryInt("select count(*) from House"), 2);
+        QVERIFY(!QFileInfo::exists(shared.databaseFile() + "-wal"));
+
+        // A second computer is told, and leaves the file as it was.
+        Openers second(folder, 1);
+        QVERIFY(second.go());
+        QCOMPARE(second.exitCode(0), 1);
+        const QString said = second.output(0);
+        QVERIFY2(said.startsWith(QString::number(int(OpenResult::InUseElsewhere)) + ' '), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("本电脑的另一个程序")) && said.contains(QStringLiteral("数据库服务器")),
+                 qPrintable(said));
+        QCOMPARE(shared.queryInt("select count(*) from House"), 2);
+    }
+    // Once the first has closed it, the next one may.
+    Openers next(folder, 1);
+    QVERIFY(next.go());
+    QVERIFY2(next.exitCode(0) == 0, qPrintable(next.output(0)));
+
+    // A new office in a network folder starts without the write-ahead log.
+    const QString fresh = root.filePath("fresh");
+    Database created;
+    QVERIFY(created.openDatabase(fresh, true).ok());
+    QCOMPARE(created.queryText("PRAGMA journal_mode"), QStringLiteral("delete"));
 }
 
 void TestDatabase::failedCreationLeavesNothing()
