@@ -15,11 +15,18 @@ QString AppConfig::programFolder()
     return QCoreApplication::applicationDirPath();
 }
 
+bool AppConfig::isInstalled(const QString &programFolder)
+{
+    return QFileInfo::exists(QDir(programFolder).filePath(InstalledMarker));
+}
+
 QString AppConfig::defaultPath()
 {
     const QString beside = QDir(programFolder()).filePath(FileName);
     const QFileInfo info(beside);
-    if (info.exists() ? info.isWritable() : QFileInfo(programFolder()).isWritable())
+    // Installed, the folder may still be writable (for root): one user's
+    // settings would then be every user's.
+    if (!isInstalled(programFolder()) && (info.exists() ? info.isWritable() : QFileInfo(programFolder()).isWritable()))
         return beside;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(folder);
@@ -84,8 +91,11 @@ void AppConfig::setRemindersAtStart(bool on)
 QString AppConfig::databaseFolder(const QString &ds, const QString &programFolder)
 {
     const QString trimmed = ds.trimmed();
-    if (trimmed.isEmpty())
+    if (trimmed.isEmpty()) {
+        if (isInstalled(programFolder))
+            return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("data"));
         return QDir(programFolder).filePath(QStringLiteral("data"));
+    }
     // Older files name Windows folders with backslashes; both separators work.
     QString folder = trimmed;
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));

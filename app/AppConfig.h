@@ -23,9 +23,15 @@ public:
     static inline const QString FileName = QStringLiteral("config.ini");
 
     // The config.ini beside the executable, or in the user's configuration
-    // folder when the program's folder cannot be written.
+    // folder when the program is installed for every user of the computer or
+    // its folder cannot be written.
     static QString defaultPath();
     static QString programFolder();
+    // A file the installation package puts beside the program: its folder
+    // belongs to the system, and each user's settings, database and log live
+    // in that user's own folders.
+    static inline const QString InstalledMarker = QStringLiteral("quellon.installed");
+    static bool isInstalled(const QString &programFolder);
 
     explicit AppConfig(const QString &path = defaultPath());
 
@@ -47,7 +53,8 @@ public:
     void setRemindersAtStart(bool on);
 
     // The folder the database is looked for in: `ds` taken as a folder
-    // whether or not it ends with a separator, or data/ beside the program.
+    // whether or not it ends with a separator, or data/ beside the program
+    // (in the user's data folder when the program is installed).
     static QString databaseFolder(const QString &setting, const QString &programFolder);
     static bool isDefaultFolder(const QString &setting) { return setting.trimmed().isEmpty(); }
 

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace Quellon;
@@ -18,6 +20,7 @@ private slots:
     void missingFileGivesDefaults();
     void databaseFolder_data();
     void databaseFolder();
+    void installedProgramKeepsDataInUserFolders();
     void dsIsWrittenAsAFolder();
     void gbkFileIsRead();
 };
@@ -107,6 +110,24 @@ void TestConfig::databaseFolder()
     QFETCH(QString, ds);
     QFETCH(QString, folder);
     QCOMPARE(AppConfig::databaseFolder(ds, "/opt/quellon"), folder);
+}
+
+void TestConfig::installedProgramKeepsDataInUserFolders()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir program;
+    const QString own = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("data");
+    QCOMPARE(AppConfig::databaseFolder("", program.path()), QDir(program.path()).filePath("data"));
+    QFile marker(QDir(program.path()).filePath(AppConfig::InstalledMarker));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    // The program's folder is writable here (as it is for root): the marker
+    // alone decides.
+    QVERIFY(QFileInfo(program.path()).isWritable());
+    QVERIFY(AppConfig::isInstalled(program.path()));
+    QCOMPARE(AppConfig::databaseFolder("", program.path()), own);
+    // A folder the office configured stays where it was configured.
+    QCOMPARE(AppConfig::databaseFolder("/srv/office/", program.path()), QStringLiteral("/srv/office"));
 }
 
 void TestConfig::dsIsWrittenAsAFolder()
