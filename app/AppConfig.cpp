@@ -88,6 +88,37 @@ void AppConfig::setRemindersAtStart(bool on)
     m_ini.setValue(SettingsSection, RemindersAtStartKey, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+bool AppConfig::usesServer() const
+{
+    return m_ini.value(DatabaseSection, EngineKey).trimmed().compare(ServerEngine, Qt::CaseInsensitive) == 0;
+}
+
+AppConfig::Server AppConfig::server() const
+{
+    Server s;
+    s.host = m_ini.value(DatabaseSection, HostKey).trimmed();
+    const int port = m_ini.intValue(DatabaseSection, PortKey, DefaultServerPort);
+    s.port = port > 0 && port < 65536 ? port : DefaultServerPort;
+    s.database = m_ini.value(DatabaseSection, NameKey).trimmed();
+    s.user = m_ini.value(DatabaseSection, UserKey).trimmed();
+    return s;
+}
+
+void AppConfig::useServer(const Server &server)
+{
+    m_ini.setValue(DatabaseSection, EngineKey, ServerEngine);
+    m_ini.setValue(DatabaseSection, HostKey, server.host.trimmed());
+    m_ini.setValue(DatabaseSection, PortKey, QString::number(server.port));
+    m_ini.setValue(DatabaseSection, NameKey, server.database.trimmed());
+    m_ini.setValue(DatabaseSection, UserKey, server.user.trimmed());
+}
+
+void AppConfig::useFile()
+{
+    // The server's details stay for the next time it is chosen.
+    m_ini.setValue(DatabaseSection, EngineKey, FileEngine);
+}
+
 QString AppConfig::databaseFolder(const QString &ds, const QString &programFolder)
 {
     const QString trimmed = ds.trimmed();

@@ -21,6 +21,18 @@ public:
     static inline const QString SettingsSection = QStringLiteral("set");
     static inline const QString RemindersAtStartKey = QStringLiteral("awokeflag");
     static inline const QString FileName = QStringLiteral("config.ini");
+    // Which database the program uses: the file of `ds` (the default) or a
+    // database server. The server's password is never kept here: it lives
+    // in the client library's password file (PgPassFile) or is asked for.
+    static inline const QString DatabaseSection = QStringLiteral("database");
+    static inline const QString EngineKey = QStringLiteral("engine");
+    static inline const QString HostKey = QStringLiteral("host");
+    static inline const QString PortKey = QStringLiteral("port");
+    static inline const QString NameKey = QStringLiteral("name");
+    static inline const QString UserKey = QStringLiteral("user");
+    static inline const QString FileEngine = QStringLiteral("sqlite");
+    static inline const QString ServerEngine = QStringLiteral("postgresql");
+    static constexpr int DefaultServerPort = 5432;
 
     // The config.ini beside the executable, or in the user's configuration
     // folder when the program is installed for every user of the computer or
@@ -49,6 +61,22 @@ public:
     void setLastOperatorName(const QString &name);
     QString inputMethodName() const { return m_ini.value(OperatorSection, InputMethodKey); }
     void setInputMethodName(const QString &name);
+    struct Server
+    {
+        QString host;
+        int port = DefaultServerPort;
+        QString database;
+        QString user;
+    };
+    // True when the database is a server; an unknown engine name means the
+    // file, which every installation has.
+    bool usesServer() const;
+    Server server() const;
+    // Chooses the server (the next start connects to it) or, with
+    // useFile(), the database file again.
+    void useServer(const Server &server);
+    void useFile();
+
     bool remindersAtStart() const { return m_ini.boolValue(SettingsSection, RemindersAtStartKey, false); }
     void setRemindersAtStart(bool on);
 

@@ -21,6 +21,8 @@ private slots:
     void databaseFolder_data();
     void databaseFolder();
     void installedProgramKeepsDataInUserFolders();
+    void serverChoiceRoundTrips_data();
+    void serverChoiceRoundTrips();
     void dsIsWrittenAsAFolder();
     void gbkFileIsRead();
 };
@@ -128,6 +130,51 @@ void TestConfig::installedProgramKeepsDataInUserFolders()
     QCOMPARE(AppConfig::databaseFolder("", program.path()), own);
     // A folder the office configured stays where it was configured.
     QCOMPARE(AppConfig::databaseFolder("/srv/office/", program.path()), QStringLiteral("/srv/office"));
+}
+
+void TestConfig::serverChoiceRoundTrips_data()
+{
+    QTest::addColumn<QString>("file"); // config.ini as found
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<int>("port");
+    QTest::newRow("no section: the file") << "[config]\nds=\n" << false << 5432;
+    QTest::newRow("server") << "[database]\nengine=PostgreSQL\nhost=office\nport=6543\nname=quellon\nuser=agent\n" << true << 6543;
+    QTest::newRow("unknown engine: the file") << "[database]\nengine=oracle\n" << false << 5432;
+    QTest::newRow("bad port: the default") << "[database]\nengine=postgresql\nport=99999\n" << true << 5432;
+}
+
+void TestConfig::serverChoiceRoundTrips()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, server);
+    QFETCH(int, port);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.ini");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file.toUtf8());
+    }
+    AppConfig config(path);
+    QCOMPARE(config.usesServer(), server);
+    QCOMPARE(config.server().port, port);
+
+    // Chosen and saved, read back the same; no password anywhere in the file.
+    config.useServer({" office-db ", 5433, "quellon", "agent"});
+    QVERIFY(config.save());
+    AppConfig again(path);
+    QVERIFY(again.usesServer());
+    QCOMPARE(again.server().host, QStringLiteral("office-db"));
+    QCOMPARE(again.server().port, 5433);
+    QCOMPARE(again.server().database, QStringLiteral("quellon"));
+    QCOMPARE(again.server().user, QStringLiteral("agent"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(!QString::fromUtf8(f.readAll()).contains("password", Qt::CaseInsensitive));
+    // Back to the file: the server's details wait for the next time.
+    again.useFile();
+    QVERIFY(!again.usesServer());
+    QCOMPARE(again.server().host, QStringLiteral("office-db"));
 }
 
 void TestConfig::dsIsWrittenAsAFolder()
