@@ -26,6 +26,7 @@ private slots:
     void cleanupTestCase();
     void versionIsCurrent();
     void tablesAndColumnsMatchSqlite();
+    void indexesMatchSqlite();
     void seedRowCountsMatchSqlite();
     void seedContentMatchesSqlite_data();
     void seedContentMatchesSqlite();
@@ -183,6 +184,29 @@ void TestPgSchema::tablesAndColumnsMatchSqlite()
         QVERIFY2(got == want, qPrintable(QStringLiteral("%1: PostgreSQL has %2, SQLite %3")
                                              .arg(table, got.join(u','), want.join(u','))));
     }
+}
+
+void TestPgSchema::indexesMatchSqlite()
+{
+    // The program's indexes by name and uniqueness; the keys' own indexes
+    // (sqlite_autoindex_*, *_pkey) differ by engine and are left out.
+    QString error;
+    const QList<QStringList> want = rows(
+        lite(),
+        QStringLiteral("SELECT lower(m.name), lower(m.tbl_name), i.\"unique\" FROM sqlite_master m"
+                       " JOIN pragma_index_list(m.tbl_name) i ON i.name = m.name"
+                       " WHERE m.type = 'index' AND m.name NOT LIKE 'sqlite%' ORDER BY 1"),
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QList<QStringList> got = rows(
+        pg(),
+        QStringLiteral("SELECT c.relname, t.relname, CASE WHEN x.indisunique THEN 1 ELSE 0 END FROM pg_index x"
+                       " JOIN pg_class c ON c.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid"
+                       " WHERE t.relnamespace = current_schema()::regnamespace AND NOT x.indisprimary ORDER BY c.relname COLLATE \"C\""),
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(want.size() > 20);
+    QCOMPARE(got, want);
 }
 
 void TestPgSchema::seedRowCountsMatchSqlite()
