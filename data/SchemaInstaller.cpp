@@ -17,17 +17,82 @@ struct Step
 };
 
 // One entry per schema version; later versions append, never edit, a step.
+// Each engine has its own copy of every script under the same number, so a
+// version means the same tables on both.
 const QList<Step> &steps()
 {
     static const QList<Step> all = {
-        {1, {QStringLiteral(":/sql/sqlite/001_schema.sql"), QStringLiteral(":/sql/sqlite/002_seed.sql")}},
-        {2, {QStringLiteral(":/sql/sqlite/003_grid_layouts.sql")}},
-        {3, {QStringLiteral(":/sql/sqlite/004_list_indexes.sql")}},
-        {4, {QStringLiteral(":/sql/sqlite/005_lookup_indexes.sql")}},
-        {5, {QStringLiteral(":/sql/sqlite/006_match_columns.sql")}},
-        {6, {QStringLiteral(":/sql/sqlite/007_layout_captions.sql")}},
+        {1, {QStringLiteral("001_schema.sql"), QStringLiteral("002_seed.sql")}},
+        {2, {QStringLiteral("003_grid_layouts.sql")}},
+        {3, {QStringLiteral("004_list_indexes.sql")}},
+        {4, {QStringLiteral("005_lookup_indexes.sql")}},
+        {5, {QStringLiteral("006_match_columns.sql")}},
+        {6, {QStringLiteral("007_layout_captions.sql")}},
     };
     return all;
+}
+
+bool isPostgres(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
+QString scriptResource(const QSqlDatabase &db, const QString &script)
+{
+    return (isPostgres(db) ? QStringLiteral(":/sql/postgresql/") : QStringLiteral(":/sql/sqlite/")) + script;
+}
+
+// Asking the catalogue rather than reading the table keeps a failed read
+// from aborting a transaction the caller may have open. The name is the
+// folded, lower-case one the catalogue holds.
+bool postgresTableExists(QSqlDatabase db, const QString &table, bool *exists)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM information_schema.tables"
+                             " WHERE table_schema = current_schema() AND table_name = ?"));
+    q.addBindValue(table);
+    if (!q.exec() || !q.next())
+        return false;
+    *exists = q.value(0).toInt() > 0;
+    return true;
+}
+
+// PostgreSQL has no user_version: the version lives in a one-row table of
+// its own, written in each step's transaction. Without that table the
+// installer has not touched the database yet.
+int postgresStoredVersion(QSqlDatabase db)
+{
+    bool exists = false;
+    if (!postgresTableExists(db, QStringLiteral("schema_version"), &exists))
+        return -1;
+    if (!exists)
+        return 0;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT max(version) FROM schema_version")) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+bool storeVersion(QSqlDatabase db, int previous, int version, QString *error)
+{
+    QSqlQuery q(db);
+    bool ok = true;
+    if (isPostgres(db)) {
+        if (previous == 0)
+            ok = q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
+        ok = ok && q.exec(QStringLiteral("DELETE FROM schema_version"));
+        if (ok) {
+            q.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
+            q.addBindValue(version);
+            ok = q.exec();
+        }
+    } else {
+        ok = q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    }
+    if (!ok && error)
+        *error = q.lastError().text();
+    q.finish();
+    return ok;
 }
 
 bool runScript(QSqlDatabase db, const QString &resource, QString *error)
@@ -58,6 +123,8 @@ int SchemaInstaller::currentVersion()
 
 int SchemaInstaller::storedVersion(QSqlDatabase db)
 {
+    if (isPostgres(db))
+        return postgresStoredVersion(db);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
         return -1;
@@ -66,6 +133,10 @@ int SchemaInstaller::storedVersion(QSqlDatabase db)
 
 bool SchemaInstaller::looksLikeQuellonDatabase(QSqlDatabase db)
 {
+    if (isPostgres(db)) {
+        bool exists = false;
+        return postgresTableExists(db, QStringLiteral("operlist"), &exists) && exists;
+    }
     QSqlQuery q(db);
     return q.exec(QStringLiteral("select count(*) from OperList")) && q.next();
 }
@@ -88,18 +159,13 @@ bool SchemaInstaller::upgrade(QSqlDatabase db, QString *error)
         }
         bool ok = true;
         for (const QString &script : step.scripts) {
-            if (!runScript(db, script, error)) {
+            if (!runScript(db, scriptResource(db, script), error)) {
                 ok = false;
                 break;
             }
         }
-        QSqlQuery q(db);
-        if (ok && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(step.version))) {
+        if (ok && !storeVersion(db, version, step.version, error))
             ok = false;
-            if (error)
-                *error = q.lastError().text();
-        }
-        q.finish();
         if (!ok || !db.commit()) {
             if (ok && error)
                 *error = db.lastError().text();

@@ -6,9 +6,11 @@
 namespace Quellon {
 
 // Creates the tables and seed rows of a new database and brings an older one
-// up to the current schema version (kept in PRAGMA user_version). Each step
-// runs in one transaction: a failure leaves the database at its previous
-// version.
+// up to the current schema version. The connection's driver picks the
+// scripts: SQLite (QSQLITE) keeps the version in PRAGMA user_version,
+// PostgreSQL (QPSQL) in the one-row table schema_version, created with the
+// first step. Each step runs in one transaction, DDL included on both
+// engines: a failure leaves the database at its previous version.
 class SchemaInstaller
 {
 public:
