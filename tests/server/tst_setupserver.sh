@@ -8,9 +8,11 @@
 #   tst_setupserver.sh SOURCE_DIR      (exit 77: no throwaway cluster here)
 set -euo pipefail
 source_dir=$1
-command -v pg_virtualenv > /dev/null || { echo "SKIP: pg_virtualenv not installed"; exit 77; }
-if [ -z "${QUELLON_IN_CLUSTER:-}" ]; then
-    QUELLON_IN_CLUSTER=1 exec pg_virtualenv -t "$0" "$@"
+# A server the test run was given (scripts/test starts one) serves; without
+# one the test starts its own.
+if [ -z "${PGHOST:-}" ]; then
+    command -v pg_virtualenv > /dev/null || { echo "SKIP: no server given and pg_virtualenv not installed"; exit 77; }
+    exec pg_virtualenv -t "$0" "$@"
 fi
 fail() { echo "FAIL: $*"; exit 1; }
 setup="$source_dir/scripts/setup-server"
