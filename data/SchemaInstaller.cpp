@@ -32,6 +32,10 @@ const QList<Step> &steps()
     return all;
 }
 
+// The key of the advisory lock that keeps the server's set-up to one
+// program at a time ("Quellon" in ASCII).
+constexpr qint64 SetupLockKey = 0x517565'6C6C6F6E;
+
 bool isPostgres(const QSqlDatabase &db)
 {
     return db.driverName() == QLatin1String("QPSQL");
@@ -156,6 +160,26 @@ bool SchemaInstaller::upgrade(QSqlDatabase db, QString *error)
             if (error)
                 *error = db.lastError().text();
             return false;
+        }
+        // Workstations of an office may meet a new server at the same
+        // moment: one sets each step up while the others wait, and finds
+        // the step done when its turn comes.
+        if (isPostgres(db)) {
+            QSqlQuery lock(db);
+            int now = -1;
+            if (!lock.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SetupLockKey))
+                || (now = postgresStoredVersion(db)) < 0) {
+                if (error)
+                    *error = lock.lastError().text();
+                db.rollback();
+                return false;
+            }
+            if (now >= step.version) {
+                lock.finish();
+                db.commit();
+                version = now;
+                continue;
+            }
         }
         bool ok = true;
         for (const QString &script : step.scripts) {

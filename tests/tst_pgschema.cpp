@@ -11,6 +11,10 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace Quellon;
 
 // The schema on PostgreSQL must be the schema on SQLite: the same tables,
@@ -34,6 +38,7 @@ private slots:
     void valuesRoundTrip();
     void textLongerThanItsColumnIsRefused();
     void failedStepLeavesNothingBehind();
+    void workstationsSettingUpAtOnceMeetOnce();
 
 private:
     QSqlDatabase pg() const { return QSqlDatabase::database(m_pgName, false); }
@@ -361,6 +366,67 @@ void TestPgSchema::failedStepLeavesNothingBehind()
         QCOMPARE(left, QStringList{QStringLiteral("logrec")});
         // The connection is usable again: nothing of the failed step holds it.
         QVERIFY2(q.exec(QStringLiteral("SELECT count(*) FROM LogRec")), qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void TestPgSchema::workstationsSettingUpAtOnceMeetOnce()
+{
+    // Four workstations start on a new, empty server database together.
+    const QString database = m_database + QStringLiteral("_c");
+    {
+        QSqlQuery q(QSqlDatabase::database(m_adminName, false));
+        QVERIFY2(q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(database)),
+                 qPrintable(q.lastError().text()));
+    }
+    const auto dropScratch = qScopeGuard([this, database] {
+        QSqlQuery q(QSqlDatabase::database(m_adminName, false));
+        if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database)))
+            qWarning("scratch database %s left behind: %s", qPrintable(database), qPrintable(q.lastError().text()));
+    });
+    constexpr int Workstations = 4;
+    std::atomic<int> ready{0};
+    std::vector<QString> errors(Workstations);
+    std::vector<bool> done(Workstations, false);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Workstations; ++i) {
+        threads.emplace_back([&, i] {
+            const QString name = QStringLiteral("pgschema-ws%1").arg(i);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+                db.setDatabaseName(database);
+                if (!db.open()) {
+                    errors[i] = db.lastError().text();
+                    ++ready;
+                } else {
+                    ++ready;
+                    while (ready.load() < Workstations)
+                        std::this_thread::yield();
+                    done[i] = SchemaInstaller::upgrade(db, &errors[i]);
+                    db.close();
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    for (int i = 0; i < Workstations; ++i)
+        QVERIFY2(done[i], qPrintable(errors[i]));
+    const QString name = QStringLiteral("pgschema-c");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        QCOMPARE(SchemaInstaller::storedVersion(db), SchemaInstaller::currentVersion());
+        // The seed rows went in once.
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM OperList")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM schema_version")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        q.finish();
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
