@@ -146,11 +146,48 @@ bool DataGrid::refresh()
 
 void DataGrid::refreshKeepingRow()
 {
+    const qint64 key = currentKey();
     const int row = currentRow();
     refresh();
+    keepPlace(key, row);
+}
+
+void DataGrid::keepPlace(qint64 key, int row)
+{
     const int rows = m_model->rowCount();
-    if (rows > 0)
+    if (rows > 0 && !setCurrentKey(key))
         setCurrentKey(m_model->keyAt(qBound(0, row, rows - 1)));
+}
+
+void DataGrid::setCurrentKeyOrLast(qint64 key)
+{
+    const int rows = m_model->rowCount();
+    if (!setCurrentKey(key) && rows > 0)
+        setCurrentKey(m_model->keyAt(rows - 1));
+}
+
+qint64 DataGrid::stepCurrent(Step step)
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return -1;
+    const int row = currentRow();
+    int target = rows - 1;
+    switch (step) {
+    case Step::First:
+        target = 0;
+        break;
+    case Step::Prior:
+        target = qMax(0, row - 1);
+        break;
+    case Step::Next:
+        target = qMin(rows - 1, row + 1);
+        break;
+    case Step::Last:
+        break;
+    }
+    setCurrentKey(m_model->keyAt(target));
+    return currentKey();
 }
 
 void DataGrid::setMultiSelect(bool enabled)

@@ -42,9 +42,22 @@ public:
     // the rows listed so far stay until its keys are in.
     void requestQuery(const GridQuery &query);
     bool refresh();
-    // Runs the query again after rows left it: the row that moves up into
-    // the current place (or the last, at the end) becomes current.
+    // Runs the query again after rows left it: the current record where it
+    // is still listed, else the row that moves up into its place (or the
+    // last, at the end) becomes current.
     void refreshKeepingRow();
+    // The same placing after the rows changed some other way: key where it
+    // is listed, else the row at that place.
+    void keepPlace(qint64 key, int row);
+    // Makes the row of key current, or the last row when key is not listed
+    // (as after a save whose record the list's filter leaves out).
+    void setCurrentKeyOrLast(qint64 key);
+
+    // The navigator of the edit windows over the grid's rows.
+    enum class Step { First, Prior, Next, Last };
+    // Makes the first, previous, next or last row current; the key of the
+    // new current row, or -1 when the list is empty.
+    qint64 stepCurrent(Step step);
 
     // Clicking a title sorts by that column, ascending then descending.
     void setTitleClickSort(bool enabled) { m_titleSort = enabled; }

@@ -634,36 +634,10 @@ QString RecordListPage::copyRefusal() const
         .copyRefusal(m_session, m_current.value(QStringLiteral("f_empname")).toString(), rowCount() == 0 || currentKey() < 0);
 }
 
-qint64 RecordListPage::moveCurrent(Move move)
-{
-    const int rows = rowCount();
-    if (rows == 0)
-        return -1;
-    const int row = m_grid->currentRow();
-    int target = row;
-    switch (move) {
-    case Move::First:
-        target = 0;
-        break;
-    case Move::Prior:
-        target = qMax(0, row - 1);
-        break;
-    case Move::Next:
-        target = qMin(rows - 1, row + 1);
-        break;
-    case Move::Last:
-        target = rows - 1;
-        break;
-    }
-    m_grid->setCurrentKey(m_grid->model()->keyAt(target));
-    return currentKey();
-}
-
 void RecordListPage::showSaved(qint64 key)
 {
     // The save's announcement has run the list again.
-    if (!m_grid->setCurrentKey(key) && rowCount() > 0)
-        m_grid->setCurrentKey(m_grid->model()->keyAt(rowCount() - 1));
+    m_grid->setCurrentKeyOrLast(key);
     // The current row may be the same record as before: its fields and
     // details are read again all the same.
     currentChanged(currentKey());
@@ -687,9 +661,7 @@ void RecordListPage::showChangedRecords(const DataChange &change)
     // The user's place is kept: the same record where it is still listed,
     // else the row that moved into its place; selected as well as current,
     // as a click would leave it.
-    const int rows = rowCount();
-    if (rows > 0 && !m_grid->setCurrentKey(key))
-        m_grid->setCurrentKey(m_grid->model()->keyAt(qBound(0, row, rows - 1)));
+    m_grid->keepPlace(key, row);
     // The record shown may be the one that changed: its fields and details
     // are read again.
     if (currentKey() == key && (change.ids.isEmpty() || change.ids.contains(key)))
@@ -713,7 +685,7 @@ void RecordListPage::editRecord(RecordStore::Mode mode)
         return;
     }
     const std::unique_ptr<RecordEditDialog> dialog = RecordEditDialog::create(m_config.kind, m_db, m_session, this);
-    dialog->setNavigator([this](RecordEditDialog::Step step) { return moveCurrent(Move(int(step))); });
+    dialog->setNavigator([this](RecordEditDialog::Step step) { return m_grid->stepCurrent(step); });
     connect(dialog.get(), &RecordEditDialog::saved, this, [this](qint64 id) {
         showSaved(id);
         emit recordSaved();

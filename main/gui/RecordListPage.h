@@ -93,10 +93,6 @@ public:
 
     // Why the current record cannot be copied (shown to the user), or empty.
     QString copyRefusal() const;
-    enum class Move { First, Prior, Next, Last };
-    // Moves the current row of the list; answers the key of the new current
-    // row, or -1 when the list is empty.
-    qint64 moveCurrent(Move move);
     // After a save, whose announcement has run the list again: makes the
     // saved record current, or the last row when the list's filter leaves
     // it out.

@@ -64,12 +64,7 @@ public:
         selectEntry(-1);
     }
 
-    void selectEntry(qint64 key) override
-    {
-        const int rows = m_grid->model()->rowCount();
-        if (!m_grid->setCurrentKey(key) && rows > 0)
-            m_grid->setCurrentKey(m_grid->model()->keyAt(rows - 1));
-    }
+    void selectEntry(qint64 key) override { m_grid->setCurrentKeyOrLast(key); }
 
 protected:
     bool hasEntry() const { return m_grid->model()->rowCount() > 0 && m_grid->currentKey() >= 1; }
@@ -88,18 +83,7 @@ private:
                 parent);
         dialog->setSummary(m_owner.currentSummary());
         DataGrid *grid = m_grid;
-        dialog->setNavigator([grid](DetailRecordDialog::Step step) {
-            const int rows = grid->model()->rowCount();
-            if (rows == 0)
-                return qint64(-1);
-            const int row = grid->currentRow();
-            const int target = step == DetailRecordDialog::Step::First  ? 0
-                               : step == DetailRecordDialog::Step::Prior ? qMax(0, row - 1)
-                               : step == DetailRecordDialog::Step::Next  ? qMin(rows - 1, row + 1)
-                                                                         : rows - 1;
-            grid->setCurrentKey(grid->model()->keyAt(target));
-            return grid->currentKey();
-        });
+        dialog->setNavigator([grid](DetailRecordDialog::Step step) { return grid->stepCurrent(step); });
         // The save's announcement has listed the row; the tab only picks it.
         connect(dialog.get(), &DetailRecordDialog::saved, this, [this](qint64 id) { selectEntry(id); });
         if (!dialog->start(edit, edit ? m_grid->currentKey() : 0, ownerLinkNumber()))

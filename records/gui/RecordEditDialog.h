@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataGrid.h"
 #include "EditRecord.h"
 #include "LoginSession.h"
 #include "RecordKind.h"
@@ -40,7 +41,7 @@ class RecordEditDialog : public QDialog
     Q_OBJECT
 public:
     using Mode = RecordStore::Mode;
-    enum class Step { First, Prior, Next, Last };
+    using Step = DataGrid::Step;
     // Moves the main list and answers the F_ID of its new current row (or
     // a value below 1 when the list is empty).
     using Navigator = std::function<qint64(Step)>;
