@@ -9,13 +9,13 @@ namespace Quellon {
 
 void FooterSumWorker::sum(const Request &request)
 {
-    if (request.token != m_latest.load(std::memory_order_relaxed))
+    if (!m_tokens.wanted(request.token))
         return;
     QVariantList values;
     QString error;
-    if (m_connection.open(request.source, request.setup, request.connectionHook, [this] { return overtaken(); },
+    if (m_connection.open(request.source, request.setup, request.connectionHook, [this] { return m_tokens.overtaken(); },
                           &error)) {
-        m_running.store(request.token, std::memory_order_relaxed);
+        m_tokens.running(request.token);
         if (!request.before.isEmpty())
             QSqlQuery(m_connection.database()).exec(request.before);
         {
@@ -37,11 +37,11 @@ void FooterSumWorker::sum(const Request &request)
         // it held for it.
         if (!request.after.isEmpty())
             QSqlQuery(m_connection.database()).exec(request.after);
-        m_running.store(0, std::memory_order_relaxed);
+        m_tokens.finished();
     }
     // Figures of a list that has changed since, or the interruption itself,
     // would only mislead.
-    if (request.token != m_latest.load(std::memory_order_relaxed))
+    if (!m_tokens.wanted(request.token))
         return;
     emit summed(request.token, values, error);
 }

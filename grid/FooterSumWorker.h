@@ -1,13 +1,12 @@
 #pragma once
 
+#include "RequestTokens.h"
 #include "SqlFragment.h"
 #include "WorkerConnection.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
-
-#include <atomic>
 
 namespace Quellon {
 
@@ -39,7 +38,7 @@ public:
     FooterSumWorker() : m_connection(QStringLiteral("grid-sums-")) {}
 
     // Any thread: from now on only the request with this token counts (0: none).
-    void supersede(quint64 token) { m_latest.store(token, std::memory_order_relaxed); }
+    void supersede(quint64 token) { m_tokens.supersede(token); }
 
     // The worker's thread.
     void sum(const Request &request);
@@ -50,15 +49,7 @@ signals:
     void summed(quint64 token, const QVariantList &values, const QString &error);
 
 private:
-    // Any thread: the statement being stepped belongs to an overtaken request.
-    bool overtaken() const
-    {
-        const quint64 running = m_running.load(std::memory_order_relaxed);
-        return running != 0 && m_latest.load(std::memory_order_relaxed) != running;
-    }
-
-    std::atomic<quint64> m_latest{0};
-    std::atomic<quint64> m_running{0}; // token of the statement being stepped, 0 between
+    RequestTokens m_tokens;
     WorkerConnection m_connection;
 };
 

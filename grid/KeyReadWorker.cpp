@@ -9,13 +9,13 @@ namespace Quellon {
 
 void KeyReadWorker::read(const Request &request)
 {
-    if (!wanted(request.token))
+    if (!m_tokens.wanted(request.token))
         return;
     QList<qint64> keys;
     QSqlError error;
     QString openError;
-    m_running.store(request.token, std::memory_order_relaxed);
-    if (!m_connection.open(request.source, request.setup, request.connectionHook, [this] { return overtaken(); },
+    m_tokens.running(request.token);
+    if (!m_connection.open(request.source, request.setup, request.connectionHook, [this] { return m_tokens.overtaken(); },
                            &openError)) {
         error = QSqlError(openError, {}, QSqlError::ConnectionError);
     } else if (sqlite3 *engine = SqliteStatement::handleOf(m_connection.database())) {
@@ -37,15 +37,15 @@ void KeyReadWorker::read(const Request &request)
             Database::bind(q, request.sql.values());
             ran = q.exec();
         }
-        while (ran && q.next() && wanted(request.token))
+        while (ran && q.next() && m_tokens.wanted(request.token))
             keys.append(q.value(0).toLongLong());
         if (q.lastError().isValid())
             error = q.lastError();
     }
-    m_running.store(0, std::memory_order_relaxed);
+    m_tokens.finished();
     // Keys of a list the user has gone past, or the interruption itself,
     // would only mislead.
-    if (!wanted(request.token))
+    if (!m_tokens.wanted(request.token))
         return;
     emit keysRead(request.token, keys, error);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RequestTokens.h"
 #include "SqlFragment.h"
 #include "WorkerConnection.h"
 
@@ -7,8 +8,6 @@
 #include <QObject>
 #include <QSqlError>
 #include <QStringList>
-
-#include <atomic>
 
 namespace Quellon {
 
@@ -35,7 +34,7 @@ public:
     KeyReadWorker() : m_connection(QStringLiteral("grid-keys-")) {}
 
     // Any thread: from now on only the request with this token counts (0: none).
-    void supersede(quint64 token) { m_latest.store(token, std::memory_order_relaxed); }
+    void supersede(quint64 token) { m_tokens.supersede(token); }
 
     // The worker's thread.
     void read(const Request &request);
@@ -46,16 +45,7 @@ signals:
     void keysRead(quint64 token, const QList<qint64> &keys, const QSqlError &error);
 
 private:
-    bool wanted(quint64 token) const { return token == m_latest.load(std::memory_order_relaxed); }
-    // Any thread: the statement being stepped belongs to an overtaken request.
-    bool overtaken() const
-    {
-        const quint64 running = m_running.load(std::memory_order_relaxed);
-        return running != 0 && !wanted(running);
-    }
-
-    std::atomic<quint64> m_latest{0};
-    std::atomic<quint64> m_running{0}; // token of the statement being stepped, 0 between
+    RequestTokens m_tokens;
     WorkerConnection m_connection;
 };
 
