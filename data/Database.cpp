@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QSysInfo>
 #include <QUuid>
 
 namespace Quellon {
@@ -77,30 +76,10 @@ Database::OpenStatus Database::openFile(const QString &file)
     // computers, and two of them writing through it would damage the file.
     const bool networkFolder = SqliteFile::isOnNetworkFileSystem(QFileInfo(file).absolutePath());
     m_dialect.setNetworkFolder(networkFolder);
-    if (networkFolder && !m_workstationLock) {
-        WorkstationLock::Holder holder;
-        QString error;
-        m_workstationLock = WorkstationLock::acquire(file, &holder, &error);
-        if (!m_workstationLock) {
-            if (!error.isEmpty()) {
-                qWarning().noquote() << "workstation lock for" << file << "not taken:" << error;
-                return OpenStatus::refused(OpenResult::ReadOnly,
-                                           QStringLiteral("无法在数据库“%1”所在的文件夹中建立锁定文件，请检查该文件夹是否可写。")
-                                               .arg(native(file)));
-            }
-            QString where = QStringLiteral("另一台电脑上");
-            if (holder.computer == QSysInfo::machineHostName())
-                where = QStringLiteral("本电脑的另一个程序中");
-            else if (!holder.computer.isEmpty())
-                where = QStringLiteral("另一台电脑“%1”上").arg(holder.computer);
-            if (!holder.user.isEmpty())
-                where += QStringLiteral("（用户 %1）").arg(holder.user);
-            return OpenStatus::refused(
-                OpenResult::InUseElsewhere,
-                QStringLiteral("数据库“%1”正在%2使用。\n网络文件夹中的数据库同一时间只能由一台电脑使用；"
-                               "几台电脑要共用资料，请改用数据库服务器（“数据”菜单中的“连接网络数据库”）。")
-                    .arg(native(file), where));
-        }
+    if (networkFolder) {
+        status = SqliteFile::lockForOneComputer(file, m_workstationLock);
+        if (!status.ok())
+            return status;
     }
     {
         QSqlDatabase db = QSqlDatabase::contains(m_connectionName)

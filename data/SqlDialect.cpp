@@ -92,8 +92,8 @@ QStringList SqlDialect::connectionSetup() const
 {
     if (m_engine == PostgreSQL)
         return {};
-    return {m_networkFolder ? QStringLiteral("PRAGMA journal_mode=DELETE") : QStringLiteral("PRAGMA journal_mode=WAL"),
-            QStringLiteral("PRAGMA synchronous=FULL"), restoreMemoryMap()};
+    return {QStringLiteral("PRAGMA journal_mode=") + journalMode().toUpper(), QStringLiteral("PRAGMA synchronous=FULL"),
+            restoreMemoryMap()};
 }
 
 QString SqlDialect::releaseMemoryMap() const

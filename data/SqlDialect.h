@@ -25,6 +25,9 @@ public:
     // journal and read without a memory map (see SqliteFile).
     void setNetworkFolder(bool on) { m_networkFolder = on; }
     bool isNetworkFolder() const { return m_networkFolder; }
+    // The SQLite journal of such a connection, as the engine names it in
+    // the reply to "PRAGMA journal_mode".
+    QString journalMode() const { return m_networkFolder ? QStringLiteral("delete") : QStringLiteral("wal"); }
 
     // Values to bind for date columns, in their stored form: ISO text on
     // SQLite, so that comparing and sorting the text compares the dates.

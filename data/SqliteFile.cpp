@@ -2,6 +2,8 @@
 
 #include "FileMover.h"
 #include "SchemaInstaller.h"
+#include "SqlDialect.h"
+#include "WorkstationLock.h"
 
 #include <QDebug>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QUuid>
 
 #include <sys/vfs.h>
@@ -19,6 +22,15 @@ namespace {
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// The path itself, or the nearest folder above it that exists.
+QFileInfo nearestExisting(const QString &path)
+{
+    QFileInfo place(path);
+    while (!place.exists() && !place.isRoot())
+        place.setFile(place.absolutePath());
+    return place;
 }
 } // namespace
 
@@ -98,9 +110,7 @@ OpenStatus SqliteFile::create(const QString &file)
     const QString dir = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(dir)) {
         // A program installed where its users may not write cannot make data/ beside itself.
-        QFileInfo parent(dir);
-        while (!parent.exists() && !parent.isRoot())
-            parent.setFile(parent.absolutePath());
+        const QFileInfo parent = nearestExisting(dir);
         if (parent.isDir() && !parent.isWritable())
             return OpenStatus::refused(OpenResult::ReadOnly,
                            QStringLiteral("文件夹“%1”是只读的，无法在其中创建数据文件夹“%2”。请让管理员为您开放该文件夹的写入权限。")
@@ -135,7 +145,9 @@ OpenStatus SqliteFile::create(const QString &file)
             }
             // The file is in its journal mode before it is shared: the first
             // programs to open it do not both try to switch it.
-            const QString journal = journalMode(isOnNetworkFileSystem(dir));
+            SqlDialect dialect;
+            dialect.setNetworkFolder(isOnNetworkFileSystem(dir));
+            const QString journal = dialect.journalMode();
             if (ok && !(q.exec(QStringLiteral("PRAGMA journal_mode=") + journal) && q.next()
                         && q.value(0).toString() == journal)) {
                 ok = false;
@@ -227,18 +239,39 @@ bool SqliteFile::isOnNetworkFileSystem(const QString &folder)
     if (qEnvironmentVariableIntValue("QUELLON_NETWORK_FOLDER") == 1)
         return true;
     // The folder itself may not exist yet: the nearest one that does decides.
-    QFileInfo place(folder);
-    while (!place.exists() && !place.isRoot())
-        place.setFile(place.absolutePath());
+    const QFileInfo place = nearestExisting(folder);
     struct statfs info = {};
     if (statfs(QFile::encodeName(place.absoluteFilePath()).constData(), &info) != 0)
         return false;
     return isNetworkFileSystemType(long(info.f_type));
 }
 
-QString SqliteFile::journalMode(bool networkFolder)
+OpenStatus SqliteFile::lockForOneComputer(const QString &file, std::unique_ptr<WorkstationLock> &lock)
 {
-    return networkFolder ? QStringLiteral("delete") : QStringLiteral("wal");
+    if (lock)
+        return OpenStatus::success();
+    WorkstationLock::Holder holder;
+    QString error;
+    lock = WorkstationLock::acquire(file, &holder, &error);
+    if (lock)
+        return OpenStatus::success();
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "workstation lock for" << file << "not taken:" << error;
+        return OpenStatus::refused(OpenResult::ReadOnly,
+                                   QStringLiteral("无法在数据库“%1”所在的文件夹中建立锁定文件，请检查该文件夹是否可写。")
+                                       .arg(native(file)));
+    }
+    QString where = QStringLiteral("另一台电脑上");
+    if (holder.computer == QSysInfo::machineHostName())
+        where = QStringLiteral("本电脑的另一个程序中");
+    else if (!holder.computer.isEmpty())
+        where = QStringLiteral("另一台电脑“%1”上").arg(holder.computer);
+    if (!holder.user.isEmpty())
+        where += QStringLiteral("（用户 %1）").arg(holder.user);
+    return OpenStatus::refused(OpenResult::InUseElsewhere,
+                               QStringLiteral("数据库“%1”正在%2使用。\n网络文件夹中的数据库同一时间只能由一台电脑使用；"
+                                              "几台电脑要共用资料，请改用数据库服务器（“数据”菜单中的“连接网络数据库”）。")
+                                   .arg(native(file), where));
 }
 
 } // namespace Quellon

@@ -5,10 +5,13 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QSqlError;
 
 namespace Quellon {
+
+class WorkstationLock;
 
 // What is particular to a database that is one SQLite file: creating it
 // whole under a name of its own, telling why it cannot be used (access, not
@@ -44,8 +47,10 @@ public:
     static bool isOnNetworkFileSystem(const QString &folder);
     // The same decision for a file system type as statfs() reports it.
     static bool isNetworkFileSystemType(long type);
-    // The journal a new connection to a file in that kind of folder uses.
-    static QString journalMode(bool networkFolder);
+    // Takes the lock that keeps a file in a network folder to this program
+    // (unless it holds it already); when another program holds it, says
+    // who, and that a database server is the way to share.
+    static OpenStatus lockForOneComputer(const QString &file, std::unique_ptr<WorkstationLock> &lock);
 };
 
 } // namespace Quellon
