@@ -49,10 +49,7 @@ void TestConfig::readsHandEditedFiles()
     QFETCH(QString, oper);
     QTemporaryDir dir;
     const QString path = dir.filePath("config.ini");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text.toUtf8());
-    f.close();
+    QVERIFY(QuellonTest::writeFile(path, text.toUtf8()));
     QuellonTest::MessageRecorder messages;
     AppConfig config(path);
     QCOMPARE(config.databaseFolderSetting(), ds);
@@ -65,10 +62,7 @@ void TestConfig::writingKeepsOtherLines()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("config.ini");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("; kept comment\n[config]\nds=/x/\nother=1\n[set]\nawokeflag=1\n");
-    f.close();
+    QVERIFY(QuellonTest::writeFile(path, "; kept comment\n[config]\nds=/x/\nother=1\n[set]\nawokeflag=1\n"));
     {
         AppConfig config(path);
         config.setLastOperatorName(QStringLiteral("李四"));
@@ -150,11 +144,7 @@ void TestConfig::serverChoiceRoundTrips()
     QFETCH(int, port);
     QTemporaryDir dir;
     const QString path = dir.filePath("config.ini");
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(file.toUtf8());
-    }
+    QVERIFY(QuellonTest::writeFile(path, file.toUtf8()));
     AppConfig config(path);
     QCOMPARE(config.usesServer(), server);
     QCOMPARE(config.server().port, port);
@@ -191,11 +181,8 @@ void TestConfig::gbkFileIsRead()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("config.ini");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
     // "[Config]\nCurOperName=张三\n" in the old code page.
-    f.write("[Config]\nCurOperName=\xD5\xC5\xC8\xFD\n");
-    f.close();
+    QVERIFY(QuellonTest::writeFile(path, "[Config]\nCurOperName=\xD5\xC5\xC8\xFD\n"));
     AppConfig config(path);
     QCOMPARE(config.lastOperatorName(), QStringLiteral("张三"));
 }

@@ -1,4 +1,5 @@
 #include "PgPassFile.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,11 +64,8 @@ void TestPgPassFile::passwordIsTheFirstMatchingLine()
     QFETCH(QString, password);
     QTemporaryDir dir;
     const QString path = dir.filePath(".pgpass");
-    if (!file.isNull()) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(file.toUtf8());
-    }
+    if (!file.isNull())
+        QVERIFY(QuellonTest::writeFile(path, file.toUtf8()));
     const std::optional<QString> got = PgPassFile(path).password(host, 5432, "quellon", "agent");
     QCOMPARE(got.has_value(), found);
     if (found)
@@ -78,14 +76,9 @@ void TestPgPassFile::storeKeepsOtherLinesAndIsPrivate()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(".pgpass");
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("# mine\n*:*:*:agent:wild\nother:5432:x:y:keep\noffice:5432:quellon:agent:old\n");
-        f.close();
-        // A file others could read: the library would ignore it.
-        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
-    }
+    QVERIFY(QuellonTest::writeFile(path, "# mine\n*:*:*:agent:wild\nother:5432:x:y:keep\noffice:5432:quellon:agent:old\n"));
+    // A file others could read: the library would ignore it.
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
     PgPassFile pass(path);
     QString error;
     QVERIFY2(pass.store({"office", "5432", "quellon", "agent", "n:ew\\1"}, &error), qPrintable(error));

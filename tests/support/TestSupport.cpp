@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QSqlQuery>
 
 #include <QTest>
@@ -41,6 +42,12 @@ bool storeTreeNode(Quellon::Database &db, const QString &flag, const QString &co
 {
     return db.execute(Quellon::SqlFragment(QStringLiteral("insert into t_treecode(F_code,F_name,F_likecode,F_flag) values(?,?,?,?)"),
                                            {code, name, path, flag}));
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 bool insertRow(Quellon::Database &db, const QString &table, const QVariantMap &row)

@@ -53,6 +53,9 @@ private:
     bool m_ok = false;
 };
 
+// Writes a file whole, in place of what it held; false when it cannot.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
 // Inserts one row, each value bound to its column.
 bool insertRow(Quellon::Database &db, const QString &table, const QVariantMap &row);
 // The first column of every row a statement gives, in its order; {-1} when
