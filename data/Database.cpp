@@ -2,6 +2,7 @@
 
 #include "FileMover.h"
 #include "Messages.h"
+#include "PostgresServer.h"
 #include "SchemaInstaller.h"
 #include "SqliteFile.h"
 #include "WorkstationLock.h"
@@ -75,13 +76,17 @@ Database::OpenStatus Database::openFile(const QString &file)
     // rollback journal: the write-ahead log cannot be shared between
     // computers, and two of them writing through it would damage the file.
     const bool networkFolder = SqliteFile::isOnNetworkFileSystem(QFileInfo(file).absolutePath());
-    m_dialect.setNetworkFolder(networkFolder);
     if (networkFolder) {
         status = SqliteFile::lockForOneComputer(file, m_workstationLock);
         if (!status.ok())
             return status;
     }
+    m_dialect = SqlDialect(SqlDialect::SQLite);
+    m_dialect.setNetworkFolder(networkFolder);
     {
+        if (QSqlDatabase::contains(m_connectionName)
+            && QSqlDatabase::database(m_connectionName, false).driverName() != QLatin1String("QSQLITE"))
+            QSqlDatabase::removeDatabase(m_connectionName);
         QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
                               ? QSqlDatabase::database(m_connectionName, false)
                               : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
@@ -128,10 +133,77 @@ Database::OpenStatus Database::openFile(const QString &file)
         m_scratch.setForwardOnly(true);
     }
     m_file = file;
+    m_server = {};
+    m_serverPassword.clear();
     m_connected = true;
     m_txDepth = 0;
     emit connectionChanged(true);
     return status;
+}
+
+Database::OpenStatus Database::openServer(const ServerAddress &address, const QString &password, bool setUpIfEmpty)
+{
+    closeDatabase();
+    const QString name = address.displayName();
+    if (!PostgresServer::isDriverAvailable())
+        return OpenStatus::refused(OpenResult::Failed,
+                                   QStringLiteral("本机缺少连接数据库服务器所需的组件（Qt 的 PostgreSQL 驱动）。"));
+    OpenStatus status;
+    {
+        if (QSqlDatabase::contains(m_connectionName))
+            QSqlDatabase::removeDatabase(m_connectionName);
+        QSqlDatabase db = QSqlDatabase::addDatabase(PostgresServer::driverName(), m_connectionName);
+        PostgresServer::configure(db, address, password);
+        if (!db.open()) {
+            qWarning().noquote() << "connecting to" << name << "failed:" << db.lastError().text();
+            return PostgresServer::connectFailure(address, password);
+        }
+        const int version = SchemaInstaller::storedVersion(db);
+        const bool ours = SchemaInstaller::looksLikeQuellonDatabase(db);
+        if (version < 0) {
+            qWarning().noquote() << "reading the schema version of" << name << "failed:" << db.lastError().text();
+            status = OpenStatus::refused(OpenResult::Failed,
+                                         QStringLiteral("无法读取数据库“%1”，详细原因已记入日志。").arg(name));
+        } else if (!ours && !SchemaInstaller::isEmptyDatabase(db)) {
+            status = OpenStatus::refused(OpenResult::NotOurs,
+                                         QStringLiteral("服务器上的数据库“%1”不是本系统的数据库。").arg(name));
+        } else if (version > SchemaInstaller::currentVersion()) {
+            status = OpenStatus::refused(OpenResult::TooNew,
+                                         QStringLiteral("服务器上的数据库“%1”由更新版本的程序建立，请升级本程序。").arg(name));
+        } else if (!ours && !setUpIfEmpty) {
+            status = OpenStatus::refused(OpenResult::Empty,
+                                         QStringLiteral("服务器上的数据库“%1”还是空的，第一次连接时将建立本系统的数据表。").arg(name));
+        } else {
+            QString error;
+            if (!SchemaInstaller::upgrade(db, &error)) {
+                qWarning().noquote() << "setting up" << name << "failed:" << error;
+                status = OpenStatus::refused(OpenResult::Failed,
+                                             QStringLiteral("无法在数据库“%1”中建立或升级本系统的数据表（用户需有建表权限），详细原因已记入日志。")
+                                                 .arg(name));
+            } else {
+                status = OpenStatus::success();
+            }
+        }
+        if (!status.ok()) {
+            db.close();
+            return status;
+        }
+        m_scratch = QSqlQuery(db);
+        m_scratch.setForwardOnly(true);
+    }
+    m_dialect = SqlDialect(SqlDialect::PostgreSQL);
+    m_file.clear();
+    m_server = address;
+    m_serverPassword = password;
+    m_connected = true;
+    m_txDepth = 0;
+    emit connectionChanged(true);
+    return status;
+}
+
+QString Database::databaseDisplayName() const
+{
+    return isServer() ? m_server.displayName() : native(m_file);
 }
 
 void Database::closeDatabase()
@@ -155,6 +227,11 @@ void Database::closeDatabase()
 
 bool Database::reopenDatabase()
 {
+    if (isServer()) {
+        const ServerAddress address = m_server;
+        const QString password = m_serverPassword;
+        return openServer(address, password, false).ok();
+    }
     if (m_file.isEmpty())
         return false;
     closeDatabase();

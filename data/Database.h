@@ -2,6 +2,7 @@
 
 #include "DataChange.h"
 #include "OpenStatus.h"
+#include "ServerAddress.h"
 #include "SqlDialect.h"
 #include "SqlFragment.h"
 
@@ -44,11 +45,24 @@ public:
     // and two programs creating it at once end up sharing one file. A file
     // that is not ours or made by a newer program is left as it was.
     OpenStatus openDatabase(const QString &folder, bool createIfMissing);
+    // Connects to a database server. An empty password leaves it to the
+    // client library's password file. An empty database gets the schema and
+    // seed rows when setUpIfEmpty is set and is otherwise reported as Empty
+    // and left alone; one made by a newer program is refused (TooNew), one
+    // of some other program too (NotOurs). The message names the server.
+    OpenStatus openServer(const ServerAddress &address, const QString &password, bool setUpIfEmpty);
     void closeDatabase();
-    // Reopens the file last opened (after compacting or restoring it).
+    // Opens again the database last opened: after compacting or restoring
+    // the file, or after the connection to the server was lost.
     bool reopenDatabase();
     bool isConnected() const { return m_connected; }
+    bool isServer() const { return m_dialect.engine() == SqlDialect::PostgreSQL; }
+    // The file, or empty text on a server.
     QString databaseFile() const { return m_file; }
+    // The server, when isServer().
+    ServerAddress serverAddress() const { return m_server; }
+    // What the user calls the database: the file's path or the server's name.
+    QString databaseDisplayName() const;
     QSqlDatabase database() const;
     const SqlDialect &dialect() const { return m_dialect; }
 
@@ -112,6 +126,8 @@ private:
 
     QString m_connectionName;
     QString m_file;
+    ServerAddress m_server;
+    QString m_serverPassword;
     // Held while a file in a network folder is open.
     std::unique_ptr<WorkstationLock> m_workstationLock;
     bool m_connected = false;

@@ -18,6 +18,11 @@ enum class OpenResult {
     Failed,
     FolderMissing,
     InUseElsewhere, // a file in a network folder that another computer has open
+    // A database server:
+    HostUnreachable,  // no server answers at the address
+    PasswordRequired, // the server wants a password and none was given or remembered
+    WrongPassword,    // the user or password was refused
+    Empty,            // the database exists and holds no tables yet
 };
 
 struct OpenStatus

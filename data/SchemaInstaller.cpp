@@ -145,6 +145,15 @@ bool SchemaInstaller::looksLikeQuellonDatabase(QSqlDatabase db)
     return q.exec(QStringLiteral("select count(*) from OperList")) && q.next();
 }
 
+bool SchemaInstaller::isEmptyDatabase(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    const QString sql = isPostgres(db) ? QStringLiteral("SELECT count(*) FROM information_schema.tables"
+                                                        " WHERE table_schema = current_schema()")
+                                       : QStringLiteral("select count(*) from sqlite_master");
+    return q.exec(sql) && q.next() && q.value(0).toInt() == 0;
+}
+
 bool SchemaInstaller::upgrade(QSqlDatabase db, QString *error)
 {
     int version = storedVersion(db);

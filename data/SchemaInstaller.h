@@ -22,6 +22,10 @@ public:
     // True when the database holds the program's tables (any version).
     static bool looksLikeQuellonDatabase(QSqlDatabase db);
 
+    // True when the database holds no tables at all: a new one the program
+    // may set up. False also when it cannot be read.
+    static bool isEmptyDatabase(QSqlDatabase db);
+
     // Runs every step above the stored version. An empty database gets the
     // whole schema and its seed rows. *error receives the engine's text and
     // the statement that failed: for the log, never for a message.

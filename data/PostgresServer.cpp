@@ -1,0 +1,158 @@
+#include "PostgresServer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QVariant>
+
+#include <libpq-fe.h>
+
+namespace Quellon {
+
+namespace {
+// A workstation waits this long for an unreachable server, not the
+// operating system's minutes.
+constexpr int ConnectTimeoutSeconds = 5;
+
+struct Parameters
+{
+    QList<QByteArray> keys;
+    QList<QByteArray> values;
+
+    void add(const char *key, const QString &value)
+    {
+        if (value.isEmpty())
+            return;
+        keys << QByteArray(key);
+        values << value.toUtf8();
+    }
+    // Null-terminated arrays that live as long as this object.
+    std::pair<std::vector<const char *>, std::vector<const char *>> arrays() const
+    {
+        std::vector<const char *> k, v;
+        for (int i = 0; i < keys.size(); ++i) {
+            k.push_back(keys.at(i).constData());
+            v.push_back(values.at(i).constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+        return {k, v};
+    }
+};
+
+Parameters parametersOf(const ServerAddress &address, const QString &password, const QString &database)
+{
+    Parameters p;
+    p.add("host", address.host);
+    p.add("port", QString::number(address.port));
+    p.add("dbname", database);
+    p.add("user", address.user);
+    p.add("password", password);
+    p.add("connect_timeout", QString::number(ConnectTimeoutSeconds));
+    return p;
+}
+
+struct Attempt
+{
+    bool ok = false;
+    bool neededPassword = false;
+};
+
+Attempt tryConnect(const ServerAddress &address, const QString &password, const QString &database)
+{
+    const Parameters p = parametersOf(address, password, database);
+    auto [keys, values] = p.arrays();
+    PGconn *conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    Attempt attempt;
+    if (conn) {
+        attempt.ok = PQstatus(conn) == CONNECTION_OK;
+        attempt.neededPassword = !attempt.ok && PQconnectionNeedsPassword(conn);
+        PQfinish(conn);
+    }
+    return attempt;
+}
+} // namespace
+
+bool PostgresServer::isDriverAvailable()
+{
+    return QSqlDatabase::isDriverAvailable(driverName());
+}
+
+void PostgresServer::configure(QSqlDatabase &db, const ServerAddress &address, const QString &password)
+{
+    db.setHostName(address.host);
+    db.setPort(address.port);
+    db.setDatabaseName(address.database);
+    db.setUserName(address.user);
+    db.setPassword(password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=quellon").arg(ConnectTimeoutSeconds));
+}
+
+OpenStatus PostgresServer::connectFailure(const ServerAddress &address, const QString &password)
+{
+    const QString server = address.port == ServerAddress::DefaultPort
+                               ? address.host
+                               : QStringLiteral("%1:%2").arg(address.host).arg(address.port);
+    const Parameters p = parametersOf(address, password, address.database);
+    auto [keys, values] = p.arrays();
+    if (PQpingParams(keys.data(), values.data(), 0) == PQPING_NO_RESPONSE)
+        return OpenStatus::refused(OpenResult::HostUnreachable,
+                                   QStringLiteral("无法连接数据库服务器“%1”：服务器没有响应。请检查服务器地址、端口和网络。").arg(server));
+    const Attempt attempt = tryConnect(address, password, address.database);
+    if (attempt.ok)
+        return OpenStatus::refused(OpenResult::Failed,
+                                   QStringLiteral("连接数据库服务器“%1”时出错，详细原因已记入日志。").arg(server));
+    if (attempt.neededPassword)
+        return OpenStatus::refused(OpenResult::PasswordRequired,
+                                   QStringLiteral("数据库服务器“%1”要求输入用户“%2”的密码。").arg(server, address.user));
+    // The server checks the database only after the password: when the same
+    // user and password get into the server's own database, it is the name
+    // of ours that is wrong.
+    for (const QString &other : {QStringLiteral("postgres"), QStringLiteral("template1")}) {
+        if (other != address.database && tryConnect(address, password, other).ok)
+            return OpenStatus::refused(OpenResult::Missing,
+                                       QStringLiteral("数据库服务器“%1”上没有数据库“%2”，或用户“%3”无权使用它。")
+                                           .arg(server, address.database, address.user));
+    }
+    return OpenStatus::refused(OpenResult::WrongPassword,
+                               QStringLiteral("数据库服务器“%1”拒绝了用户“%2”：用户名或密码不正确。").arg(server, address.user));
+}
+
+QString PostgresServer::sqlState(const QSqlError &error)
+{
+    // The driver gives the five-character SQLSTATE as the native code.
+    const QString code = error.nativeErrorCode();
+    return code.size() == 5 ? code : QString();
+}
+
+bool PostgresServer::isConnectionLost(const QSqlDatabase &db, const QSqlError &error)
+{
+    const QString state = sqlState(error);
+    // Class 08 is a connection exception, 57P01-57P03 the server shutting
+    // down or starting.
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return true;
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    if (!db.isValid() || !db.driver())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    return !conn || PQstatus(conn) == CONNECTION_BAD;
+}
+
+bool PostgresServer::isRetryable(const QSqlError &error)
+{
+    const QString state = sqlState(error);
+    return state == QLatin1String("40001") || state == QLatin1String("40P01");
+}
+
+bool PostgresServer::isUniqueViolation(const QSqlError &error)
+{
+    return sqlState(error) == QLatin1String("23505");
+}
+
+} // namespace Quellon

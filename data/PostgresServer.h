@@ -1,0 +1,49 @@
+#pragma once
+
+#include "OpenStatus.h"
+#include "ServerAddress.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlError;
+
+namespace Quellon {
+
+// What is particular to a database on a PostgreSQL server: the connection's
+// options, and why a connection failed, in the user's words. The client
+// library's messages follow the computer's language, so the reason is found
+// by asking the library and the server again (is anybody there, does it want
+// a password, may this user sign in to another database), never by reading
+// its text.
+class PostgresServer
+{
+public:
+    static QString driverName() { return QStringLiteral("QPSQL"); }
+    static bool isDriverAvailable();
+
+    // Points an unopened connection at the server. An empty password leaves
+    // it to the client library's password file.
+    static void configure(QSqlDatabase &db, const ServerAddress &address, const QString &password);
+
+    // Why a connection to the address could not be opened: HostUnreachable,
+    // PasswordRequired, WrongPassword or Missing (the database), with a
+    // message naming the server; Failed when none of these.
+    static OpenStatus connectFailure(const ServerAddress &address, const QString &password);
+
+    // Whether an error means the connection to the server is gone (the
+    // server stopped, the network failed), as opposed to a refused statement.
+    // The connection is asked as well: a statement sent over a connection
+    // the server has dropped comes back without any state of its own.
+    static bool isConnectionLost(const QSqlDatabase &db, const QSqlError &error);
+    // Whether an error is one the same transaction may succeed at when run
+    // again: a serialization failure or a deadlock between workstations.
+    static bool isRetryable(const QSqlError &error);
+    // Whether an error is a unique key that another row already holds.
+    static bool isUniqueViolation(const QSqlError &error);
+
+    // The engine's SQLSTATE of an error, or empty text.
+    static QString sqlState(const QSqlError &error);
+};
+
+} // namespace Quellon
