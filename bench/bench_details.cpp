@@ -209,7 +209,7 @@ SqlFragment byLink(qint64 link)
 bool rawDeleteForGood(qint64 id)
 {
     const QString table = RecycleBin(RecordKind::House).table();
-    const SqlFragment begin(g_copy->dialect().beginWriteTransaction());
+    const SqlFragment begin(g_copy->dialect().beginWriteTransaction().join(QLatin1Char(';')));
     if (!run(g_rawCopy, begin))
         return false;
     const QList<qint64> link =

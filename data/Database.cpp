@@ -260,6 +260,16 @@ bool Database::prepareAndExec(QSqlQuery &query, const SqlFragment &statement)
 
 QString Database::explainError(const QSqlError &error)
 {
+    // A server's error carries a five-character SQLSTATE; SQLite's codes are
+    // numbers of at most four digits.
+    const QString serverReason = PostgresServer::explainError(error);
+    if (!serverReason.isEmpty())
+        return serverReason;
+    if (PostgresServer::sqlState(error).size() == 5) {
+        if (error.type() == QSqlError::ConnectionError)
+            return QStringLiteral("与数据库的连接已断开。");
+        return QStringLiteral("数据库未能执行该操作，详细原因已记入日志。");
+    }
     bool isNumber = false;
     const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
     if (isNumber) {
@@ -314,8 +324,40 @@ bool Database::run(QSqlQuery &query, const QString &failureMessage, const QStrin
     query.finish();
     if (exec(query))
         return true;
+    // Outside a transaction a statement over a lost connection is tried once
+    // more on a new one; inside, what went before is lost with it, and the
+    // caller's rollback ends the transaction.
+    if (m_txDepth == 0 && reconnectIfLost(query.lastError())) {
+        query = QSqlQuery(database());
+        query.setForwardOnly(true);
+        if (exec(query))
+            return true;
+    }
     reportFailure(failureMessage, query, sql);
     return false;
+}
+
+bool Database::connectionLost(const QSqlDatabase &db, const QSqlError &error)
+{
+    return db.driverName() == PostgresServer::driverName() && PostgresServer::isConnectionLost(db, error);
+}
+
+bool Database::reconnectIfLost(const QSqlError &error)
+{
+    if (!m_connected || !isServer() || !connectionLost(database(), error))
+        return false;
+    qWarning().noquote() << "the connection to" << m_server.displayName() << "was lost; connecting again";
+    const bool scratchForwardOnly = m_scratch.isForwardOnly();
+    m_scratch = QSqlQuery();
+    QSqlDatabase db = database();
+    db.close();
+    const bool ok = db.open();
+    if (!ok)
+        qWarning().noquote() << "connecting again failed:" << db.lastError().text();
+    m_scratch = QSqlQuery(db);
+    m_scratch.setForwardOnly(scratchForwardOnly);
+    m_txDepth = 0;
+    return ok;
 }
 
 namespace {
@@ -432,17 +474,30 @@ bool Database::tryBeginTransaction(QSqlError *error)
             *error = QSqlError(QStringLiteral("not connected"), {}, QSqlError::ConnectionError);
         return false;
     }
-    QSqlQuery q(database());
-    const QString sql = m_txDepth == 0 ? m_dialect.beginWriteTransaction()
-                                       : QStringLiteral("SAVEPOINT sp%1").arg(m_txDepth);
-    if (!q.exec(sql)) {
-        qWarning().noquote() << "beginning a transaction failed:" << q.lastError().text();
-        if (error)
-            *error = q.lastError();
-        return false;
+    const QStringList statements = m_txDepth == 0 ? m_dialect.beginWriteTransaction()
+                                                   : QStringList{QStringLiteral("SAVEPOINT sp%1").arg(m_txDepth)};
+    QSqlError failure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSqlQuery q(database());
+        int done = 0;
+        while (done < statements.size() && q.exec(statements.at(done)))
+            ++done;
+        if (done == statements.size()) {
+            ++m_txDepth;
+            return true;
+        }
+        failure = q.lastError();
+        qWarning().noquote() << "beginning a transaction failed:" << failure.text();
+        if (done > 0 && m_txDepth == 0)
+            q.exec(QStringLiteral("ROLLBACK"));
+        // A server that went away and came back: the next transaction
+        // starts on a new connection, without restarting the program.
+        if (m_txDepth > 0 || !reconnectIfLost(failure))
+            break;
     }
-    ++m_txDepth;
-    return true;
+    if (error)
+        *error = failure;
+    return false;
 }
 
 bool Database::commitTransaction()

@@ -104,6 +104,10 @@ public:
     // own text never reaches the user; it goes to the log.
     static QString explainError(const QSqlError &error);
 
+    // Whether a failed statement's connection is gone (a server that stopped
+    // or a network that failed), as opposed to a statement refused.
+    static bool connectionLost(const QSqlDatabase &db, const QSqlError &error);
+
     // Binds the values of a fragment to a prepared query, in order.
     static void bind(QSqlQuery &query, const QVariantList &values);
 
@@ -123,6 +127,9 @@ private:
     void reportFailure(const QString &message, const QSqlQuery &query, const QString &sql);
     void reportError(const QString &message, const QSqlError &error, const QString &sql);
     OpenStatus openFile(const QString &file);
+    // Opens the server connection afresh when error says it was lost; true
+    // when a new one is open.
+    bool reconnectIfLost(const QSqlError &error);
 
     QString m_connectionName;
     QString m_file;

@@ -138,10 +138,39 @@ bool PostgresServer::isConnectionLost(const QSqlDatabase &db, const QSqlError &e
     if (!db.isValid() || !db.driver())
         return false;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // The driver names the handle's type after libpq's struct.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return false;
     PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
     return !conn || PQstatus(conn) == CONNECTION_BAD;
+}
+
+QString PostgresServer::explainError(const QSqlError &error)
+{
+    const QString state = sqlState(error);
+    if (state.isEmpty())
+        return {};
+    const auto is = [&](const char *code) { return state == QLatin1String(code); };
+    const auto inClass = [&](const char *prefix) { return state.startsWith(QLatin1String(prefix)); };
+    if (inClass("08") || inClass("57P"))
+        return QStringLiteral("与数据库服务器的连接已断开，请检查网络或服务器后再试。");
+    if (is("57014"))
+        return QStringLiteral("操作已被中止。");
+    if (is("40001") || is("40P01") || is("55P03"))
+        return QStringLiteral("数据库正被其他用户同时修改，请稍后再试。");
+    if (is("22001"))
+        return QStringLiteral("输入的内容超出了字段的长度。");
+    if (inClass("23"))
+        return QStringLiteral("数据与已有记录冲突（重复或不完整）。");
+    if (is("53100"))
+        return QStringLiteral("数据库服务器的磁盘空间已满，数据未能保存。");
+    if (inClass("53"))
+        return QStringLiteral("数据库服务器资源不足，请稍后再试。");
+    if (is("42501"))
+        return QStringLiteral("数据库用户没有执行该操作的权限。");
+    if (is("25006"))
+        return QStringLiteral("数据库为只读，无法保存修改。");
+    return {};
 }
 
 bool PostgresServer::isRetryable(const QSqlError &error)

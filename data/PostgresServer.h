@@ -42,6 +42,10 @@ public:
     // Whether an error is a unique key that another row already holds.
     static bool isUniqueViolation(const QSqlError &error);
 
+    // A Chinese explanation of an error the server gave, for messages; empty
+    // text when the error has no SQLSTATE of the server's.
+    static QString explainError(const QSqlError &error);
+
     // The engine's SQLSTATE of an error, or empty text.
     static QString sqlState(const QSqlError &error);
 };

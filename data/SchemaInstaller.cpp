@@ -28,6 +28,7 @@ const QList<Step> &steps()
         {4, {QStringLiteral("005_lookup_indexes.sql")}},
         {5, {QStringLiteral("006_match_columns.sql")}},
         {6, {QStringLiteral("007_layout_captions.sql")}},
+        {7, {QStringLiteral("008_case_insensitive_names.sql")}},
     };
     return all;
 }

@@ -29,8 +29,12 @@ SqlFragment SqlDialect::like(const QString &expr, const QString &pattern) const
     // bound, in case the pattern lets an index serve; with the default
     // case-insensitive LIKE on our columns none can, so that second prepare
     // would only cost time on every typed search. "+" leaves a text as it is.
-    const QString op = m_engine == PostgreSQL ? QStringLiteral(" ILIKE ? ESCAPE '\\'") : QStringLiteral(" LIKE +? ESCAPE '\\'");
-    return SqlFragment(expr + op, {pattern});
+    // PostgreSQL has no LIKE for numbers and dates, which SQLite compares
+    // by their text; the cast gives the server the same text to search and
+    // costs nothing on a text column, whose trigram index still serves.
+    if (m_engine == PostgreSQL)
+        return SqlFragment(QStringLiteral("CAST(%1 AS TEXT) ILIKE ? ESCAPE '\\'").arg(expr), {pattern});
+    return SqlFragment(expr + QStringLiteral(" LIKE +? ESCAPE '\\'"), {pattern});
 }
 
 QString SqlDialect::escapeLike(const QString &value)
@@ -108,9 +112,14 @@ QString SqlDialect::restoreMemoryMap() const
     return m_networkFolder ? releaseMemoryMap() : QStringLiteral("PRAGMA mmap_size=1073741824");
 }
 
-QString SqlDialect::beginWriteTransaction() const
+QStringList SqlDialect::beginWriteTransaction() const
 {
-    return m_engine == PostgreSQL ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+    // The key of the writers' lock: "QllnWrit" in ASCII, apart from the one
+    // that keeps setting up the schema to one program.
+    constexpr qint64 WritersLockKey = 0x516C6C6E'57726974;
+    if (m_engine == PostgreSQL)
+        return {QStringLiteral("BEGIN"), QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(WritersLockKey)};
+    return {QStringLiteral("BEGIN IMMEDIATE")};
 }
 
 QString SqlDialect::concat(const QStringList &parts) const

@@ -67,10 +67,14 @@ public:
     QString releaseMemoryMap() const;
     QString restoreMemoryMap() const;
 
-    // Opens a write transaction. On SQLite it takes the write lock at once, so
-    // a transaction that reads before it writes cannot fail half-way against a
-    // second copy of the program.
-    QString beginWriteTransaction() const;
+    // Statements that open a write transaction. On SQLite it takes the write
+    // lock at once, so a transaction that reads before it writes cannot fail
+    // half-way against a second copy of the program. The workstations on a
+    // server take turns the same way, through a lock held to the end of the
+    // transaction: the next code, link number or match pair one of them reads
+    // cannot be handed out by another in the same moment, and no
+    // serialization failure is left for the program to retry.
+    QStringList beginWriteTransaction() const;
 
     QString concat(const QStringList &parts) const;
     QString length(const QString &expr) const;

@@ -51,7 +51,6 @@ const ClientQuery::Table &table()
 
 } // namespace
 
-ClientQuery::ClientQuery() : FieldQuery(table(), SqlDialect()) {}
 
 ClientQuery::ClientQuery(const SqlDialect &dialect) : FieldQuery(table(), dialect) {}
 

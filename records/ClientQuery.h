@@ -36,7 +36,6 @@ struct ClientQueryValues
 class ClientQuery : public FieldQuery<ClientQueryValues>
 {
 public:
-    ClientQuery();
     explicit ClientQuery(const SqlDialect &dialect);
 
     // The fields in the window's order.

@@ -56,7 +56,6 @@ const HouseQuery::Table &table()
 
 } // namespace
 
-HouseQuery::HouseQuery() : FieldQuery(table(), SqlDialect()) {}
 
 HouseQuery::HouseQuery(const SqlDialect &dialect) : FieldQuery(table(), dialect) {}
 

@@ -44,7 +44,6 @@ struct HouseQueryValues
 class HouseQuery : public FieldQuery<HouseQueryValues>
 {
 public:
-    HouseQuery();
     explicit HouseQuery(const SqlDialect &dialect);
 
     // The fields in the window's order.

@@ -114,7 +114,7 @@ void TestBoundFilters::scopeNeverWidens()
     session.scope = scope;
     session.salespersons = listed;
     // The house page's own statement, keys in list order.
-    QCOMPARE(keysOf(m_db->dm(), HouseListQuery::forSession(session).keysSql()), keys);
+    QCOMPARE(keysOf(m_db->dm(), HouseListQuery::forSession(session, m_db->dm().dialect()).keysSql()), keys);
     // The same filter on a joined statement, through its alias.
     const SqlFragment joined = SqlFragment(QStringLiteral("select h.F_ID from House h left join T_gjREC g on g.F_mainID = h.F_mainID"))
                                + SqlFragment::where(SqlFragment(QStringLiteral("h.F_flag=0")) && session.scopeFilter(QStringLiteral("h")))
@@ -166,7 +166,7 @@ void TestBoundFilters::gridStatementsRunWithTheirValues()
     LoginSession session;
     session.scope = LoginSession::ListedSalespersons;
     session.salespersons = {QStringLiteral("O'Brien"), QStringLiteral("a_b"), QStringLiteral("' or 1=1 --")};
-    GridQuery query = HouseListQuery::forSession(session);
+    GridQuery query = HouseListQuery::forSession(session, m_db->dm().dialect());
     QCOMPARE(keysOf(db, query.keysSql()), (QList<qint64>{1, 3, 5}));
     query.setSort({{QStringLiteral("F_salePrice"), false}});
     QCOMPARE(keysOf(db, query.keysSql()), (QList<qint64>{5, 3, 1}));

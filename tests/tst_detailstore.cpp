@@ -97,8 +97,7 @@ void TestDetailStore::reminderIsStoredAsThreeColumns()
     v.reminder.daysAhead = days;
     const DetailStore::Result r = store.save(false, 0, 7, v, Today);
     QVERIFY2(r.ok(), qPrintable(r.message));
-    QCOMPARE(db.queryText(QStringLiteral("select F_IFawoke || '|' || F_awokeDate || '|' || F_TSnum || '|' || F_SJdate || '|' "
-                                         "|| F_GJdate || '|' || F_mainID from T_gjREC")),
+    QCOMPARE(QuellonTest::rowText(db, QStringLiteral("select F_IFawoke, F_awokeDate, F_TSnum, F_SJdate, F_GJdate, F_mainID from T_gjREC")),
              stored + QStringLiteral("|2024-02-29|7"));
     DetailStore::Values back;
     QVERIFY(store.load(r.id, back, Today));
@@ -112,6 +111,7 @@ void TestDetailStore::widthsAreTheSchemas()
 {
     for (const DetailDefinition *d :
          {&DetailDefinition::houseFollowUps(), &DetailDefinition::clientFollowUps(), &DetailDefinition::houseDeals()}) {
+        QUELLON_SKIP_ON_SERVER("the server's column types are compared with the file's in the schema test");
         QSqlQuery q(m_db->dm().database());
         QVERIFY(q.exec(QStringLiteral("pragma table_info(%1)").arg(d->table)));
         QHash<QString, QString> declared;
@@ -189,7 +189,7 @@ void TestDetailStore::valuesCheckedBeforeWriting()
         return;
     }
     QVERIFY2(r.ok(), qPrintable(r.message));
-    QCOMPARE(db.queryText(SqlFragment(QStringLiteral("select substr(%1, 1, 10) from T_gjREC").arg(column))), stored);
+    QCOMPARE(db.queryText(SqlFragment(QStringLiteral("select %1 from T_gjREC").arg(column))).left(10), stored);
 }
 
 void TestDetailStore::noLinkNumberStoresNothing()
@@ -227,7 +227,7 @@ void TestDetailStore::dealStoresItsFieldsAndDay()
     v.fields.insert(QStringLiteral("f_empname"), QStringLiteral("李四"));
     const DetailStore::Result r = store.save(false, 0, 9, v, Today);
     QVERIFY2(r.ok(), qPrintable(r.message));
-    QCOMPARE(db.queryText(QStringLiteral("select F_CJdate || F_CJtype || F_cltName || F_empName || F_editDate from T_cjREC")),
+    QCOMPARE(QuellonTest::rowText(db, QStringLiteral("select F_CJdate, F_CJtype, F_cltName, F_empName, F_editDate from T_cjREC"), {}),
              QStringLiteral("2024-03-01出售王先生李四2024-03-01"));
     // A deal is a note: the house is untouched.
     QCOMPARE(db.queryText(QStringLiteral("select F_status from House")), QStringLiteral("在售"));

@@ -56,9 +56,8 @@ void TestGridLayoutStore::failedSaveChangesNothing()
     const GridColumns before = columns;
     // The fourth column cannot be written, as when the disk fills up or
     // another program holds the file half-way through.
-    QVERIFY(dm.execute(QStringLiteral("create trigger refuse before update on cfg_grid when new.F_fieldname = '%1' "
-                                      "begin select raise(abort, 'refused'); end")
-                           .arg(columns.at(3).field)));
+    QVERIFY(QuellonTest::refuseWrites(dm, QStringLiteral("refuse"), QStringLiteral("update"), QStringLiteral("cfg_grid"),
+                         QStringLiteral("new.F_fieldname = '%1'").arg(columns.at(3).field)));
     std::reverse(columns.begin(), columns.end());
     for (GridColumn &c : columns)
         c.width += 33;

@@ -42,9 +42,9 @@ LoginSession session(int scope = LoginSession::AllRecords, const QString &name =
     return s;
 }
 
-GridQuery listQuery(Page page, const ListSearch &search, const LoginSession &s)
+GridQuery listQuery(Page page, const ListSearch &search, const LoginSession &s, const SqlDialect &dialect)
 {
-    return page == Houses ? HouseListQuery::query(search, s, SqlDialect()) : ClientListQuery::query(search, s, SqlDialect());
+    return page == Houses ? HouseListQuery::query(search, s, dialect) : ClientListQuery::query(search, s, dialect);
 }
 
 ListSearch search(int field, const QString &text, const QString &value = {})
@@ -101,7 +101,7 @@ private slots:
 
 private:
     Database &db() { return m_db->dm(); }
-    Ids listed(Page page, const ListSearch &search, const LoginSession &s) { return sorted(keysOf(db(), listQuery(page, search, s).keysSql())); }
+    Ids listed(Page page, const ListSearch &search, const LoginSession &s) { return sorted(keysOf(db(), listQuery(page, search, s, db().dialect()).keysSql())); }
 
     std::unique_ptr<FixtureDatabase> m_db;
 };
@@ -171,16 +171,19 @@ void TestListQueries::fieldsNameRealColumnsAndCodeKinds()
     QCOMPARE(fields.size(), page == Houses ? 24 : 18);
     // Columns as the schema spells them, letter case included: the engine
     // would forgive a wrong case, other code reading the rows would not.
+    // The server's catalogue knows only the folded names.
     QStringList columns;
-    QSqlQuery q;
-    QVERIFY(db().openQuery(QStringLiteral("pragma table_info(%1)").arg(page == Houses ? HouseListQuery::table() : ClientListQuery::table()), q));
-    while (q.next())
-        columns << q.value(1).toString();
+    const QString name = page == Houses ? HouseListQuery::table() : ClientListQuery::table();
+    const QSqlRecord table = db().database().record(m_db->onServer() ? name.toLower() : name);
+    QVERIFY(!table.isEmpty());
+    for (int i = 0; i < table.count(); ++i)
+        columns << table.fieldName(i);
+    const Qt::CaseSensitivity letterCase = m_db->onServer() ? Qt::CaseInsensitive : Qt::CaseSensitive;
     QStringList kinds;
     for (const CodeKind &kind : CodeKinds::all())
         kinds << kind.key;
     for (const SearchField &field : fields) {
-        QVERIFY2(columns.contains(field.column), qPrintable(field.column));
+        QVERIFY2(columns.contains(field.column, letterCase), qPrintable(field.column));
         if (field.input == SearchField::CodeList)
             QVERIFY2(kinds.contains(field.codeKind), qPrintable(field.codeKind));
     }
@@ -371,9 +374,11 @@ void TestListQueries::listKeysWalkAnIndex()
     QFETCH(QString, path);
     QFETCH(QString, index);
     QFETCH(bool, sorts);
+    if (m_db->onServer())
+        QSKIP("the server plans by its statistics, not by the indexes alone: the plan of a small table says nothing");
     ListSearch s;
     s.treePath = path;
-    const SqlFragment keys = listQuery(Page(page), s, session()).keysSql();
+    const SqlFragment keys = listQuery(Page(page), s, session(), db().dialect()).keysSql();
     QSqlQuery q;
     QVERIFY(db().openQuery(SqlFragment(QStringLiteral("explain query plan ")) + keys, q));
     QStringList plan;
@@ -447,7 +452,7 @@ void TestListQueries::listOrderAndRowTable()
     // Houses in code order; the old entry point lists the same.
     const GridQuery houses = HouseListQuery::query(ListSearch(), admin, db().dialect());
     QCOMPARE(keysOf(db(), houses.keysSql()), (Ids{2, 4, 1, 3, 6, 7}));
-    QCOMPARE(keysOf(db(), HouseListQuery::forSession(admin).keysSql()), keysOf(db(), houses.keysSql()));
+    QCOMPARE(keysOf(db(), HouseListQuery::forSession(admin, db().dialect()).keysSql()), keysOf(db(), houses.keysSql()));
     QCOMPARE(houses.rowTable(), QStringLiteral("House"));
     QCOMPARE(houses.keyField(), QStringLiteral("F_ID"));
     // Clients in the order they were entered, whatever their codes.
@@ -512,10 +517,9 @@ void TestListQueries::houseSummary()
     QVERIFY(db().openQuery(QStringLiteral("select * from House where F_ID = 1"), q) && q.next());
     QVariantMap house;
     for (int i = 0; i < q.record().count(); ++i)
-        house.insert(q.record().fieldName(i), q.value(i));
+        house.insert(q.record().fieldName(i).toLower(), q.value(i));
     // Keys as another statement might spell them.
-    house.insert(QStringLiteral("f_xqname"), house.take(QStringLiteral("F_xqName")));
-    house.insert(QStringLiteral("F_FYADDRESS"), house.take(QStringLiteral("F_FYaddress")));
+    house.insert(QStringLiteral("F_FYADDRESS"), house.take(QStringLiteral("f_fyaddress")));
     QCOMPARE(HouseListQuery::summaryText(house), QStringLiteral("\n"
                                                                 "  房源编号:HF0003\n"
                                                                 "  物业名称:幸福家园\n"

@@ -219,11 +219,15 @@ void TestLogin::unknownScopeMeansOwnRecords()
     QFETCH(int, scope);
     QFETCH(qint64, visible);
     Database &db = m_db->dm();
+    bool whole = false;
+    stored.toInt(&whole);
+    if (!whole && stored != QLatin1String("null"))
+        QUELLON_SKIP_ON_SERVER("the server's integer column holds whole numbers only");
     addOperator(QStringLiteral("李四"), QStringLiteral("ls"), false, false, 0, {QStringLiteral("李四"), QStringLiteral("张三")});
     // Stored as a hand-edited database would hold it: text, number or nothing.
     QVERIFY(db.execute(SqlFragment(QStringLiteral("update OperList set F_empFlag = ? where F_Name = '李四'"),
                                    {stored == QLatin1String("null") ? QVariant() : QVariant(stored)})));
-    if (stored != QLatin1String("null"))
+    if (stored != QLatin1String("null") && !db.isServer())
         QVERIFY(db.execute(QStringLiteral("update OperList set F_empFlag = F_empFlag + 0 where F_Name = '李四' "
                                           "and F_empFlag glob '*[0-9]*' and F_empFlag not glob '*[^0-9.-]*'")));
     const LoginSession s = LoginService::loadState(db, QStringLiteral("李四"), QString());

@@ -179,10 +179,15 @@ void TestMatchStore::matchCopiesBothRecords()
                                                     QStringLiteral("张三"), QDate(2026, 12, 1));
     QString message;
     QVERIFY2(store.save({match}, {}, &message), qPrintable(message));
-    QCOMPARE(db.queryText(QStringLiteral("select F_fyID || '|' || F_cltID || '|' || F_FYcode || '|' || F_fyName || '|' || "
-                                         "F_fyZuPrice || '|' || F_fyLaiyuan || '|' || F_cltCode || '|' || F_cltName || '|' || "
-                                         "F_cltJYtype || '|' || F_editDate || '|' || F_operName from T_FYcltLink")),
-             QStringLiteral("10|3|H1|阳光花园|3000.0|来访|K3|王五|求租|2026-12-01|张三"));
+    QSqlQuery q;
+    QVERIFY(db.openQuery(QStringLiteral("select F_fyID, F_cltID, F_FYcode, F_fyName, F_fyZuPrice, F_fyLaiyuan, F_cltCode, "
+                                        "F_cltName, F_cltJYtype, F_editDate, F_operName from T_FYcltLink"),
+                         q)
+            && q.next());
+    QStringList values;
+    for (int i = 0; i < 11; ++i)
+        values << (i == 9 ? SqlDialect::displayDate(q.value(i)) : q.value(i).toString());
+    QCOMPARE(values.join(QLatin1Char('|')), QStringLiteral("10|3|H1|阳光花园|3000|来访|K3|王五|求租|2026-12-01|张三"));
     // The copies stay as they were when the house changes.
     QVERIFY(db.execute(QStringLiteral("update House set F_name = '改名' where F_mainID = 10")));
     QCOMPARE(db.queryText(QStringLiteral("select F_fyName from T_FYcltLink")), QStringLiteral("阳光花园"));
@@ -196,7 +201,7 @@ void TestMatchStore::pairIsNeverWrittenTwice()
     // Two windows picked the same client for the same house.
     Database &db = m_db->dm();
     Database other;
-    QVERIFY(other.openDatabase(m_db->folder(), false).ok());
+    QVERIFY(m_db->openAnother(other));
     const MatchStore::Row match = MatchStore::build(row(QStringLiteral("House"), 10), row(QStringLiteral("Client"), 1),
                                                     QStringLiteral("张三"), QDate(2026, 12, 1));
     int written = -1;
@@ -211,8 +216,8 @@ void TestMatchStore::failedBatchWritesNothing()
 {
     Database &db = m_db->dm();
     // The second insert of the batch fails.
-    QVERIFY(db.execute(QStringLiteral("create trigger refuse before insert on T_FYcltLink when new.F_cltID = 2 "
-                                      "begin select raise(abort, 'refused'); end")));
+    QVERIFY(refuseWrites(db, QStringLiteral("refuse"), QStringLiteral("insert"), QStringLiteral("T_FYcltLink"),
+                         QStringLiteral("new.F_cltID = 2")));
     const QVariantMap house = row(QStringLiteral("House"), 10);
     const QList<MatchStore::Row> batch{
         MatchStore::build(house, row(QStringLiteral("Client"), 1), QStringLiteral("张三"), QDate(2026, 12, 1)),
@@ -226,6 +231,7 @@ void TestMatchStore::failedBatchWritesNothing()
 
 void TestMatchStore::longCategoryPathFits()
 {
+    QUELLON_SKIP_ON_SERVER("the server's column types are compared with the file's in the schema test");
     QSqlQuery q(m_db->dm().database());
     QVERIFY(q.exec(QStringLiteral("pragma table_info(T_FYcltLink)")));
     QHash<QString, QString> declared;

@@ -410,10 +410,8 @@ void TestPictureStore::changeOfMissingRowFails()
 void TestPictureStore::failedWriteIsReportedAndRolledBack()
 {
     const qint64 id = storedId("bmp", "a.bmp", "原名");
-    QVERIFY(m_db->dm().execute("create trigger refuse_insert before insert on t_imageREC "
-                               "begin select raise(abort, 'refused'); end"));
-    QVERIFY(m_db->dm().execute("create trigger refuse_update before update on t_imageREC "
-                               "begin select raise(abort, 'refused'); end"));
+    QVERIFY(refuseWrites(m_db->dm(), QStringLiteral("refuse_insert"), QStringLiteral("insert"), QStringLiteral("t_imageREC")));
+    QVERIFY(refuseWrites(m_db->dm(), QStringLiteral("refuse_update"), QStringLiteral("update"), QStringLiteral("t_imageREC")));
     PictureStore store(m_db->dm());
     const PictureStore::Result added = store.addFromFile(House, writeFile(*m_dir, "b.bmp", fileData("bmp")), "新图");
     QCOMPARE(added.status, PictureStore::Result::Failed);
@@ -422,7 +420,7 @@ void TestPictureStore::failedWriteIsReportedAndRolledBack()
     QCOMPARE(renamed.status, PictureStore::Result::Failed);
     QVERIFY(renamed.message.startsWith(QStringLiteral("保存失败，请检测数据库连接！")));
     QCOMPARE(m_db->dm().transactionDepth(), 0);
-    QCOMPARE(m_db->dm().queryText("select group_concat(F_Caption) from t_imageREC"), QStringLiteral("原名"));
+    QCOMPARE(joinedRows(m_db->dm(), QStringLiteral("select F_Caption from t_imageREC order by F_ID")), QStringLiteral("原名"));
 }
 
 void TestPictureStore::exportWritesTheChosenFormat_data()

@@ -125,8 +125,8 @@ QStringList TestRecordQuery::listed(const QString &table, const SqlFragment &con
     // live records, the query, the scope.
     ListSearch search;
     search.advanced = condition;
-    const SqlFragment filter = table == Table::House ? HouseListQuery::filter(search, session, SqlDialect())
-                                                     : ClientListQuery::filter(search, session, SqlDialect());
+    const SqlFragment filter = table == Table::House ? HouseListQuery::filter(search, session, m_db->dm().dialect())
+                                                     : ClientListQuery::filter(search, session, m_db->dm().dialect());
     const SqlFragment statement = SqlFragment(QStringLiteral("select F_code from ") + table) + SqlFragment::where(filter)
                                   + SqlFragment(QStringLiteral(" order by F_mainID"));
     QStringList codes;
@@ -278,7 +278,7 @@ void TestRecordQuery::clientFieldsList()
 
 void TestRecordQuery::filledMeansSomethingAsked()
 {
-    HouseQuery query;
+    HouseQuery query(m_db->dm().dialect());
     QVERIFY(!query.isFilled());
     query.values().address = QStringLiteral("  ");
     QVERIFY(!query.isFilled());
@@ -288,7 +288,7 @@ void TestRecordQuery::filledMeansSomethingAsked()
     QVERIFY(query.condition().isEmpty());
     query.values().entered.toChecked = true;
     QVERIFY(query.isFilled());
-    ClientQuery client;
+    ClientQuery client(m_db->dm().dialect());
     QVERIFY(!client.isFilled());
     client.values().salesperson = QStringLiteral("张三");
     QVERIFY(client.isFilled());

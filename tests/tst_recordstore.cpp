@@ -67,7 +67,8 @@ private slots:
     void salespersonChoicesFollowScope();
     void twoConnectionsNeverShareNumbers();
     void committedWritesAreAnnounced();
-    void twoProgramsAddingAtOnce();
+    void programsAddingAtOnce_data();
+    void programsAddingAtOnce();
 
 private:
     qint64 addHouse(const QString &code, const QString &name, const QString &address, const QString &salesperson,
@@ -98,7 +99,7 @@ qint64 TestRecordStore::addHouse(const QString &code, const QString &name, const
         link = RecordStore(db, RecordDefinition::houses()).nextLinkNumber();
     db.execute(SqlFragment(QStringLiteral("insert into House (F_mainID, F_code, F_name, F_FYaddress, F_EmpName, F_JYtype, "
                                           "F_IFzu, F_zuPrice, F_IFsale, F_salePrice, F_LXphone) values (?, ?, ?, ?, ?, "
-                                          "'出租', 1, 3000, 0, 0, '13900000000')"),
+                                          "'出租', true, 3000, false, 0, '13900000000')"),
                            {link, code, name, address, salesperson}));
     return db.queryInt(SqlFragment(QStringLiteral("select F_ID from House where F_mainID = ?"), {link}));
 }
@@ -116,6 +117,7 @@ void TestRecordStore::widthsAreTheSchemas()
     // would let text through that PostgreSQL refuses.
     QFETCH(bool, houses);
     const RecordDefinition &d = houses ? RecordDefinition::houses() : RecordDefinition::clients();
+    QUELLON_SKIP_ON_SERVER("the server's column types are compared with the file's in the schema test");
     QSqlQuery q(m_fixture->dm().database());
     QVERIFY(q.exec(QStringLiteral("pragma table_info(%1)").arg(d.table)));
     QHash<QString, QString> declared;
@@ -293,8 +295,9 @@ void TestRecordStore::checksStopTheSave()
         first = 1;
     }
     const QString table = d.table;
-    const QString before = db.queryText(QStringLiteral("select group_concat(F_code || '/' || coalesce(%1, ''), ';') from %2")
-                                            .arg(d.nameColumn, table));
+    const QString before = joinedRows(db, QStringLiteral("select F_code || '/' || coalesce(%1, '') from %2 order by F_ID")
+                                                        .arg(d.nameColumn, table),
+                                                    QStringLiteral(";"));
 
     EditRecord record(d);
     if (mode == int(RecordStore::Mode::New))
@@ -319,8 +322,8 @@ void TestRecordStore::checksStopTheSave()
     QCOMPARE(r.status, RecordStore::SaveResult::Refused);
     QCOMPARE(r.message, message);
     QCOMPARE(r.focusColumn, focus);
-    QCOMPARE(db.queryText(QStringLiteral("select group_concat(F_code || '/' || coalesce(%1, ''), ';') from %2")
-                              .arg(d.nameColumn, table)),
+    QCOMPARE(joinedRows(db, QStringLiteral("select F_code || '/' || coalesce(%1, '') from %2 order by F_ID").arg(d.nameColumn, table),
+                        QStringLiteral(";")),
              before);
 }
 
@@ -435,7 +438,7 @@ void TestRecordStore::valuesCheckedBeforeWriting()
         return;
     }
     QVERIFY2(r.ok(), qPrintable(r.message));
-    QCOMPARE(db.queryText(SqlFragment(QStringLiteral("select %1 from %2 where F_ID = ?").arg(column, d.table), {r.id})),
+    QCOMPARE(QuellonTest::rowText(db, SqlFragment(QStringLiteral("select %1 from %2 where F_ID = ?").arg(column, d.table), {r.id})),
              stored);
 }
 
@@ -453,7 +456,7 @@ void TestRecordStore::editKeepsCodeAndLinkNumber()
     QCOMPARE(r.id, id);
     QCOMPARE(r.code, QStringLiteral("00000005"));
     QCOMPARE(r.linkNumber, 7);
-    QCOMPARE(db.queryText(QStringLiteral("select F_louceng || '|' || F_mainID || '|' || F_LXphone from House")),
+    QCOMPARE(QuellonTest::rowText(db, QStringLiteral("select F_louceng, F_mainID, F_LXphone from House")),
              QStringLiteral("5/18|7|13900000000"));
 
     // A record without a link number gets a new one, above every holder,
@@ -476,7 +479,7 @@ void TestRecordStore::clientSaveWritesOperator()
     record.setValue(QStringLiteral("F_cltAddress"), Address);
     const RecordStore::SaveResult r = store.save(RecordStore::Mode::Edit, record, sessionOf(QStringLiteral("张三")));
     QVERIFY2(r.ok(), qPrintable(r.message));
-    QCOMPARE(db.queryText(QStringLiteral("select F_operName || '|' || F_mainID || '|' || F_cltAddress from Client")),
+    QCOMPARE(QuellonTest::rowText(db, QStringLiteral("select F_operName, F_mainID, F_cltAddress from Client")),
              QStringLiteral("张三|4|") + Address);
 }
 
@@ -507,7 +510,7 @@ void TestRecordStore::transactionTypeOnLoad()
     QFETCH(QString, unit);
     Database &db = m_fixture->dm();
     QVERIFY(db.execute(SqlFragment(QStringLiteral("insert into House (F_mainID, F_code, F_JYtype, F_IFzu, F_IFsale, F_zuPrice, "
-                                      "F_dprice1, F_salePrice) values (1, '1', ?, 1, 1, 3000, '元/月', 120)"), {type})));
+                                      "F_dprice1, F_salePrice) values (1, '1', ?, true, true, 3000, '元/月', 120)"), {type})));
     RecordStore store(db, RecordDefinition::houses());
     EditRecord record(store.definition());
     QVERIFY(store.load(1, record));
@@ -536,8 +539,7 @@ void TestRecordStore::updateOfDeletedRowFails()
 void TestRecordStore::refusedWriteChangesNothing()
 {
     Database &db = m_fixture->dm();
-    QVERIFY(db.execute(QStringLiteral("create trigger refuse before insert on House begin "
-                                      "select raise(abort, 'refused'); end")));
+    QVERIFY(refuseWrites(db, QStringLiteral("refuse"), QStringLiteral("insert"), QStringLiteral("House")));
     RecordStore store(db, RecordDefinition::houses());
     EditRecord record(store.definition());
     record.setValue(QStringLiteral("F_code"), QStringLiteral("00000001"));
@@ -548,7 +550,7 @@ void TestRecordStore::refusedWriteChangesNothing()
     QCOMPARE(db.transactionDepth(), 0);
     QCOMPARE(count(db, QStringLiteral("select count(*) from House")), 0);
     // The connection is usable afterwards.
-    QVERIFY(db.execute(QStringLiteral("drop trigger refuse")));
+    QVERIFY(allowWrites(db, QStringLiteral("refuse"), QStringLiteral("House")));
     QVERIFY(store.save(RecordStore::Mode::New, record, sessionOf(QStringLiteral("admin"))).ok());
 }
 
@@ -582,7 +584,7 @@ void TestRecordStore::twoConnectionsNeverShareNumbers()
 {
     // Both windows opened before either saved, so both offer the same code.
     Database other;
-    QVERIFY(other.openDatabase(m_fixture->folder(), false).ok());
+    QVERIFY(m_fixture->openAnother(other));
     RecordStore first(m_fixture->dm(), RecordDefinition::houses());
     RecordStore second(other, RecordDefinition::houses());
     EditRecord a(first.definition());
@@ -644,35 +646,49 @@ void TestRecordStore::committedWritesAreAnnounced()
     QCOMPARE(m_messages->count(), 1); // the restore of a record already gone says so
 }
 
-void TestRecordStore::twoProgramsAddingAtOnce()
+void TestRecordStore::programsAddingAtOnce_data()
 {
-    const QString folder = m_fixture->folder();
+    QTest::addColumn<int>("programs");
+    QTest::addColumn<int>("perProgram");
+    QTest::newRow("two workstations") << 2 << 300;
+    QTest::newRow("eight workstations") << 8 << 100;
+}
+
+void TestRecordStore::programsAddingAtOnce()
+{
+    QFETCH(int, programs);
+    QFETCH(int, perProgram);
+    // Every program offers the codes its window would have offered, the
+    // same ones at the same moment: the saves must still give each house a
+    // code and a link number of its own.
+    const QString target = m_fixture->onServer() ? QStringLiteral("server:") + m_fixture->serverAddress().database
+                                                 : m_fixture->folder();
     m_fixture->dm().closeDatabase();
-    constexpr int PerProgram = 500;
-    std::vector<std::unique_ptr<QProcess>> programs;
-    for (int i = 0; i < 2; ++i) {
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int i = 0; i < programs; ++i) {
         auto program = std::make_unique<QProcess>();
-        program->start(QStringLiteral(RECORD_ADDER), {folder, QString::number(PerProgram)});
+        program->start(QStringLiteral(RECORD_ADDER), {target, QString::number(perProgram)});
         QVERIFY(program->waitForStarted());
-        programs.push_back(std::move(program));
+        running.push_back(std::move(program));
     }
-    for (auto &program : programs) {
+    for (auto &program : running) {
         while (!program->canReadLine())
             QVERIFY(program->waitForReadyRead(30000));
         QCOMPARE(program->readLine().trimmed(), QByteArray("ready"));
     }
-    for (auto &program : programs)
+    for (auto &program : running)
         program->write("go\n");
-    for (auto &program : programs) {
+    for (auto &program : running) {
         QVERIFY(program->waitForFinished(240000));
         QVERIFY2(program->exitCode() == 0, program->readAllStandardError().constData());
-        QCOMPARE(program->readAllStandardOutput().trimmed(), QByteArray("500 0"));
+        QCOMPARE(program->readAllStandardOutput().trimmed(), QByteArray::number(perProgram) + " 0");
     }
     QVERIFY(m_fixture->dm().reopenDatabase());
     Database &db = m_fixture->dm();
-    QCOMPARE(count(db, QStringLiteral("select count(*) from House")), 2 * PerProgram);
-    QCOMPARE(count(db, QStringLiteral("select count(distinct F_code) from House")), 2 * PerProgram);
-    QCOMPARE(count(db, QStringLiteral("select count(distinct F_mainID) from House")), 2 * PerProgram);
+    const int total = programs * perProgram;
+    QCOMPARE(count(db, QStringLiteral("select count(*) from House")), total);
+    QCOMPARE(count(db, QStringLiteral("select count(distinct F_code) from House")), total);
+    QCOMPARE(count(db, QStringLiteral("select count(distinct F_mainID) from House")), total);
 }
 
 QTEST_GUILESS_MAIN(TestRecordStore)

@@ -50,7 +50,7 @@ qint64 insertRecord(Database &db, int kind, const QString &code, const QString &
     if (!db.execute(insert))
         return -1;
     bool ok = false;
-    const qint64 id = db.queryInt(QStringLiteral("select last_insert_rowid()"), &ok);
+    const qint64 id = db.queryInt(QStringLiteral("select max(F_ID) from %1").arg(tableOf(kind)), &ok);
     return ok ? id : -1;
 }
 
@@ -209,6 +209,7 @@ void TestRecycleBin::listKeysWalkAnIndex()
 {
     QFETCH(int, kind);
     QFETCH(QString, index);
+    QUELLON_SKIP_ON_SERVER("the server plans by its statistics, not by the indexes alone: the plan of a small table says nothing");
     FixtureDatabase fixture;
     QVERIFY(fixture.isValid());
     const GridQuery query = RecycleBin(RecordKind(kind)).query(session(LoginSession::AllRecords, "admin"));
@@ -325,6 +326,8 @@ void TestRecycleBin::deleteForGood()
     QFETCH(QVariant, link);
     QFETCH(QVariantList, otherLinks);
     QFETCH(bool, detailsGo);
+    if (link.typeId() == QMetaType::QString && link.toString().trimmed().isEmpty())
+        QUELLON_SKIP_ON_SERVER("the server's integer column cannot hold an empty text");
     FixtureDatabase fixture;
     QVERIFY(fixture.isValid());
     Database &db = fixture.dm();
@@ -388,8 +391,7 @@ void TestRecycleBin::failedStatementLeavesEverything()
         QVERIFY(insertDetail(db, table, 7));
         QVERIFY(insertDetail(db, table, 7));
     }
-    QVERIFY(db.execute(QStringLiteral("create trigger keep before delete on %1 begin select raise(abort, 'kept'); end")
-                           .arg(failingTable)));
+    QVERIFY(QuellonTest::refuseWrites(db, QStringLiteral("keep"), QStringLiteral("delete"), failingTable));
     const QHash<QString, QStringList> before = snapshot(db);
 
     MessageRecorder messages;
@@ -400,7 +402,7 @@ void TestRecycleBin::failedStatementLeavesEverything()
     QCOMPARE(db.transactionDepth(), 0);
     QCOMPARE(snapshot(db), before);
     // The failure left no lock behind: the next delete goes through.
-    QVERIFY(db.execute(QStringLiteral("drop trigger keep")));
+    QVERIFY(QuellonTest::allowWrites(db, QStringLiteral("keep"), failingTable));
     QVERIFY(RecycleBin(RecordKind(kind)).deleteForGood(db, id));
     QCOMPARE(rowsOf(db, tableOf(kind)), QStringList{});
 }
@@ -437,7 +439,7 @@ void TestRecycleBin::recordLeftTheBinElsewhere()
         QVERIFY(insertDetail(db, table, 7));
 
     Database other;
-    QVERIFY(other.openDatabase(fixture.folder(), false).ok());
+    QVERIFY(fixture.openAnother(other));
     QVERIFY(other.execute(elsewhere.arg(tableOf(kind))));
     const QHash<QString, QStringList> before = snapshot(db);
 

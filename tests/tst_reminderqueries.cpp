@@ -330,6 +330,7 @@ void TestReminderQueries::remindersWalkTheirIndex()
     QFETCH(int, kind);
     QFETCH(int, scope);
     QFETCH(QString, index);
+    QUELLON_SKIP_ON_SERVER("the server plans by its statistics, not by the indexes alone: the plan of a small table says nothing");
     MessageRecorder messages;
     const LoginSession s = session(scope, QStringLiteral("张三"), {QStringLiteral("张三"), QStringLiteral("王五")});
     const GridQuery query = ReminderQueries::query(Kind(kind), s);

@@ -256,26 +256,24 @@ void TestTreeCode::renameCascades()
 void TestTreeCode::failedRenameChangesNothing_data()
 {
     QTest::addColumn<QString>("flag");
-    QTest::addColumn<QString>("trigger");
-    QTest::newRow("region records cannot be written")
-        << Area << "create trigger refuse before update on House begin select raise(abort, 'refused'); end";
-    QTest::newRow("category records cannot be written")
-        << ClientType << "create trigger refuse before update on Client begin select raise(abort, 'refused'); end";
-    QTest::newRow("descendants cannot be written")
-        << Area
-        << "create trigger refuse before update on t_treecode when old.F_code <> '001' begin select raise(abort, 'refused'); end";
+    QTest::addColumn<QString>("refusingTable");
+    QTest::addColumn<QString>("refusedRows");
+    QTest::newRow("region records cannot be written") << Area << "House" << "";
+    QTest::newRow("category records cannot be written") << ClientType << "Client" << "";
+    QTest::newRow("descendants cannot be written") << Area << "t_treecode" << "old.F_code <> '001'";
 }
 
 void TestTreeCode::failedRenameChangesNothing()
 {
     QFETCH(QString, flag);
-    QFETCH(QString, trigger);
+    QFETCH(QString, refusingTable);
+    QFETCH(QString, refusedRows);
 
     FixtureDatabase db;
     storeRenameFixture(db.dm(), flag, false);
     storeRecordPaths(db.dm(), "House", "F_area", RecordPaths);
     storeRecordPaths(db.dm(), "Client", "F_cltType", RecordPaths);
-    QVERIFY(db.dm().execute(trigger));
+    QVERIFY(QuellonTest::refuseWrites(db.dm(), QStringLiteral("refuse"), QStringLiteral("update"), refusingTable, refusedRows));
     const QStringList before = storedTree(db.dm(), flag);
 
     MessageRecorder messages;

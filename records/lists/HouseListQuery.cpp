@@ -59,9 +59,9 @@ const ListFilter &houseFilter()
 
 } // namespace
 
-GridQuery HouseListQuery::forSession(const LoginSession &session)
+GridQuery HouseListQuery::forSession(const LoginSession &session, const SqlDialect &dialect)
 {
-    return query(ListSearch(), session, SqlDialect());
+    return query(ListSearch(), session, dialect);
 }
 
 GridQuery HouseListQuery::query(const ListSearch &search, const LoginSession &session, const SqlDialect &dialect)

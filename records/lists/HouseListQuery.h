@@ -21,7 +21,7 @@ class HouseListQuery
 public:
     static QString table() { return Table::House; }
 
-    static GridQuery forSession(const LoginSession &session);
+    static GridQuery forSession(const LoginSession &session, const SqlDialect &dialect);
     static GridQuery query(const ListSearch &search, const LoginSession &session, const SqlDialect &dialect);
     static SqlFragment filter(const ListSearch &search, const LoginSession &session, const SqlDialect &dialect);
 

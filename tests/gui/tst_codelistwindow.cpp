@@ -172,7 +172,7 @@ void TestCodeMan::cancelDiscardsEveryChange()
 void TestCodeMan::failedSaveKeepsTheEdits()
 {
     FixtureDatabase db;
-    QVERIFY(db.dm().execute("create trigger refuse before insert on t_code begin select raise(abort, 'refused'); end"));
+    QVERIFY(QuellonTest::refuseWrites(db.dm(), QStringLiteral("refuse"), QStringLiteral("insert"), QStringLiteral("t_code")));
     MessageRecorder messages;
     CodeWindow w(db.dm());
     const QStringList before = storedNames(db.dm(), "fwtype");

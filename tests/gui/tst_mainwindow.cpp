@@ -1336,8 +1336,8 @@ void TestMainWindow::detailCommandsOnFollowUpsAndDeals()
     QCOMPARE(add.seen, 1);
     QTRY_COMPARE(details->model()->rowCount(), 1);
     const qint64 link = 1; // the first house and client of the fixture
-    QCOMPARE(m_db->dm().queryText(SqlFragment(QStringLiteral("select F_mainID || '|' || F_awokeDate || '|' || F_SJdate || '|' || %1 "
-                                                             "from %2").arg(textColumn, table))),
+    QCOMPARE(QuellonTest::rowText(m_db->dm(), SqlFragment(QStringLiteral("select F_mainID, F_awokeDate, F_SJdate, %1 from %2")
+                                                              .arg(textColumn, table))),
              QStringLiteral("%1|2026-05-10|2026-05-07|带看").arg(link));
 
     // A double-click edits it.

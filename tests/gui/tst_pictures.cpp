@@ -274,7 +274,7 @@ void TestPictures::addAsksTheNameAndStores()
         QVERIFY(actions.addFromFile(&strip, House));
         QCOMPARE(proposed, QStringLiteral("photo"));
     }
-    QCOMPARE(m_db->dm().queryText("select F_Caption || '|' || F_FileExt from t_imageREC"), QStringLiteral("外观|.jpg"));
+    QCOMPARE(QuellonTest::rowText(m_db->dm(), "select F_Caption, F_FileExt from t_imageREC"), QStringLiteral("外观|.jpg"));
     QCOMPARE(strip.count(), 1);
     QCOMPARE(strip.item(0)->text(), QStringLiteral("外观"));
     QVERIFY(strip.currentPictureId() > 0);

@@ -363,7 +363,7 @@ void TestQueryDialogs::scopeFixesOrLimitsTheSalesperson()
     // Nobody listed: nothing at all, whatever the window asks.
     const LoginSession nobody = sessionOf(QStringLiteral("赵六"), LoginSession::ListedSalespersons);
     QCOMPARE(listed(QStringLiteral("Client"), clients.query().condition(), nobody), QStringList{});
-    QCOMPARE(listed(QStringLiteral("Client"), ClientQuery().condition(), nobody), QStringList{});
+    QCOMPARE(listed(QStringLiteral("Client"), ClientQuery(m_db->dm().dialect()).condition(), nobody), QStringList{});
 }
 
 void TestQueryDialogs::clientSexAndCategory()

@@ -173,8 +173,7 @@ void TestRecordEditDialog::newHousesWithContinuousAdd()
     QCOMPARE(m_messages->count(), 0);
     QCOMPARE(saved.count(), 1);
     QVERIFY(dialog.isVisible());
-    QCOMPARE(db.queryText(QStringLiteral("select F_code || '|' || F_name || '|' || F_FYaddress || '|' || F_JYtype || '|' || "
-                                         "F_zuPrice || '|' || F_dprice1 || '|' || F_jzMem || '|' || F_mainID from House")),
+    QCOMPARE(QuellonTest::rowText(db, QStringLiteral("select F_code, F_name, F_FYaddress, F_JYtype, F_zuPrice, F_dprice1, F_jzMem, F_mainID from House")),
              QStringLiteral("00000001|阳光花园|") + Address + QStringLiteral("|出租|3500.5|元/月|精装修\n家电齐全|1"));
     // Ready for the next: empty, a new code, the focus in the name.
     QCOMPARE(field<QLineEdit>(dialog, "F_code")->text(), QStringLiteral("00000002"));
@@ -189,7 +188,7 @@ void TestRecordEditDialog::newHousesWithContinuousAdd()
     QCOMPARE(saved.count(), 2);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(db.queryText(QStringLiteral("select group_concat(F_code || F_name || F_mainID, ',') from House")),
+    QCOMPARE(QuellonTest::joinedRows(db, QStringLiteral("select F_code || F_name || F_mainID from House order by F_ID")),
              QStringLiteral("00000001阳光花园1,00000002翠苑2"));
 }
 
@@ -246,7 +245,7 @@ void TestRecordEditDialog::checksKeepTheWindowAndText()
 void TestRecordEditDialog::failedSaveKeepsEverythingTyped()
 {
     Database &db = m_db->dm();
-    QVERIFY(db.execute(QStringLiteral("create trigger refuse before insert on House begin select raise(fail, 'disk'); end")));
+    QVERIFY(QuellonTest::refuseWrites(db, QStringLiteral("refuse"), QStringLiteral("insert"), QStringLiteral("House")));
     HouseEditDialog dialog(db, sessionOf(QStringLiteral("张三")));
     QVERIFY(dialog.start(RecordEditDialog::Mode::New));
     dialog.show();
@@ -309,7 +308,7 @@ void TestRecordEditDialog::maskedFieldsShowAsterisksAndSaveRealValues()
     retype(house.fieldWidget("F_louceng"), QStringLiteral("3/7"));
     QTest::mouseClick(house.okButton(), Qt::LeftButton);
     QCOMPARE(m_messages->count(), 0);
-    QCOMPARE(db.queryText(QStringLiteral("select F_LXphone || '|' || F_LXempName || '|' || F_FYaddress || '|' || F_louceng from House")),
+    QCOMPARE(QuellonTest::rowText(db, QStringLiteral("select F_LXphone, F_LXempName, F_FYaddress, F_louceng from House")),
              Phone + QStringLiteral("|业主1|地址1|3/7"));
 
     ClientEditDialog client(db, session);
@@ -394,7 +393,7 @@ void TestRecordEditDialog::keysMoveSaveAndCancel()
     QCOMPARE(QApplication::focusWidget(), memo);
 
     QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(db.queryText(QStringLiteral("select F_cltName || '|' || F_cltInfo from Client")), QStringLiteral("赵一|一\n二"));
+    QCOMPARE(QuellonTest::rowText(db, QStringLiteral("select F_cltName, F_cltInfo from Client")), QStringLiteral("赵一|一\n二"));
     QVERIFY(dialog.isVisible()); // continuous add
 
     retype(dialog.fieldWidget("F_cltName"), QStringLiteral("钱二"));
@@ -701,8 +700,9 @@ void TestRecordEditDialog::copyTakesFieldsWithNewCode()
     toggle(dialog.continuousAddBox());
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     QCOMPARE(m_messages->count(), 0);
-    QCOMPARE(db.queryText(QStringLiteral("select group_concat(F_code || F_mainID || F_LXphone || F_zuPrice, ',') from House")),
-             QStringLiteral("000000055") + Phone + QStringLiteral("2500.0,0000000610") + Phone + QStringLiteral("2500.0"));
+    QCOMPARE(QuellonTest::joinedRows(db, QStringLiteral("select F_code || F_mainID || F_LXphone from House order by F_ID")),
+             QStringLiteral("000000055") + Phone + QStringLiteral(",0000000610") + Phone);
+    QCOMPARE(QuellonTest::joinedRows(db, QStringLiteral("select F_zuPrice from House order by F_ID")), QStringLiteral("2500,2500"));
 }
 
 void TestRecordEditDialog::inputMethodRuleOnShow()

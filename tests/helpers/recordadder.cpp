@@ -2,6 +2,10 @@
 // workstation writing at the same moment.
 //
 //   record-adder FOLDER COUNT
+//   record-adder server:DATABASE COUNT
+//
+// The second form works on a database of the PostgreSQL server that libpq's
+// environment names (PGHOST, PGPORT, PGUSER, PGPASSWORD).
 //
 // Prints "ready", waits for a line on stdin so that several copies start
 // together, then adds COUNT houses, each with the code the window would have
@@ -35,8 +39,23 @@ int main(int argc, char *argv[])
     std::getline(std::cin, go);
 
     Quellon::Database db;
-    if (!db.openDatabase(args.at(1), false).ok())
+    const QString target = args.at(1);
+    const QString serverPrefix = QStringLiteral("server:");
+    if (target.startsWith(serverPrefix)) {
+        Quellon::ServerAddress address;
+        address.host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
+        address.port = qEnvironmentVariableIntValue("PGPORT") > 0 ? qEnvironmentVariableIntValue("PGPORT")
+                                                                   : Quellon::ServerAddress::DefaultPort;
+        address.user = qEnvironmentVariable("PGUSER");
+        address.database = target.mid(serverPrefix.size());
+        const Quellon::OpenStatus status = db.openServer(address, qEnvironmentVariable("PGPASSWORD"), false);
+        if (!status.ok()) {
+            std::cerr << status.message.toStdString() << std::endl;
+            return 1;
+        }
+    } else if (!db.openDatabase(target, false).ok()) {
         return 1;
+    }
     Quellon::LoginSession session;
     session.operatorName = QStringLiteral("admin");
     Quellon::RecordStore store(db, Quellon::RecordDefinition::houses());

@@ -1,0 +1,2 @@
+-- The database file's name columns are NOCASE since the first version; the
+-- server's catch up with this step.
