@@ -108,9 +108,12 @@ StartupController::Next StartupController::connectServer()
                                                                   : std::nullopt;
     if (!chosen)
         return Next::GiveUp;
-    // The choice has remembered its password itself when asked to.
-    m_password = *chosen;
-    m_rememberPassword = false;
+    // The choice has remembered its own password itself when asked to.
+    // Without one typed there, the one given a moment ago still counts.
+    if (!chosen->isEmpty()) {
+        m_password = *chosen;
+        m_rememberPassword = false;
+    }
     return Next::Retry;
 }
 

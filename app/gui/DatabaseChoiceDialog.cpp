@@ -110,9 +110,10 @@ DatabaseChoiceDialog::DatabaseChoiceDialog(AppConfig &config, QWidget *parent)
     layout->addSpacing(6);
     layout->addWidget(m_serverChoice);
     layout->addWidget(m_serverBox);
+    layout->addSpacing(10);
     layout->addStretch();
     layout->addLayout(buttons);
-    setMinimumWidth(460);
+    setMinimumWidth(500);
 
     connect(m_fileChoice, &QRadioButton::toggled, this, &DatabaseChoiceDialog::updateEnabled);
     connect(m_browseButton, &QPushButton::clicked, this, &DatabaseChoiceDialog::browse);
@@ -124,12 +125,14 @@ DatabaseChoiceDialog::DatabaseChoiceDialog(AppConfig &config, QWidget *parent)
                                     m_cancelButton});
 
     setForm(DatabaseChoice::fromConfig(m_config));
+    adjustSize();
 }
 
 void DatabaseChoiceDialog::setReason(const QString &reason)
 {
     m_reasonLabel->setText(reason);
     m_reasonLabel->setVisible(!reason.isEmpty());
+    adjustSize();
 }
 
 void DatabaseChoiceDialog::setForm(const DatabaseChoice::Form &form)

@@ -59,6 +59,7 @@ ServerPasswordDialog::ServerPasswordDialog(const QString &reason, const ServerAd
     connect(m_passwordEdit, &QLineEdit::returnPressed, this, &ServerPasswordDialog::onOk);
     EnterMovesFocus::install(this, {m_rememberCheck, m_okButton, m_cancelButton});
     m_passwordEdit->setFocus();
+    adjustSize();
 }
 
 StartupController::ServerPassword ServerPasswordDialog::answer() const
