@@ -30,7 +30,7 @@ public:
     ~PostgresInterrupt() override;
 
     // The watcher's pause between two looks at the checks.
-    static constexpr int CheckIntervalMs = 25;
+    static constexpr int CheckIntervalMs = 50;
     // The pause before a request goes again while the check still says stop.
     static constexpr int ResendIntervalMs = 250;
 
