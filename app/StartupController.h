@@ -34,11 +34,13 @@ public:
         // Returns the chosen file, or empty text when the user cancels.
         std::function<QString(const QString &title, const QString &filter, const QString &startFolder)> chooseFile;
         // The server wants a password, or refused the one given: reason says
-        // which. Empty when the user cancels.
+        // which. Nothing when the user cancels, who is then offered the
+        // database choice.
         std::function<std::optional<ServerPassword>(const QString &reason, const ServerAddress &server)> askPassword;
         // The server could not be used: the user may correct the address or
         // go back to a file, the choice written to config.ini. The password
-        // typed there (possibly empty), or empty when the user cancels.
+        // typed there (empty text for none), or nothing when the user
+        // cancels, which ends the start.
         std::function<std::optional<QString>(const QString &reason)> chooseDatabase;
     };
 
