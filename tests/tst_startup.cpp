@@ -1,6 +1,9 @@
 #include "AppConfig.h"
 #include "StartupController.h"
 #include "DatabaseFiles.h"
+#include "PgPassFile.h"
+#include "ScratchServer.h"
+#include "SchemaInstaller.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -25,6 +28,11 @@ private slots:
     void reasonComesBeforeTheDialog();
     void configProblemsAreToldInChinese_data();
     void configProblemsAreToldInChinese();
+    void unusableServerOffersTheChoice_data();
+    void unusableServerOffersTheChoice();
+    void serverPasswordIsAskedFor_data();
+    void serverPasswordIsAskedFor();
+    void wrongServerDatabaseIsCorrected();
 
 private:
     struct Script
@@ -35,6 +43,14 @@ private:
         QString title, filter;
         const MessageRecorder *messages = nullptr;
         QList<int> messagesAtDialog; // messages shown before each dialog, counted from the start
+        // The server's password questions: the answers in order (none left
+        // or an empty one = cancel), and the reasons they were asked with.
+        QList<std::optional<StartupController::ServerPassword>> passwords;
+        QStringList passwordReasons;
+        // The database choice: what the user does each time (none left =
+        // cancel), and the reasons it was offered with.
+        QList<std::function<std::optional<QString>()>> choices;
+        QStringList choiceReasons;
         StartupController::Hooks hooks()
         {
             StartupController::Hooks h;
@@ -48,6 +64,14 @@ private:
                 title = t;
                 filter = f;
                 return answers.isEmpty() ? QString() : answers.takeFirst();
+            };
+            h.askPassword = [this](const QString &reason, const ServerAddress &) {
+                passwordReasons << reason;
+                return passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
+            };
+            h.chooseDatabase = [this](const QString &reason) {
+                choiceReasons << reason;
+                return choices.isEmpty() ? std::nullopt : choices.takeFirst()();
             };
             return h;
         }
@@ -266,6 +290,166 @@ void TestStartup::configProblemsAreToldInChinese()
     QString words = text;
     words.remove(QRegularExpression(QStringLiteral("“[^”]*”")));
     QVERIFY2(!words.contains(QRegularExpression("[A-Za-z]")), qPrintable(text));
+}
+
+void TestStartup::unusableServerOffersTheChoice_data()
+{
+    // What the user does with the choice each time it is offered: "file"
+    // (back to a folder holding House.db), "nowhere" (another server that
+    // does not answer either) or "cancel".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("back to the file") << QStringList{"file"} << true;
+    QTest::newRow("cancelled") << QStringList{"cancel"} << false;
+    QTest::newRow("another address, then the file") << QStringList{"nowhere", "file"} << true;
+    QTest::newRow("another address, then cancelled") << QStringList{"nowhere", "cancel"} << false;
+}
+
+void TestStartup::unusableServerOffersTheChoice()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, connected);
+    QTemporaryDir program, office;
+    {
+        Database maker;
+        QVERIFY(maker.openDatabase(office.path(), true).ok());
+    }
+    AppConfig config(program.filePath("config.ini"));
+    // Nothing listens on port 1: refused at once, as by a server that is down.
+    config.useServer({QStringLiteral("127.0.0.1"), 1, QStringLiteral("house"), QStringLiteral("agent")});
+    QVERIFY(config.save());
+    Database dm;
+    Script script;
+    MessageRecorder messages;
+    for (const QString &step : steps) {
+        if (step == "cancel")
+            break;
+        script.choices << [&config, &office, step]() -> std::optional<QString> {
+            if (step == "file") {
+                config.setDatabaseFolder(office.path());
+                config.useFile();
+            } else {
+                config.useServer({QStringLiteral("127.0.0.1"), 2, QStringLiteral("house"), QStringLiteral("agent")});
+            }
+            config.save();
+            return QString();
+        };
+    }
+    QCOMPARE(StartupController(dm, config, program.path(), script.hooks()).connectDatabase(), connected);
+    QCOMPARE(dm.isConnected(), connected);
+    if (connected)
+        QCOMPARE(dm.databaseFile(), QDir(office.path()).filePath("House.db"));
+    // Offered once for every failure, with the server's reason; never the
+    // file dialog, never a password question for a server that is not there.
+    QCOMPARE(script.choiceReasons.size(), int(steps.size()));
+    for (const QString &reason : std::as_const(script.choiceReasons)) {
+        QVERIFY2(reason.contains(QStringLiteral("服务器没有响应")), qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral("改用数据库文件")), qPrintable(reason));
+    }
+    QVERIFY(script.choiceReasons.first().contains(QStringLiteral("127.0.0.1:1")));
+    if (steps.size() > 1)
+        QVERIFY(script.choiceReasons.at(1).contains(QStringLiteral("127.0.0.1:2")));
+    QCOMPARE(script.dialogs, 0);
+    QCOMPARE(script.passwordReasons, QStringList());
+    // The reason is in the choice's own window: no message box besides.
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(script.statuses.first(), QStringLiteral("正在连接数据库服务器 ....."));
+    // A cancel leaves the choice as it was.
+    QCOMPARE(AppConfig(program.filePath("config.ini")).usesServer(), !connected);
+}
+
+void TestStartup::serverPasswordIsAskedFor_data()
+{
+    QTest::addColumn<bool>("remember");
+    QTest::newRow("remembered") << true;
+    QTest::newRow("not remembered") << false;
+}
+
+void TestStartup::serverPasswordIsAskedFor()
+{
+    QFETCH(bool, remember);
+    ScratchServer server;
+    if (!server.isAvailable())
+        QSKIP(qPrintable(server.unavailableReason()));
+    QString error;
+    const QString name = server.createDatabase(&error);
+    QVERIFY2(!name.isEmpty(), qPrintable(error));
+    const ServerAddress address = server.address(name);
+    const QString right = server.password();
+    if (right.isEmpty())
+        QSKIP("the server's user needs a password (PGPASSWORD) for this test");
+    NoRememberedPassword hidden;
+    QTemporaryDir program;
+    AppConfig config(program.filePath("config.ini"));
+    config.useServer({address.host, address.port, address.database, address.user});
+    QVERIFY(config.save());
+
+    {
+        Database dm;
+        Script script;
+        script.passwords << StartupController::ServerPassword{QStringLiteral("not-it"), true}
+                         << StartupController::ServerPassword{right, remember};
+        QVERIFY(StartupController(dm, config, program.path(), script.hooks()).connectDatabase());
+        QVERIFY(dm.isServer());
+        QCOMPARE(dm.serverAddress(), address);
+        // The empty database got the program's tables at this first start.
+        QVERIFY(SchemaInstaller::looksLikeQuellonDatabase(dm.database()));
+        QCOMPARE(script.passwordReasons.size(), 2);
+        QVERIFY2(script.passwordReasons.at(0).contains(QStringLiteral("要求输入")), qPrintable(script.passwordReasons.at(0)));
+        QVERIFY2(script.passwordReasons.at(1).contains(QStringLiteral("不正确")), qPrintable(script.passwordReasons.at(1)));
+        QCOMPARE(script.choiceReasons, QStringList());
+    }
+    // Only the password that let the program in is kept, and only when asked.
+    QCOMPARE(QFile::exists(hidden.passFile()), remember);
+    if (remember)
+        QCOMPARE(PgPassFile(hidden.passFile()).password(address.host, address.port, address.database, address.user),
+                 std::optional<QString>(right));
+    QFile ini(config.path());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(!ini.readAll().contains(right.toUtf8()));
+
+    // The next start: the library finds the remembered password itself;
+    // without it the question comes again, and cancelling it offers the
+    // choice, cancelled too.
+    Database dm;
+    Script script;
+    QCOMPARE(StartupController(dm, config, program.path(), script.hooks()).connectDatabase(), remember);
+    QCOMPARE(script.passwordReasons.size(), remember ? 0 : 1);
+    QCOMPARE(script.choiceReasons.size(), remember ? 0 : 1);
+    if (!remember)
+        QVERIFY2(script.choiceReasons.first().contains(QStringLiteral("要求输入")), qPrintable(script.choiceReasons.first()));
+}
+
+void TestStartup::wrongServerDatabaseIsCorrected()
+{
+    ScratchServer server;
+    if (!server.isAvailable())
+        QSKIP(qPrintable(server.unavailableReason()));
+    QString error;
+    const QString name = server.createDatabase(&error);
+    QVERIFY2(!name.isEmpty(), qPrintable(error));
+    const ServerAddress address = server.address(name);
+    if (server.password().isEmpty())
+        QSKIP("the server's user needs a password (PGPASSWORD) for this test");
+    QTemporaryDir program;
+    AppConfig config(program.filePath("config.ini"));
+    config.useServer({address.host, address.port, name + QStringLiteral("_typo"), address.user});
+    NoRememberedPassword hidden;
+    Database dm;
+    Script script;
+    script.passwords << StartupController::ServerPassword{server.password(), false};
+    // The user puts the name right and types no password there: the one
+    // given a moment ago still counts.
+    script.choices << [&config, &address]() -> std::optional<QString> {
+        config.useServer({address.host, address.port, address.database, address.user});
+        config.save();
+        return QString();
+    };
+    QVERIFY(StartupController(dm, config, program.path(), script.hooks()).connectDatabase());
+    QCOMPARE(dm.serverAddress(), address);
+    QCOMPARE(script.passwordReasons.size(), 1);
+    QCOMPARE(script.choiceReasons.size(), 1);
+    QVERIFY2(script.choiceReasons.first().contains(QStringLiteral("没有数据库")), qPrintable(script.choiceReasons.first()));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -7,8 +7,10 @@
 #include "StartupController.h"
 #include "SplashScreen.h"
 #include "Database.h"
+#include "DatabaseChoiceDialog.h"
 #include "LoginDialog.h"
 #include "LogFile.h"
+#include "ServerPasswordDialog.h"
 #include "SystemTranslations.h"
 
 #include <QApplication>
@@ -55,6 +57,10 @@ int runEntrySequence(int &argc, char **argv, const MainWindowFactory &createMain
     hooks.chooseFile = [](const QString &title, const QString &filter, const QString &folder) {
         return QFileDialog::getOpenFileName(nullptr, title, folder, filter);
     };
+    hooks.askPassword = [](const QString &reason, const ServerAddress &server) {
+        return ServerPasswordDialog::ask(reason, server);
+    };
+    hooks.chooseDatabase = [&config](const QString &reason) { return DatabaseChoiceDialog::chooseAtStart(config, reason); };
     StartupController startup(dm, config, AppConfig::programFolder(), hooks);
     if (!startup.connectDatabase())
         return 0;

@@ -41,7 +41,7 @@ const QList<MainAction> &MainActions::all()
         {Command::DataCleanup, "系统数据清理", false, QStyle::SP_DriveHDIcon},
         {Command::BackupRestore, "数据备份恢复", false, QStyle::SP_DriveHDIcon},
         {Command::CompactDatabase, "压缩修复数据库", false, QStyle::SP_DriveHDIcon},
-        {Command::ConnectDatabase, "连接网络数据库", false, QStyle::SP_DriveHDIcon},
+        {Command::ConnectDatabase, "连接网络数据库", true, QStyle::SP_DriveHDIcon},
         {Command::ImportClients, "导入客户资料", false, QStyle::SP_DriveHDIcon},
         {Command::Documents, "文档管理", false, QStyle::SP_FileIcon},
         {Command::LeaseContract, "房屋租赁合同", false, QStyle::SP_FileIcon},

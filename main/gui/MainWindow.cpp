@@ -7,6 +7,7 @@
 #include "CodeTreeWindow.h"
 #include "ColumnChooserDialog.h"
 #include "DataGrid.h"
+#include "DatabaseChoiceDialog.h"
 #include "DetailActions.h"
 #include "DetailTab.h"
 #include "DisplayFormat.h"
@@ -152,6 +153,9 @@ void MainWindow::createActions()
     for (Command command : {Command::NewRecord, Command::EditRecord, Command::DeleteRecord})
         action(command)->setShortcutContext(Qt::WindowShortcut);
 
+    // The choice is used from the next start: the windows keep the
+    // connection they were opened with.
+    connect(action(Command::ConnectDatabase), &QAction::triggered, this, [this] { DatabaseChoiceDialog::choose(m_config, this); });
     connect(action(Command::Options), &QAction::triggered, this, [this] { CodeListWindow::manage(m_db, m_session.imeName, this); });
     connect(action(Command::Regions), &QAction::triggered, this, [this] {
         CodeTreeWindow::manage(m_db, CodeTreeWindow::ManageArea, m_session.imeName, this);

@@ -24,6 +24,7 @@
 #include "TypeText.h"
 #include "TreePath.h"
 #include "WhenModal.h"
+#include "DatabaseChoiceDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -150,6 +151,7 @@ private slots:
     void actionsFollowTheGrants();
     void laterCommandsAreShownDisabled_data();
     void laterCommandsAreShownDisabled();
+    void databaseChoiceIsKeptForTheNextStart();
     void pagesGovernCommandsAndOutputMenus_data();
     void pagesGovernCommandsAndOutputMenus();
     void keysDoNothingOffTheListPages_data();
@@ -918,6 +920,7 @@ void TestMainWindow::laterCommandsAreShownDisabled_data()
     QTest::newRow("export") << 301 << false;
     QTest::newRow("statistics") << 401 << false;
     QTest::newRow("import") << 501 << false;
+    QTest::newRow("connect database") << 505 << true;
     QTest::newRow("detail sort") << 904 << true;
 }
 
@@ -934,6 +937,37 @@ void TestMainWindow::laterCommandsAreShownDisabled()
     QCOMPARE(action->isEnabled(), enabled);
     if (!enabled)
         QCOMPARE(action->statusTip(), QStringLiteral("此功能将在后续版本中提供"));
+}
+
+// The data menu's 连接网络数据库 writes the choice for the next start; the
+// window goes on with the database it has.
+void TestMainWindow::databaseChoiceIsKeptForTheNextStart()
+{
+    STEP(logIn(Admin));
+    const QString file = m_db->dm().databaseFile();
+    WhenModal<DatabaseChoiceDialog> choose([](DatabaseChoiceDialog *dialog) {
+        QVERIFY(dialog->findChild<QRadioButton *>("fileChoice")->isChecked());
+        dialog->findChild<QRadioButton *>("serverChoice")->setChecked(true);
+        for (const auto &[field, text] : {std::pair{"hostEdit", "db.office.lan"}, std::pair{"databaseEdit", "house"},
+                                          std::pair{"userEdit", "agent"}}) {
+            auto *edit = dialog->findChild<QLineEdit *>(field);
+            edit->setFocus();
+            typeText(edit, QString::fromLatin1(text));
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
+    });
+    m_window->action(Command::ConnectDatabase)->trigger();
+    QCOMPARE(choose.seen, 1);
+    QCOMPARE(m_messages->lastText(), QStringLiteral("数据库设置已保存，下次启动程序时生效。"));
+    const AppConfig saved(m_config->path());
+    QVERIFY(saved.usesServer());
+    QCOMPARE(saved.server().host, QStringLiteral("db.office.lan"));
+    QCOMPARE(saved.server().port, 5432);
+    QVERIFY(m_db->dm().isConnected());
+    QCOMPARE(m_db->dm().databaseFile(), file);
+    // The tests after this one start from the file again.
+    m_config->useFile();
+    QVERIFY(m_config->save());
 }
 
 void TestMainWindow::pagesGovernCommandsAndOutputMenus_data()
