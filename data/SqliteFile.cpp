@@ -190,6 +190,19 @@ OpenStatus SqliteFile::create(const QString &file)
     return status;
 }
 
+QList<std::pair<QString, QString>> SqliteFile::columnTypes(QSqlDatabase db, const QString &table)
+{
+    QList<std::pair<QString, QString>> columns;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select name, type from pragma_table_info(?) order by cid"));
+    q.addBindValue(table);
+    if (!q.exec())
+        return columns;
+    while (q.next())
+        columns.append({q.value(0).toString(), q.value(1).toString()});
+    return columns;
+}
+
 void SqliteFile::optimize(QSqlDatabase db)
 {
     // Keeps the planner's statistics in step with tables that grew, so

@@ -2,10 +2,12 @@
 
 #include "OpenStatus.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QSqlError;
 
@@ -33,6 +35,10 @@ public:
     // for an error that has no reason of its own here.
     static OpenStatus openFailure(const QString &file, const QSqlError &error,
                                   const std::function<QString(const QSqlError &)> &explain);
+    // The columns of a table in their order, each with the type its
+    // statement declared ("VARCHAR(50)", "DATE", "BLOB"...); empty when the
+    // table cannot be read.
+    static QList<std::pair<QString, QString>> columnTypes(QSqlDatabase db, const QString &table);
     // Gathers the planner's statistics when the file has none yet.
     static void refreshStatistics(QSqlDatabase db);
     // Brings the statistics up to date before the connection closes.
