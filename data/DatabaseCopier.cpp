@@ -219,36 +219,78 @@ bool convert(const QVariant &v, Kind kind, bool toServer, QVariant *out)
     return true;
 }
 
-// The insert of one table on the target, prepared once and run for every
-// row: on a file through the engine's own interface, which spares the Qt
-// driver's work per value.
+// The insert of one table on the target, prepared once and run again and
+// again. On a file the engine's own interface takes one row at a time,
+// sparing the Qt driver's work per value; a server takes a batch of rows
+// per statement, as each statement costs a round trip.
 class RowWriter
 {
 public:
-    bool prepare(QSqlDatabase db, const QString &sql)
+    // Rows per statement on a server, within its limit of parameters.
+    static constexpr int ServerBatch = 64;
+
+    bool prepare(QSqlDatabase db, const QString &table, const QStringList &columns)
     {
+        m_db = db;
+        m_columns = int(columns.size());
+        m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", ")));
         if (sqlite3 *handle = SqliteStatement::handleOf(db)) {
             m_file = true;
-            const QByteArray utf8 = sql.toUtf8();
+            const QByteArray utf8 = (m_head + marks(1)).toUtf8();
             return m_statement.prepare(handle, std::string_view(utf8.constData(), size_t(utf8.size())));
         }
-        m_query = QSqlQuery(db);
-        return m_query.prepare(sql);
+        return prepareBatch(m_batch, ServerBatch);
     }
     bool write(const QVariantList &row)
     {
         if (m_file)
             return m_statement.values(row).exec();
-        for (int i = 0; i < row.size(); ++i)
-            m_query.bindValue(i, row.at(i));
-        return m_query.exec();
+        m_pending.append(row);
+        return m_pending.size() < qsizetype(m_columns) * ServerBatch || run(m_batch);
     }
-    QString errorText() const { return m_file ? m_statement.errorText() : m_query.lastError().text(); }
+    // Writes the rows still waiting for a full batch.
+    bool finish()
+    {
+        if (m_file || m_pending.isEmpty())
+            return true;
+        QSqlQuery rest(m_db);
+        return prepareBatch(rest, int(m_pending.size() / m_columns)) && run(rest);
+    }
+    QString errorText() const { return m_file ? m_statement.errorText() : m_error; }
 
 private:
+    QString marks(int rows) const
+    {
+        const QString row = QLatin1Char('(') + QStringList(m_columns, QStringLiteral("?")).join(u',') + QLatin1Char(')');
+        return QStringList(rows, row).join(u',');
+    }
+    bool prepareBatch(QSqlQuery &query, int rows)
+    {
+        query = QSqlQuery(m_db);
+        if (query.prepare(m_head + marks(rows)))
+            return true;
+        m_error = query.lastError().text();
+        return false;
+    }
+    bool run(QSqlQuery &query)
+    {
+        for (int i = 0; i < m_pending.size(); ++i)
+            query.bindValue(i, m_pending.at(i));
+        m_pending.clear();
+        if (query.exec())
+            return true;
+        m_error = query.lastError().text();
+        return false;
+    }
+
+    QSqlDatabase m_db;
+    int m_columns = 0;
+    QString m_head;
     bool m_file = false;
     SqliteStatement m_statement;
-    QSqlQuery m_query;
+    QSqlQuery m_batch{QSqlDatabase()};
+    QVariantList m_pending;
+    QString m_error;
 };
 
 void removeWithCompanions(const QString &file)
@@ -369,8 +411,7 @@ bool DatabaseCopier::copyTable(QSqlDatabase source, QSqlDatabase target, const Q
         return fail(failed, read.lastError().text());
 
     RowWriter writer;
-    QStringList marks(names.size(), QStringLiteral("?"));
-    if (!writer.prepare(target, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, list, marks.join(u','))))
+    if (!writer.prepare(target, table, names))
         return fail(failed, writer.errorText());
 
     const bool toServer = isServer(target);
@@ -399,6 +440,8 @@ bool DatabaseCopier::copyTable(QSqlDatabase source, QSqlDatabase target, const Q
     }
     if (read.lastError().isValid())
         return fail(failed, read.lastError().text());
+    if (!writer.finish())
+        return fail(failed, writer.errorText());
 
     QString error;
     if (toServer && keyColumn >= 0 && !PostgresServer::restartIdentity(target, table, names.at(keyColumn), &error))
