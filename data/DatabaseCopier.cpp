@@ -538,11 +538,16 @@ DatabaseCopier::Result DatabaseCopier::copyToFile(QSqlDatabase source, const QSt
     {
         QSqlDatabase target = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         target.setDatabaseName(part);
-        if (target.open())
+        QString error;
+        if (target.open() && SqliteFile::startBulkLoad(target, &error)) {
             result = copy(source, target);
-        else
+            if (result == Result::Done && !SqliteFile::finishBulkLoad(target, part, &error)) {
+                result = Result::Failed;
+                fail(QStringLiteral("无法写入文件“%1”，请检查磁盘空间。").arg(shown), error);
+            }
+        } else
             fail(QStringLiteral("无法在文件夹“%1”中创建数据库。").arg(QDir::toNativeSeparators(info.absolutePath())),
-                 target.lastError().text());
+                 target.lastError().text() + error);
         target.close();
     }
     QSqlDatabase::removeDatabase(connection);

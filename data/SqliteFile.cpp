@@ -203,6 +203,28 @@ QList<std::pair<QString, QString>> SqliteFile::columnTypes(QSqlDatabase db, cons
     return columns;
 }
 
+bool SqliteFile::startBulkLoad(QSqlDatabase db, QString *error)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("PRAGMA journal_mode=OFF")) && q.exec(QStringLiteral("PRAGMA synchronous=OFF")))
+        return true;
+    *error = q.lastError().text();
+    return false;
+}
+
+bool SqliteFile::finishBulkLoad(QSqlDatabase db, const QString &file, QString *error)
+{
+    SqlDialect dialect;
+    dialect.setNetworkFolder(isOnNetworkFileSystem(QFileInfo(file).absolutePath()));
+    const QString journal = dialect.journalMode();
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("PRAGMA synchronous=FULL")) && q.exec(QStringLiteral("PRAGMA journal_mode=") + journal) && q.next()
+        && q.value(0).toString() == journal)
+        return true;
+    *error = QStringLiteral("journal_mode=%1 refused: ").arg(journal) + q.lastError().text();
+    return false;
+}
+
 void SqliteFile::optimize(QSqlDatabase db)
 {
     // Keeps the planner's statistics in step with tables that grew, so

@@ -39,6 +39,13 @@ public:
     // statement declared ("VARCHAR(50)", "DATE", "BLOB"...); empty when the
     // table cannot be read.
     static QList<std::pair<QString, QString>> columnTypes(QSqlDatabase db, const QString &table);
+    // For filling a new file that is thrown away unless the filling ends
+    // well: no journal and no waiting for the disk while the rows go in
+    // (a failed transaction may leave the file damaged, so it must be
+    // removed); the finish puts the file in the journal mode of its folder,
+    // as create() does.
+    static bool startBulkLoad(QSqlDatabase db, QString *error);
+    static bool finishBulkLoad(QSqlDatabase db, const QString &file, QString *error);
     // Gathers the planner's statistics when the file has none yet.
     static void refreshStatistics(QSqlDatabase db);
     // Brings the statistics up to date before the connection closes.

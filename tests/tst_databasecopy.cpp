@@ -317,6 +317,8 @@ void TestDatabaseCopy::fileToFileKeepsEveryValue()
     const QString diff = difference(m_sourceRows, dump(copy.db()));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     QCOMPARE(SchemaInstaller::storedVersion(copy.db()), SchemaInstaller::currentVersion());
+    // Filled without a journal, left in the one every new file has.
+    QCOMPARE(scalar(copy.db(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     // The source is the same as before.
     QVERIFY(difference(m_sourceRows, dump(source.db())).isEmpty());
 }
