@@ -17,12 +17,21 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <csignal>
 #include <cstdio>
 
 using namespace Quellon;
 
 namespace {
 enum ExitCode { Copied = 0, Failed = 1, Usage = 2 };
+
+// Ctrl+C cancels the copy at its next step instead of ending the program
+// halfway: the copier then removes the half-made file.
+volatile std::sig_atomic_t g_interrupted = 0;
+void interrupt(int)
+{
+    g_interrupted = 1;
+}
 
 void say(FILE *stream, const QString &text)
 {
@@ -46,7 +55,7 @@ const char *const Help =
     "来源必须是本程序当前版本的数据库（旧版本的请先用本程序打开一次），\n"
     "来源不会被修改。目标必须是新文件（已有的文件不会被覆盖），或服务器上\n"
     "的空数据库（或由本程序建立、尚无房源客源等记录的数据库）。\n"
-    "复制中途出错时，目标保持原样。\n"
+    "复制中途出错或被中断时，目标中不会留下复制了一半的资料。\n"
     "\n"
     "选项：\n"
     "  -h, --help  显示本说明\n";
@@ -155,14 +164,16 @@ int run(const QString &from, const QString &to)
             current = table;
             shownPercent = percent;
         }
-        return true;
+        return g_interrupted == 0;
     });
+    std::signal(SIGINT, interrupt);
+    std::signal(SIGTERM, interrupt);
     QElapsedTimer clock;
     clock.start();
     const DatabaseCopier::Result result = toFile ? copier.copyToFile(source, databaseFile(to))
                                                  : copier.copy(source, QSqlDatabase::database(QStringLiteral("target"), false));
     if (result != DatabaseCopier::Result::Done) {
-        say(stderr, QStringLiteral("复制失败：") + copier.errorText() + QStringLiteral("\n目标保持原样。"));
+        say(stderr, QStringLiteral("复制失败：") + copier.errorText() + QStringLiteral("\n没有任何资料复制到目标中。"));
         return Failed;
     }
     say(stdout, QStringLiteral("复制完成：%1 个数据表，共 %2 行，用时 %3 秒。")
