@@ -356,7 +356,7 @@ bool DatabaseCopier::prepareTarget(QSqlDatabase target)
 {
     QString error;
     if (SchemaInstaller::isEmptyDatabase(target)) {
-        if (!SchemaInstaller::upgrade(target, &error))
+        if (!SchemaInstaller::upgradeInTransaction(target, &error))
             return fail(QStringLiteral("无法在目标数据库中建立本程序的数据表。"), error);
         return true;
     }
@@ -378,7 +378,7 @@ bool DatabaseCopier::prepareTarget(QSqlDatabase target)
             return fail(QStringLiteral("目标数据库中已有房源、客源或跟进等记录，复制会与它们混在一起，因此没有进行。"
                                        "请指定一个空数据库。"));
     }
-    if (version < SchemaInstaller::currentVersion() && !SchemaInstaller::upgrade(target, &error))
+    if (version < SchemaInstaller::currentVersion() && !SchemaInstaller::upgradeInTransaction(target, &error))
         return fail(QStringLiteral("无法将目标数据库升级到本程序的版本。"), error);
     return true;
 }
@@ -470,23 +470,15 @@ bool DatabaseCopier::copyTables(QSqlDatabase source, QSqlDatabase target)
         }
         total += q.value(0).toLongLong();
     }
-    if (ok && !target.transaction())
-        ok = fail(QStringLiteral("无法写入目标数据库。"), target.lastError().text());
-    else if (ok) {
-        for (const QString &table : tables) {
-            if (m_progress && !m_progress(table, m_rows, total)) {
-                m_cancelled = true;
-                ok = fail(QStringLiteral("复制已取消。"));
-            } else {
-                ok = copyTable(source, target, table, total);
-            }
-            if (!ok)
-                break;
-        }
-        if (ok && !target.commit())
-            ok = fail(QStringLiteral("无法保存目标数据库中复制的资料。"), target.lastError().text());
+    for (const QString &table : tables) {
         if (!ok)
-            target.rollback();
+            break;
+        if (m_progress && !m_progress(table, m_rows, total)) {
+            m_cancelled = true;
+            ok = fail(QStringLiteral("复制已取消。"));
+        } else {
+            ok = copyTable(source, target, table, total);
+        }
     }
     // Nothing was written on the source: ending its read is all.
     source.rollback();
@@ -501,7 +493,19 @@ DatabaseCopier::Result DatabaseCopier::copy(QSqlDatabase source, QSqlDatabase ta
     m_cancelled = false;
     m_tables = 0;
     m_rows = 0;
-    if (!checkSource(source) || !prepareTarget(target) || !copyTables(source, target)) {
+    // The schema, when the target gets it here, goes in with the rows: a
+    // failure leaves the target as it was, tables or none.
+    bool ok = checkSource(source);
+    if (ok && !target.transaction()) {
+        ok = fail(QStringLiteral("无法写入目标数据库。"), target.lastError().text());
+    } else if (ok) {
+        ok = prepareTarget(target) && copyTables(source, target);
+        if (ok && !target.commit())
+            ok = fail(QStringLiteral("无法保存目标数据库中复制的资料。"), target.lastError().text());
+        if (!ok)
+            target.rollback();
+    }
+    if (!ok) {
         m_tables = 0;
         m_rows = 0;
         return m_cancelled ? Result::Cancelled : Result::Failed;

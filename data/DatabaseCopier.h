@@ -30,9 +30,8 @@ public:
     void setProgress(Progress progress) { m_progress = std::move(progress); }
 
     // Copies into an open database, either engine, which must be empty as
-    // said above; it gets the program's schema when it has none. A failure
-    // rolls the rows back (the schema, once set up, stays: the database is
-    // then as the program sets up any new one).
+    // said above; it gets the program's schema when it has none, in the
+    // same transaction as the rows: a failure leaves it as it was.
     Result copy(QSqlDatabase source, QSqlDatabase target);
     // Copies into a new SQLite file, refused when the file exists. The file
     // is built under a name of its own and put in place when complete: a

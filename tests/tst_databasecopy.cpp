@@ -170,6 +170,7 @@ private slots:
     void serverRoundTripKeepsEveryValue();
     void nonEmptyServerIsRefused_data();
     void nonEmptyServerIsRefused();
+    void failureLeavesServerUntouched_data();
     void failureLeavesServerUntouched();
     void readsOneSnapshotOfTheServer();
     void toolCopiesFileToServerAndBack();
@@ -509,22 +510,47 @@ void TestDatabaseCopy::nonEmptyServerIsRefused()
     QCOMPARE(serverState(pg.db()), before);
 }
 
+void TestDatabaseCopy::failureLeavesServerUntouched_data()
+{
+    QTest::addColumn<bool>("setUp");          // by the program, before the copy
+    QTest::addColumn<QString>("serverChange"); // on the server before the copy
+    QTest::addColumn<QString>("sourceChange"); // on a copy of the source file
+    QTest::addColumn<QString>("message");
+    // Pictures are copied late: most tables are in when the row is refused.
+    QTest::newRow("set up, a table refusing a row")
+        << true << QStringLiteral("ALTER TABLE t_imageREC ADD CONSTRAINT no_hall CHECK (F_FileName <> '门厅.jpg')") << QString()
+        << Picture;
+    // Houses are copied after the clients, and the schema is new.
+    QTest::newRow("without tables, a date that is none")
+        << false << QString() << QStringLiteral("UPDATE House SET F_RQ1 = 'soon' WHERE F_mainID = 900001")
+        << QStringLiteral("F_RQ1");
+}
+
 void TestDatabaseCopy::failureLeavesServerUntouched()
 {
     REQUIRE_SERVER();
-    // A server set up by the program, whose picture table refuses one of the
-    // source's rows: the copy fails after most tables are in.
+    QFETCH(bool, setUp);
+    QFETCH(QString, serverChange);
+    QFETCH(QString, sourceChange);
+    QFETCH(QString, message);
     const QString database = scratchDatabase();
     QVERIFY(!database.isEmpty());
     Connection pg = server(database);
     QVERIFY2(pg.isOpen(), qPrintable(pg.error()));
-    QVERIFY(SchemaInstaller::upgrade(pg.db()));
-    QVERIFY(exec(pg.db(), QStringLiteral("ALTER TABLE t_imageREC ADD CONSTRAINT no_hall CHECK (F_FileName <> '门厅.jpg')")));
+    if (setUp)
+        QVERIFY(SchemaInstaller::upgrade(pg.db()));
+    if (!serverChange.isEmpty())
+        QVERIFY(exec(pg.db(), serverChange));
+    const QString path = sourceChange.isEmpty() ? m_source : copyOfSource();
+    if (!sourceChange.isEmpty()) {
+        Connection source = file(path);
+        QVERIFY(exec(source.db(), sourceChange));
+    }
     const QStringList before = serverState(pg.db());
     const QVariant operators = scalar(pg.db(), QStringLiteral("SELECT string_agg(F_Name || F_PassWord, ',') FROM OperList"));
-    QVERIFY(before.contains(QStringLiteral("house:0")));
+    QCOMPARE(before.contains(QStringLiteral("house:0")), setUp);
 
-    Connection source = file(m_source);
+    Connection source = file(path);
     DatabaseCopier copier;
     qint64 reached = 0;
     copier.setProgress([&](const QString &, qint64 done, qint64) {
@@ -532,14 +558,16 @@ void TestDatabaseCopy::failureLeavesServerUntouched()
         return true;
     });
     QCOMPARE(copier.copy(source.db(), pg.db()), DatabaseCopier::Result::Failed);
-    QVERIFY2(copier.errorText().contains(Picture), qPrintable(copier.errorText()));
-    QVERIFY(reached > m_sourceRowCount / 2);
+    QVERIFY2(copier.errorText().contains(message, Qt::CaseInsensitive), qPrintable(copier.errorText()));
+    QVERIFY(reached > 0);
     QCOMPARE(serverState(pg.db()), before);
-    QCOMPARE(scalar(pg.db(), QStringLiteral("SELECT string_agg(F_Name || F_PassWord, ',') FROM OperList")), operators);
-    // The connection is usable and the database may be copied into once the
-    // cause is gone.
-    QVERIFY(exec(pg.db(), QStringLiteral("ALTER TABLE t_imageREC DROP CONSTRAINT no_hall")));
-    QCOMPARE(copier.copy(source.db(), pg.db()), DatabaseCopier::Result::Done);
+    if (setUp) {
+        QCOMPARE(scalar(pg.db(), QStringLiteral("SELECT string_agg(F_Name || F_PassWord, ',') FROM OperList")), operators);
+        // The connection is usable and the database may be copied into once
+        // the cause is gone.
+        QVERIFY(exec(pg.db(), QStringLiteral("ALTER TABLE t_imageREC DROP CONSTRAINT no_hall")));
+        QCOMPARE(copier.copy(source.db(), pg.db()), DatabaseCopier::Result::Done);
+    }
 }
 
 void TestDatabaseCopy::readsOneSnapshotOfTheServer()
