@@ -632,8 +632,8 @@ void TestDatabaseCopy::toolCopiesFileToServerAndBack()
     QVERIFY2(out.contains(QStringLiteral("复制完成")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("共 %1 行").arg(m_sourceRowCount)), qPrintable(out));
 
-    // Back into a folder: House.db in it.
-    const QString folder = newFolder();
+    // Back into a folder still to be made: House.db in it.
+    const QString folder = QDir(newFolder()).filePath(QStringLiteral("backup"));
     QCOMPARE(run({uri, folder}, &out), 0);
     {
         Connection copy = file(QDir(folder).filePath(Database::databaseFileName()));

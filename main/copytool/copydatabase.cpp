@@ -94,9 +94,13 @@ bool parseServer(const QString &text, ServerAddress *address, QString *password)
     return true;
 }
 
+// A folder, or a name without an extension (a folder still to be made),
+// means House.db in it.
 QString databaseFile(const QString &path)
 {
-    return QFileInfo(path).isDir() ? QDir(path).filePath(Database::databaseFileName()) : path;
+    const QFileInfo info(path);
+    const bool folder = info.isDir() || path.endsWith(QLatin1Char('/')) || !info.fileName().contains(QLatin1Char('.'));
+    return folder ? QDir(path).filePath(Database::databaseFileName()) : path;
 }
 
 // Opens one end of the copy under the given connection name; a file is
