@@ -8,13 +8,16 @@ set(QUELLON_INSTALL_DIR opt/quellon)
 # does not build every test and benchmark first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
-install(TARGETS quellon RUNTIME DESTINATION ${QUELLON_INSTALL_DIR})
+install(TARGETS quellon quellon-copy-database RUNTIME DESTINATION ${QUELLON_INSTALL_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/help/readme.txt ${PROJECT_SOURCE_DIR}/resources/help/whatisnew.txt
         DESTINATION ${QUELLON_INSTALL_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/help/guide/ DESTINATION ${QUELLON_INSTALL_DIR}/help)
 file(WRITE ${CMAKE_BINARY_DIR}/package/quellon.installed "")
 install(FILES ${CMAKE_BINARY_DIR}/package/quellon.installed DESTINATION ${QUELLON_INSTALL_DIR})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/resources/package/quellon-launcher.sh DESTINATION usr/bin RENAME quellon)
+# The copying tool needs no launcher: a link on the PATH to it is enough.
+file(CREATE_LINK /${QUELLON_INSTALL_DIR}/quellon-copy-database ${CMAKE_BINARY_DIR}/package/quellon-copy-database SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/package/quellon-copy-database DESTINATION usr/bin)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/package/quellon.desktop DESTINATION usr/share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/package/quellon.svg DESTINATION usr/share/icons/hicolor/scalable/apps)
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <libpq-fe.h>
@@ -117,6 +118,47 @@ OpenStatus PostgresServer::connectFailure(const ServerAddress &address, const QS
     }
     return OpenStatus::refused(OpenResult::WrongPassword,
                                QStringLiteral("数据库服务器“%1”拒绝了用户“%2”：用户名或密码不正确。").arg(server, address.user));
+}
+
+QList<std::pair<QString, QString>> PostgresServer::columnTypes(QSqlDatabase db, const QString &table)
+{
+    QList<std::pair<QString, QString>> columns;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns"
+                             " WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"));
+    q.addBindValue(table.toLower());
+    if (!q.exec())
+        return columns;
+    while (q.next())
+        columns.append({q.value(0).toString(), q.value(1).toString()});
+    return columns;
+}
+
+bool PostgresServer::beginSnapshot(QSqlDatabase db)
+{
+    if (!db.transaction())
+        return false;
+    if (QSqlQuery(db).exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")))
+        return true;
+    db.rollback();
+    return false;
+}
+
+bool PostgresServer::restartIdentity(QSqlDatabase db, const QString &table, const QString &column, QString *error)
+{
+    // setval(..., false): the next key handed out is the value itself.
+    QSqlQuery q(db);
+    bool ok = q.prepare(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?),"
+                                       " (SELECT coalesce(max(%2), 0) + 1 FROM %1), false)")
+                            .arg(table, column));
+    if (ok) {
+        q.addBindValue(table.toLower());
+        q.addBindValue(column.toLower());
+        ok = q.exec();
+    }
+    if (!ok && error)
+        *error = q.lastError().text();
+    return ok;
 }
 
 QString PostgresServer::sqlState(const QSqlError &error)

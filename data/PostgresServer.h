@@ -3,8 +3,10 @@
 #include "OpenStatus.h"
 #include "ServerAddress.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <utility>
 
 class QSqlError;
 
@@ -45,6 +47,19 @@ public:
     // A Chinese explanation of an error the server gave, for messages; empty
     // text when the error has no SQLSTATE of the server's.
     static QString explainError(const QSqlError &error);
+
+    // The columns of a table in their order, each with the catalogue's name
+    // of its type ("character varying", "date", "bytea"...); empty when the
+    // table cannot be read. The table's name as written in the program: the
+    // catalogue holds it folded to lower case.
+    static QList<std::pair<QString, QString>> columnTypes(QSqlDatabase db, const QString &table);
+    // Starts a transaction that reads the database as it was at its first
+    // statement, whatever other connections commit meanwhile.
+    static bool beginSnapshot(QSqlDatabase db);
+    // Sets the key sequence of a table's identity column past the largest
+    // key in the table: rows copied in with their own keys do not make the
+    // next insert collide. The names come from the program's schema.
+    static bool restartIdentity(QSqlDatabase db, const QString &table, const QString &column, QString *error);
 
     // The engine's SQLSTATE of an error, or empty text.
     static QString sqlState(const QSqlError &error);

@@ -157,6 +157,16 @@ bool SchemaInstaller::isEmptyDatabase(QSqlDatabase db)
 
 bool SchemaInstaller::upgrade(QSqlDatabase db, QString *error)
 {
+    return runSteps(db, true, error);
+}
+
+bool SchemaInstaller::upgradeInTransaction(QSqlDatabase db, QString *error)
+{
+    return runSteps(db, false, error);
+}
+
+bool SchemaInstaller::runSteps(QSqlDatabase db, bool ownTransactions, QString *error)
+{
     int version = storedVersion(db);
     if (version < 0) {
         if (error)
@@ -166,7 +176,7 @@ bool SchemaInstaller::upgrade(QSqlDatabase db, QString *error)
     for (const Step &step : steps()) {
         if (step.version <= version)
             continue;
-        if (!db.transaction()) {
+        if (ownTransactions && !db.transaction()) {
             if (error)
                 *error = db.lastError().text();
             return false;
@@ -181,12 +191,14 @@ bool SchemaInstaller::upgrade(QSqlDatabase db, QString *error)
                 || (now = postgresStoredVersion(db)) < 0) {
                 if (error)
                     *error = lock.lastError().text();
-                db.rollback();
+                if (ownTransactions)
+                    db.rollback();
                 return false;
             }
             if (now >= step.version) {
                 lock.finish();
-                db.commit();
+                if (ownTransactions)
+                    db.commit();
                 version = now;
                 continue;
             }
@@ -200,7 +212,10 @@ bool SchemaInstaller::upgrade(QSqlDatabase db, QString *error)
         }
         if (ok && !storeVersion(db, version, step.version, error))
             ok = false;
-        if (!ok || !db.commit()) {
+        if (!ownTransactions) {
+            if (!ok)
+                return false;
+        } else if (!ok || !db.commit()) {
             if (ok && error)
                 *error = db.lastError().text();
             db.rollback();

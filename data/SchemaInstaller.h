@@ -30,6 +30,14 @@ public:
     // whole schema and its seed rows. *error receives the engine's text and
     // the statement that failed: for the log, never for a message.
     static bool upgrade(QSqlDatabase db, QString *error = nullptr);
+    // The same steps inside the caller's open transaction, committing
+    // nothing: the schema stands or falls with the caller's own work (a
+    // database filled with copied rows). On SQLite the caller's transaction
+    // must be the only one on the file.
+    static bool upgradeInTransaction(QSqlDatabase db, QString *error = nullptr);
+
+private:
+    static bool runSteps(QSqlDatabase db, bool ownTransactions, QString *error);
 };
 
 } // namespace Quellon

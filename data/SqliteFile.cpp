@@ -190,6 +190,41 @@ OpenStatus SqliteFile::create(const QString &file)
     return status;
 }
 
+QList<std::pair<QString, QString>> SqliteFile::columnTypes(QSqlDatabase db, const QString &table)
+{
+    QList<std::pair<QString, QString>> columns;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select name, type from pragma_table_info(?) order by cid"));
+    q.addBindValue(table);
+    if (!q.exec())
+        return columns;
+    while (q.next())
+        columns.append({q.value(0).toString(), q.value(1).toString()});
+    return columns;
+}
+
+bool SqliteFile::startBulkLoad(QSqlDatabase db, QString *error)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("PRAGMA journal_mode=OFF")) && q.exec(QStringLiteral("PRAGMA synchronous=OFF")))
+        return true;
+    *error = q.lastError().text();
+    return false;
+}
+
+bool SqliteFile::finishBulkLoad(QSqlDatabase db, const QString &file, QString *error)
+{
+    SqlDialect dialect;
+    dialect.setNetworkFolder(isOnNetworkFileSystem(QFileInfo(file).absolutePath()));
+    const QString journal = dialect.journalMode();
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("PRAGMA synchronous=FULL")) && q.exec(QStringLiteral("PRAGMA journal_mode=") + journal) && q.next()
+        && q.value(0).toString() == journal)
+        return true;
+    *error = QStringLiteral("journal_mode=%1 refused: ").arg(journal) + q.lastError().text();
+    return false;
+}
+
 void SqliteFile::optimize(QSqlDatabase db)
 {
     // Keeps the planner's statistics in step with tables that grew, so

@@ -2,10 +2,12 @@
 
 #include "OpenStatus.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QSqlError;
 
@@ -33,6 +35,17 @@ public:
     // for an error that has no reason of its own here.
     static OpenStatus openFailure(const QString &file, const QSqlError &error,
                                   const std::function<QString(const QSqlError &)> &explain);
+    // The columns of a table in their order, each with the type its
+    // statement declared ("VARCHAR(50)", "DATE", "BLOB"...); empty when the
+    // table cannot be read.
+    static QList<std::pair<QString, QString>> columnTypes(QSqlDatabase db, const QString &table);
+    // For filling a new file that is thrown away unless the filling ends
+    // well: no journal and no waiting for the disk while the rows go in
+    // (a failed transaction may leave the file damaged, so it must be
+    // removed); the finish puts the file in the journal mode of its folder,
+    // as create() does.
+    static bool startBulkLoad(QSqlDatabase db, QString *error);
+    static bool finishBulkLoad(QSqlDatabase db, const QString &file, QString *error);
     // Gathers the planner's statistics when the file has none yet.
     static void refreshStatistics(QSqlDatabase db);
     // Brings the statistics up to date before the connection closes.

@@ -62,6 +62,13 @@ SqliteStatement &SqliteStatement::null()
     return *this;
 }
 
+SqliteStatement &SqliteStatement::blob(const QByteArray &value)
+{
+    // An empty array still binds a blob of length zero, not a null.
+    sqlite3_bind_blob(m_stmt, ++m_bound, value.constData() ? value.constData() : "", int(value.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
 SqliteStatement &SqliteStatement::values(const QVariantList &values)
 {
     for (const QVariant &v : values) {
@@ -81,6 +88,9 @@ SqliteStatement &SqliteStatement::values(const QVariantList &values)
         case QMetaType::Double:
         case QMetaType::Float:
             real(v.toDouble());
+            break;
+        case QMetaType::QByteArray:
+            blob(v.toByteArray());
             break;
         default: {
             const QByteArray utf8 = v.toString().toUtf8();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -33,8 +34,9 @@ public:
     SqliteStatement &integer(qint64 value);
     SqliteStatement &real(double value);
     SqliteStatement &null();
-    // The next parameters from Qt values: whole numbers, reals, null and
-    // anything else as text.
+    SqliteStatement &blob(const QByteArray &value);
+    // The next parameters from Qt values: whole numbers, reals, null, bytes
+    // as a blob and anything else as text.
     SqliteStatement &values(const QVariantList &values);
 
     // Runs a statement that yields no rows with every parameter bound, and

@@ -25,11 +25,14 @@ deb=$(ls "$work"/out/quellon_*_amd64.deb) || fail "no package made"
 info=$(dpkg-deb --info "$deb")
 grep -q "Depends:.*libqt6sql6-sqlite" <<<"$info" || fail "the package does not depend on the SQLite driver"
 dpkg-deb -x "$deb" "$work/root"
-for f in opt/quellon/quellon opt/quellon/quellon.installed opt/quellon/help/index.html opt/quellon/readme.txt \
+for f in opt/quellon/quellon opt/quellon/quellon-copy-database opt/quellon/quellon.installed opt/quellon/help/index.html opt/quellon/readme.txt \
          usr/bin/quellon usr/share/applications/quellon.desktop usr/share/icons/hicolor/scalable/apps/quellon.svg; do
     [ -e "$work/root/$f" ] || fail "$f missing from the package"
 done
 grep -q "^Categories=Office;" "$work/root/usr/share/applications/quellon.desktop" || fail "desktop entry without its category"
+[ "$(readlink "$work/root/usr/bin/quellon-copy-database")" = /opt/quellon/quellon-copy-database ] || fail "the copying tool's link points elsewhere"
+usage=$("$work/root/opt/quellon/quellon-copy-database" --help) || fail "the copying tool does not start"
+grep -q "用法" <<<"$usage" || fail "the copying tool's help is not there"
 
 export HOME="$work/home"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
