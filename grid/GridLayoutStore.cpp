@@ -58,7 +58,7 @@ bool GridLayoutStore::save(const QString &layout, const GridColumns &columns)
             QStringLiteral("update cfg_grid set F_caption = ?,F_width = ?,F_readonly = ?,F_visible = ?,F_order = ?,"
                            "F_alignMent = ?,F_displayFormat = ?,F_footerValue = ?,F_footerType = ? "
                            "where (F_name = ? and F_fieldname = ?) "),
-            {c.caption, c.width, c.readOnly ? 1 : 0, c.visible ? 1 : 0, position, c.alignment, c.displayFormat,
+            {c.caption, c.width, c.readOnly, c.visible, position, c.alignment, c.displayFormat,
              c.footerText, c.footer, layout.toLower(), c.field}));
         if (!ok)
             return false;

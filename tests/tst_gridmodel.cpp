@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "DatabaseCopier.h"
 #include "DatabaseTransaction.h"
 #include "DemoDataGenerator.h"
 #include "GridModel.h"
@@ -301,8 +302,19 @@ private:
 void TestGridModel::initTestCase()
 {
     Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
-    DemoDataGenerator generator(m_db.dm(), 7);
-    QCOMPARE(generator.generate(3000), DemoDataGenerator::Result::Done);
+    if (m_db.onServer()) {
+        // The generator writes a database file; the server gets a copy of one.
+        QTemporaryDir dir;
+        Database file;
+        QVERIFY(file.openDatabase(dir.path(), true).ok());
+        DemoDataGenerator generator(file, 7);
+        QCOMPARE(generator.generate(3000), DemoDataGenerator::Result::Done);
+        DatabaseCopier copier;
+        QCOMPARE(copier.copy(file.database(), m_db.dm().database()), DatabaseCopier::Result::Done);
+    } else {
+        DemoDataGenerator generator(m_db.dm(), 7);
+        QCOMPARE(generator.generate(3000), DemoDataGenerator::Result::Done);
+    }
     Clock::setFixed({});
     // A quote and a percent sign in the data must not disturb anything.
     QVERIFY(m_db.dm().execute("update House set F_name = 'O''Brien 50%' where F_mainID = 10"));
@@ -385,6 +397,8 @@ void TestGridModel::footerNeverShowsAnOvertakenTotal_data()
 
 void TestGridModel::footerNeverShowsAnOvertakenTotal()
 {
+    QUELLON_SKIP_ON_SERVER("its probes are functions registered on the file engine's own interface; "
+                           "cancelling on the server is tested with the server's interrupt");
     QFETCH(bool, firstIsRunning);
     constexpr int Houses = 1000;
     auto office = smallOffice(Houses);
@@ -420,6 +434,8 @@ void TestGridModel::failedSumShowsTheErrorMark_data()
 
 void TestGridModel::failedSumShowsTheErrorMark()
 {
+    QUELLON_SKIP_ON_SERVER("its probes are functions registered on the file engine's own interface; "
+                           "cancelling on the server is tested with the server's interrupt");
     QFETCH(bool, missingColumn);
     auto office = smallOffice(300);
     SumProbe::reset();
@@ -459,6 +475,8 @@ void TestGridModel::sumConnectionEndsWithItsModel_data()
 
 void TestGridModel::sumConnectionEndsWithItsModel()
 {
+    QUELLON_SKIP_ON_SERVER("its probes are functions registered on the file engine's own interface; "
+                           "cancelling on the server is tested with the server's interrupt");
     QFETCH(bool, whileSumming);
     QFETCH(bool, closeDatabase);
     auto office = smallOffice(1000);
@@ -559,10 +577,10 @@ void TestGridModel::failedRowReadLeavesCellsEmpty_data()
     QTest::addColumn<QString>("mending");
     QTest::addColumn<QString>("logged");
     QTest::newRow("table renamed, rows by table")
-        << true << "alter table House rename to HouseGone" << "alter table HouseGone rename to House" << "no such table";
+        << true << "alter table House rename to HouseGone" << "alter table HouseGone rename to House" << "(no such table|does not exist)";
     QTest::newRow("key column renamed, rows by statement")
         << false << "alter table House rename column F_ID to F_Gone" << "alter table House rename column F_Gone to F_ID"
-        << "no such column";
+        << "(no such column|does not exist)";
 }
 
 void TestGridModel::failedRowReadLeavesCellsEmpty()
@@ -586,7 +604,7 @@ void TestGridModel::failedRowReadLeavesCellsEmpty()
     QCOMPARE(failed.count(), 1);
     const QString message = failed.at(0).at(0).toString();
     QVERIFY2(message.startsWith(QStringLiteral("读取列表数据失败")), qPrintable(message));
-    QVERIFY2(!message.contains(logged) && !message.contains("House"), qPrintable(message));
+    QVERIFY2(!message.contains(QRegularExpression(logged)) && !message.contains("House"), qPrintable(message));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^grid search: .*" + logged));
     QCOMPARE(model.findPrefix(1, QStringLiteral("楼盘")), -1);
     QCOMPARE(messages.count(), 0);
@@ -795,6 +813,8 @@ void TestGridModel::newerRequestSupersedesOlder_data()
 
 void TestGridModel::newerRequestSupersedesOlder()
 {
+    QUELLON_SKIP_ON_SERVER("its probes are functions registered on the file engine's own interface; "
+                           "cancelling on the server is tested with the server's interrupt");
     QFETCH(int, overtaken);
     constexpr int Houses = 1000;
     auto office = smallOffice(Houses);
@@ -844,6 +864,8 @@ void TestGridModel::failedRequestIsReportedOnce_data()
 
 void TestGridModel::failedRequestIsReportedOnce()
 {
+    QUELLON_SKIP_ON_SERVER("its probes are functions registered on the file engine's own interface; "
+                           "cancelling on the server is tested with the server's interrupt");
     QFETCH(QString, statement);
     QFETCH(QString, logged);
     auto office = smallOffice(300);
@@ -892,6 +914,8 @@ void TestGridModel::synchronousRunTakesOverARequest_data()
 
 void TestGridModel::synchronousRunTakesOverARequest()
 {
+    QUELLON_SKIP_ON_SERVER("its probes are functions registered on the file engine's own interface; "
+                           "cancelling on the server is tested with the server's interrupt");
     QFETCH(QString, run);
     auto office = smallOffice(300);
     KeyProbe::reset();
@@ -932,6 +956,8 @@ void TestGridModel::keyConnectionLetsGoOfTheFile_data()
 
 void TestGridModel::keyConnectionLetsGoOfTheFile()
 {
+    QUELLON_SKIP_ON_SERVER("its probes are functions registered on the file engine's own interface; "
+                           "cancelling on the server is tested with the server's interrupt");
     QFETCH(bool, closeDatabase);
     constexpr int Houses = 300;
     auto office = smallOffice(Houses);

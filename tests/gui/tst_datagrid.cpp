@@ -246,7 +246,7 @@ void TestDataGrid::layoutSurvivesSavingAndReopening()
     for (const GridColumn &c : designed())
         QVERIFY(insertRow(dm, QStringLiteral("cfg_grid"),
                           {{"F_name", QStringLiteral("testmain")}, {"F_fieldname", c.field}, {"F_caption", c.caption},
-                           {"F_width", 80}, {"F_visible", 1}}));
+                           {"F_width", 80}, {"F_visible", true}}));
     GridLayoutStore store(dm);
     m_grid->setColumns(store.load(QStringLiteral("TestMain")));
     QHeaderView *titles = m_grid->view()->horizontalHeader();
@@ -276,7 +276,7 @@ void TestDataGrid::layoutWithSomeFieldsShowsOnlyThose()
 {
     Database &dm = m_db->dm();
     QVERIFY(dm.execute("insert into cfg_grid(F_name,F_fieldname,F_Order,F_caption,F_width,F_visible) values"
-                       "('part','F_name',1,'名称',90,1),('part','F_code',0,'编号',70,1),('part','',2,'空',50,1)"));
+                       "('part','F_name',1,'名称',90,true),('part','F_code',0,'编号',70,true),('part','',2,'空',50,true)"));
     GridLayoutStore store(dm);
     m_grid->setColumns(store.load(QStringLiteral("part")));
     const GridColumns columns = m_grid->columns();

@@ -314,17 +314,17 @@ void TestMainWindow::init()
     {
         QString name;
         QString password;
-        int masked;
+        bool masked;
         int scope;
         QString salespersons;
     };
     const QList<Operator> operators = {
-        {ZhangSan, QStringLiteral("zs"), 1, 1, QString()},
-        {LiSi, QString(), 0, 0, QString()},
-        {WangWu, QString(), 1, 0, QString()},
-        {ZhaoLiu, QStringLiteral("zl"), 1, 2, QStringLiteral("'张三','李四'")},
-        {OBrien, QString(), 0, 1, QString()},
-        {ZhouQi, QString(), 0, 0, QString()},
+        {ZhangSan, QStringLiteral("zs"), true, 1, QString()},
+        {LiSi, QString(), false, 0, QString()},
+        {WangWu, QString(), true, 0, QString()},
+        {ZhaoLiu, QStringLiteral("zl"), true, 2, QStringLiteral("'张三','李四'")},
+        {OBrien, QString(), false, 1, QString()},
+        {ZhouQi, QString(), false, 0, QString()},
     };
     for (const Operator &o : operators) {
         QVERIFY(db.execute(SqlFragment(QStringLiteral("insert into OperList(F_Name,F_PassWord,F_xtFlag,F_empFlag,F_empQX) values(?,?,?,?,?)"),
@@ -1391,7 +1391,7 @@ void TestMainWindow::detailCommandsOnFollowUpsAndDeals()
     QTest::mouseClick(details->view()->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(details->view()->viewport(), Qt::LeftButton, {}, at);
     QTRY_COMPARE(edit.seen, 1);
-    QCOMPARE(m_db->dm().queryText(SqlFragment(QStringLiteral("select F_IFawoke || F_awokeDate || F_TSnum || F_SJdate from %1").arg(table))),
+    QCOMPARE(QuellonTest::rowText(m_db->dm(), SqlFragment(QStringLiteral("select F_IFawoke, F_awokeDate, F_TSnum, F_SJdate from %1").arg(table)), {}),
              QStringLiteral("01900-08-1401900-08-14"));
 
     // Delete asks with the record's date; No keeps it, Yes removes it.
@@ -1756,7 +1756,7 @@ void TestMainWindow::matchWindowKeepsItsLayout()
     };
     QStringList stored;
     QSqlQuery q(db.database());
-    QVERIFY(q.exec(QStringLiteral("select F_caption from cfg_grid where F_name = '%1' and F_visible = 1 order by F_Order").arg(layout)));
+    QVERIFY(q.exec(QStringLiteral("select F_caption from cfg_grid where F_name = '%1' and F_visible = true order by F_Order").arg(layout)));
     while (q.next())
         stored << q.value(0).toString();
     QVERIFY(stored.contains(hidden));
@@ -1785,9 +1785,9 @@ void TestMainWindow::matchWindowKeepsItsLayout()
     });
     m_window->action(Command::NewDetail)->trigger();
     QCOMPARE(first.seen, 1);
-    QCOMPARE(db.queryInt(SqlFragment(QStringLiteral("select F_visible from cfg_grid where F_name = ? and F_caption = ?"),
-                                     {layout, hidden})),
-             0);
+    QCOMPARE(QuellonTest::rowText(db, SqlFragment(QStringLiteral("select F_visible from cfg_grid where F_name = ? and F_caption = ?"),
+                                                  {layout, hidden})),
+             QStringLiteral("0"));
 
     // Opened again, it shows the layout as saved.
     stored.removeAll(hidden);

@@ -140,7 +140,7 @@ qint64 TestRecordEditDialog::addHouse(int number, const QString &name, const QSt
     Database &db = m_db->dm();
     db.execute(SqlFragment(QStringLiteral("insert into House (F_mainID, F_code, F_name, F_FYaddress, F_EmpName, F_JYtype, "
                                           "F_IFzu, F_zuPrice, F_dprice1, F_IFsale, F_salePrice, F_LXphone, F_LXempName, "
-                                          "F_editDate, F_RQ1) values (?, ?, ?, ?, ?, ?, 1, 2500, '元/月', 1, 88, ?, ?, "
+                                          "F_editDate, F_RQ1) values (?, ?, ?, ?, ?, ?, true, 2500, '元/月', true, 88, ?, ?, "
                                           "'2026-01-05', '1900-08-14')"),
                            {number, QStringLiteral("%1").arg(number, 8, 10, QLatin1Char('0')), name,
                             QStringLiteral("地址%1").arg(number), salesperson, type, Phone, QStringLiteral("业主%1").arg(number)}));
@@ -268,7 +268,7 @@ void TestRecordEditDialog::failedSaveKeepsEverythingTyped()
     QCOMPARE(db.transactionDepth(), 0);
 
     // Once the database takes it again, the same window saves what was typed.
-    QVERIFY(db.execute(QStringLiteral("drop trigger refuse")));
+    QVERIFY(QuellonTest::allowWrites(db, QStringLiteral("refuse"), QStringLiteral("House")));
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     QCOMPARE(db.queryText(QStringLiteral("select F_name || F_FYaddress || F_RQ1 from House")),
              QStringLiteral("阳光花园") + Address + QStringLiteral("2026-05-01"));
@@ -678,7 +678,7 @@ void TestRecordEditDialog::agencyCaptionsFormatsAndPriceBoxes()
     toggle(field<QCheckBox>(dialog, "F_IFzu"));
     QVERIFY(dialog.fieldWidget("F_zuPrice")->isEnabled());
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
-    QCOMPARE(db.queryText(QStringLiteral("select F_JYtype || F_IFzu || F_IFsale || F_RQ1 from House")),
+    QCOMPARE(QuellonTest::rowText(db, QStringLiteral("select F_JYtype, F_IFzu, F_IFsale, F_RQ1 from House"), {}),
              QStringLiteral("租售111900-08-14"));
 }
 
@@ -787,7 +787,7 @@ void TestRecordEditDialog::followUpWindowFromTheKeyboard()
     QVERIFY(dialog.reminderDate()->isEnabled() && dialog.daysAhead()->isEnabled());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(db.queryText(QStringLiteral("select F_mainID || F_GJcaption || F_empName || F_IFawoke from T_gjREC")),
+    QCOMPARE(QuellonTest::rowText(db, QStringLiteral("select F_mainID, F_GJcaption, F_empName, F_IFawoke from T_gjREC"), {}),
              QStringLiteral("4带看张三1"));
 }
 
