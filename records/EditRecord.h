@@ -36,6 +36,12 @@ public:
     qint64 storedId() const { return m_storedId; }
     qint64 storedLinkNumber() const { return m_storedLinkNumber; }
     QString storedSalesperson() const { return m_storedSalesperson; }
+    // What the stored row held when it was loaded, as RecordStore reads it
+    // (empty for a record not loaded from the database): a save compares it
+    // with the row as it is then, so that another workstation's change in
+    // between is reported instead of overwritten.
+    QByteArray storedState() const { return m_storedState; }
+    void setStoredState(const QByteArray &state) { m_storedState = state; }
 
     // The value bound for a field when saving: texts trimmed (the agency's
     // own text items as typed), an optional date without a date as the
@@ -59,6 +65,7 @@ private:
     qint64 m_storedId = 0;
     qint64 m_storedLinkNumber = 0;
     QString m_storedSalesperson;
+    QByteArray m_storedState;
 };
 
 } // namespace Quellon

@@ -8,6 +8,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 
 namespace Quellon {
@@ -47,6 +48,12 @@ RecordStore::SaveResult failed(const QString &reason)
 }
 } // namespace
 
+QString RecordStore::changedMeanwhileMessage()
+{
+    return QStringLiteral("该记录在您修改期间已被其他用户修改，为免覆盖对方的修改，本次未保存。\n"
+                          "请记下您的修改，关闭窗口后重新打开该记录再修改。");
+}
+
 QString RecordStore::tooEarlyDateMessage(const QString &caption)
 {
     return QStringLiteral("“%1”不能早于%2，请修改！")
@@ -79,7 +86,22 @@ bool RecordStore::load(qint64 id, EditRecord &record)
     for (int i = 0; i < m_definition.fields.size(); ++i)
         stored.insert(m_definition.fields.at(i).column, q.value(i + 2));
     record.load(stored);
+    record.setStoredState(stateOf(q));
     return true;
+}
+
+QByteArray RecordStore::stateOf(const QSqlQuery &row)
+{
+    // Every column as its text, each ended by a separator no value holds:
+    // the same row read twice through one connection gives the same bytes.
+    QByteArray state;
+    const int columns = row.record().count();
+    for (int i = 0; i < columns; ++i) {
+        const QVariant v = row.value(i);
+        state += v.isNull() ? QByteArray("\x01") : v.toString().toUtf8();
+        state += '\x1f';
+    }
+    return state;
 }
 
 QString RecordStore::nextCode(int digits)
@@ -179,6 +201,19 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
         result = refusal;
         return Attempt::Stop;
     };
+    // Another workstation may have changed or deleted the row since the
+    // window read it: the user is told rather than its change overwritten.
+    if (edit && !record.storedState().isEmpty()) {
+        const SqlFragment current(QStringLiteral("select %1 from %2 where F_ID = ?").arg(columnList(), d.table), {self});
+        QString ignored;
+        if (!m_db.tryQuery(current, q, &ignored))
+            return abandon(q.lastError());
+        if (!q.next())
+            return stop(failed(QStringLiteral("该记录已被其他用户删除，无法保存。")));
+        if (stateOf(q) != record.storedState())
+            return stop(refused(changedMeanwhileMessage()));
+        q.finish();
+    }
     // The F_ID of another row whose column holds value; 0 when none.
     qint64 holder = 0;
     const auto findOther = [&](const QString &column, const QVariant &value) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QSqlQuery;
+
 namespace Quellon {
 
 class Database;
@@ -66,12 +68,16 @@ public:
     static QString saveFailedMessage() { return QStringLiteral("保存失败，请检测数据库连接！"); }
     // The refusal of a date that would come back empty.
     static QString tooEarlyDateMessage(const QString &caption);
+    // An edit refused because another workstation changed the row meanwhile.
+    static QString changedMeanwhileMessage();
 
 private:
     enum class Attempt { Done, Retry, Stop };
     Attempt saveOnce(Mode mode, const EditRecord &record, const LoginSession &session, SaveResult &result);
     qint64 largestLinkNumber(bool *ok);
     QString columnList() const;
+    // The stored state of a row read with columnList() (EditRecord::storedState).
+    static QByteArray stateOf(const QSqlQuery &row);
 
     Database &m_db;
     const RecordDefinition &m_definition;

@@ -66,6 +66,8 @@ private slots:
     void salespersonChoicesFollowScope_data();
     void salespersonChoicesFollowScope();
     void twoConnectionsNeverShareNumbers();
+    void editMeetsAnotherWorkstationsWrite_data();
+    void editMeetsAnotherWorkstationsWrite();
     void committedWritesAreAnnounced();
     void programsAddingAtOnce_data();
     void programsAddingAtOnce();
@@ -578,6 +580,52 @@ void TestRecordStore::salespersonChoicesFollowScope()
     LoginSession session = sessionOf(QStringLiteral("赵六"), scope);
     session.salespersons = listed;
     QCOMPARE(SalespersonChoices::names(db, session), expected);
+}
+
+void TestRecordStore::editMeetsAnotherWorkstationsWrite_data()
+{
+    QTest::addColumn<QString>("otherWrite");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("stored");
+    // What the other workstation did after this one opened the window; the
+    // row's name as it is afterwards.
+    QTest::newRow("nothing") << QString() << int(RecordStore::SaveResult::Saved) << "我的修改";
+    QTest::newRow("changed the name")
+        << "update House set F_name = '对方的修改' where F_ID = ?" << int(RecordStore::SaveResult::Refused) << "对方的修改";
+    QTest::newRow("changed another field")
+        << "update House set F_louceng = '9楼' where F_ID = ?" << int(RecordStore::SaveResult::Refused) << "阳光花园";
+    QTest::newRow("saved it unchanged")
+        << "update House set F_name = F_name where F_ID = ?" << int(RecordStore::SaveResult::Saved) << "我的修改";
+    QTest::newRow("deleted it") << "delete from House where F_ID = ?" << int(RecordStore::SaveResult::Failed) << "";
+}
+
+void TestRecordStore::editMeetsAnotherWorkstationsWrite()
+{
+    QFETCH(QString, otherWrite);
+    QFETCH(int, status);
+    QFETCH(QString, stored);
+    Database &db = m_fixture->dm();
+    const qint64 id = addHouse(QStringLiteral("00000001"), QStringLiteral("阳光花园"), QStringLiteral("幸福路1号"),
+                               QStringLiteral("admin"));
+    RecordStore store(db, RecordDefinition::houses());
+    EditRecord record(store.definition());
+    QVERIFY(store.load(id, record));
+    record.setValue(QStringLiteral("F_name"), QStringLiteral("我的修改"));
+
+    if (!otherWrite.isEmpty()) {
+        Database other;
+        QVERIFY(m_fixture->openAnother(other));
+        QVERIFY(other.execute(SqlFragment(otherWrite, {id})));
+    }
+    const RecordStore::SaveResult r = store.save(RecordStore::Mode::Edit, record, sessionOf(QStringLiteral("admin")));
+    QCOMPARE(int(r.status), status);
+    QCOMPARE(db.transactionDepth(), 0);
+    if (status == int(RecordStore::SaveResult::Refused))
+        QCOMPARE(r.message, RecordStore::changedMeanwhileMessage());
+    if (status == int(RecordStore::SaveResult::Failed))
+        QVERIFY2(r.message.contains(QStringLiteral("已被其他用户删除")), qPrintable(r.message));
+    QCOMPARE(db.queryText(SqlFragment(QStringLiteral("select F_name from House where F_ID = ?"), {id})), stored);
+    QCOMPARE(m_messages->count(), 0);
 }
 
 void TestRecordStore::twoConnectionsNeverShareNumbers()

@@ -96,6 +96,7 @@ private slots:
     void checksKeepTheWindowAndText_data();
     void checksKeepTheWindowAndText();
     void failedSaveKeepsEverythingTyped();
+    void lostServerKeepsEverythingTyped();
     void maskedFieldsShowAsterisksAndSaveRealValues_data();
     void maskedFieldsShowAsterisksAndSaveRealValues();
     void editModeNavigatesAndKeepsOwnership();
@@ -272,6 +273,58 @@ void TestRecordEditDialog::failedSaveKeepsEverythingTyped()
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     QCOMPARE(db.queryText(QStringLiteral("select F_name || F_FYaddress || F_RQ1 from House")),
              QStringLiteral("阳光花园") + Address + QStringLiteral("2026-05-01"));
+}
+
+void TestRecordEditDialog::lostServerKeepsEverythingTyped()
+{
+    if (!m_db->onServer())
+        QSKIP("a database file has no server connection to lose");
+    Database &db = m_db->dm();
+    const QString database = m_db->serverAddress().database;
+    HouseEditDialog dialog(db, sessionOf(QStringLiteral("张三")));
+    QVERIFY(dialog.start(RecordEditDialog::Mode::New));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    retype(dialog.fieldWidget("F_name"), QStringLiteral("阳光花园"));
+    retype(dialog.fieldWidget("F_FYaddress"), Address);
+
+    // The server goes away while the agent types: its connection is cut,
+    // and no new one is let in until it is back.
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("server-admin"));
+        raw.setDatabaseName(QStringLiteral("postgres"));
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        // A database name is an identifier; this one the fixture made of digits.
+        QVERIFY(q.exec(QStringLiteral("alter database %1 allow_connections false").arg(database)));
+        QVERIFY(q.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'").arg(database)));
+        q.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("server-admin"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+
+    QCOMPARE(m_messages->count(), 1);
+    QVERIFY2(m_messages->lastText().startsWith(QStringLiteral("保存失败，请检测数据库连接！")), qPrintable(m_messages->lastText()));
+    QVERIFY2(m_messages->lastText().contains(QStringLiteral("连接")), qPrintable(m_messages->lastText()));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(field<QLineEdit>(dialog, "F_name")->text(), QStringLiteral("阳光花园"));
+    QCOMPARE(field<QLineEdit>(dialog, "F_FYaddress")->text(), Address);
+    QCOMPARE(db.transactionDepth(), 0);
+
+    // Once the server is back, the same window saves what was typed, without
+    // restarting the program.
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("server-admin"));
+        raw.setDatabaseName(QStringLiteral("postgres"));
+        QVERIFY(raw.open());
+        QVERIFY(QSqlQuery(raw).exec(QStringLiteral("alter database %1 allow_connections true").arg(database)));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("server-admin"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(m_messages->count(), 1);
+    QCOMPARE(QuellonTest::rowText(db, QStringLiteral("select F_name, F_FYaddress from House"), {}), QStringLiteral("阳光花园") + Address);
 }
 
 void TestRecordEditDialog::maskedFieldsShowAsterisksAndSaveRealValues_data()
