@@ -314,11 +314,13 @@ int searchFieldOf(const QString &column)
     return -1;
 }
 
-// A shown main window per engine, kept for the searches.
+// A shown main window per engine, kept for the searches; closed before the
+// databases are.
+std::map<Database *, std::unique_ptr<MainWindow>> g_searchWindows;
+
 MainWindow *searchWindow(Database *db)
 {
-    static std::map<Database *, std::unique_ptr<MainWindow>> windows;
-    std::unique_ptr<MainWindow> &window = windows[db];
+    std::unique_ptr<MainWindow> &window = g_searchWindows[db];
     if (!window) {
         window = std::make_unique<MainWindow>(*db, *g_config);
         showSequence(*window, *db);
@@ -571,6 +573,9 @@ int main(int argc, char **argv)
             }
 
     benchmark::RunSpecifiedBenchmarks();
+    for (auto &[db, window] : g_searchWindows)
+        waitForFooters(*window);
+    g_searchWindows.clear();
     printSummary();
     if (g_memory.measured)
         std::printf("  %-30s resident %.1f MB: anonymous %.1f MB, file pages %.1f MB of which the database %.1f MB;\n"

@@ -76,11 +76,16 @@ Outcome runWorkstations(const QString &target)
         if (process->readLine().trimmed() != "ready")
             outcome.started = false;
     }
+    // Written at once: a process's input only goes out while the program
+    // waits on that process, so unflushed, each would start when the one
+    // before it had finished.
     const auto start = Stopwatch::now();
     for (auto &process : processes) {
         process->write("go\n");
-        process->closeWriteChannel();
+        process->waitForBytesWritten(5000);
     }
+    for (auto &process : processes)
+        process->closeWriteChannel();
     for (auto &process : processes)
         process->waitForFinished(int(g_seconds * 1000) + 300000);
     outcome.seconds = secondsSince(start);
