@@ -1,10 +1,15 @@
 // The main window on a generated office of 200,000 houses and 100,000
 // clients, logged in as admin: the show sequence until both lists are in and
-// painted, a double-click on a region of the house tree, and the memory the
-// window holds once shown, each against the same statements on the engine's
-// own interface in the same run.
+// painted, a double-click on a region of the house tree, a contains-search of
+// the house list, and the memory the window holds once shown, each against
+// the same statements on the engine's own interface in the same run.
+//
+// With a PostgreSQL server in libpq's environment (PGHOST...), the show
+// sequence and the contains-searches run on the office's copy on the server
+// too, each against the same on the file in the same run.
 
 #include "AppConfig.h"
+#include "BenchServer.h"
 #include "BenchSupport.h"
 #include "DataGrid.h"
 #include "Database.h"
@@ -15,6 +20,7 @@
 #include "Messages.h"
 #include "RecordListPage.h"
 #include "RecordPageConfig.h"
+#include "SearchField.h"
 #include "TreeNodeItem.h"
 #include "TreePath.h"
 
@@ -28,6 +34,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -39,6 +46,7 @@ using namespace Quellon;
 namespace {
 
 Database *g_dm = nullptr;
+Database *g_server = nullptr; // the office's copy on a server, when one is given
 AppConfig *g_config = nullptr;
 sqlite3 *g_raw = nullptr;
 constexpr int Screen = 40; // rows of one screenful, as in the grid's benchmarks
@@ -51,9 +59,14 @@ QString regionPath()
     return TreePath::rootPath() + Region;
 }
 
+LoginSession adminSession(Database &db)
+{
+    return LoginService::loadState(db, QStringLiteral("admin"), {});
+}
+
 LoginSession adminSession()
 {
-    return LoginService::loadState(*g_dm, QStringLiteral("admin"), {});
+    return adminSession(*g_dm);
 }
 
 // The statement a page runs for a tree node with an empty search bar: taken
@@ -190,11 +203,11 @@ struct Steps
 };
 
 // From the login until both lists are in and their first screens painted.
-double showSequence(MainWindow &window, Steps *steps = nullptr)
+double showSequence(MainWindow &window, Database &db, Steps *steps = nullptr)
 {
     Steps local;
     Steps &at = steps ? *steps : local;
-    const LoginSession session = adminSession();
+    const LoginSession session = adminSession(db);
     const auto start = Stopwatch::now();
     const QMetaObject::Connection houseIn =
         QObject::connect(houseModel(window), &GridModel::reloaded, [&] { at.houseKeys = secondsSince(start); });
@@ -224,40 +237,55 @@ qint64 rawShowSequence(const SqlFragment &houseKeys, const SqlFragment &clientKe
     return rawKeysAndScreen(houseKeys, "House") + rawKeysAndScreen(clientKeys, "Client");
 }
 
-void showSequenceBench(benchmark::State &state)
+// One show sequence on a new window of the database: the seconds it took,
+// the steps added to sum.
+double timedShowSequence(Database &db, Steps &sum, double &construct, bool &painted, benchmark::State &state)
+{
+    // The window is built beforehand: the login dialog is on the screen meanwhile.
+    const auto built = Stopwatch::now();
+    auto window = std::make_unique<MainWindow>(db, *g_config);
+    construct += secondsSince(built);
+    Steps steps;
+    const double seconds = showSequence(*window, db, &steps);
+    painted = painted && listsArePainted(*window);
+    sum.showCall += steps.showCall;
+    sum.houseKeys += steps.houseKeys;
+    sum.clientKeys += steps.clientKeys;
+    sum.windowPaint += steps.windowPaint;
+    sum.clientPaint += steps.clientPaint;
+    waitForFooters(*window);
+    state.counters["house_rows"] = houseModel(*window)->rowCount();
+    state.counters["client_rows"] = clientModel(*window)->rowCount();
+    return seconds;
+}
+
+// On the file, against the same statements on the engine's own interface; on
+// the server, against the same show sequence on the file in the same run.
+void showSequenceBench(benchmark::State &state, Database *db, const std::string &name)
 {
     // Outside the raw side's time: building them reads the operator's login.
     const SqlFragment houseKeys = listKeys(RecordPageConfig::houses(), {});
     const SqlFragment clientKeys = listKeys(RecordPageConfig::clients(), {});
     Pair pair;
     Steps sum;
+    Steps fileSum;
     double construct = 0;
     bool painted = true;
     for (auto _ : state) {
-        // The window is built beforehand: the login dialog is on the screen meanwhile.
-        const auto built = Stopwatch::now();
-        auto window = std::make_unique<MainWindow>(*g_dm, *g_config);
-        construct += secondsSince(built);
-        Steps steps;
-        const double seconds = showSequence(*window, &steps);
-        painted = painted && listsArePainted(*window);
+        const double seconds = timedShowSequence(*db, sum, construct, painted, state);
         state.SetIterationTime(seconds);
         pair.ours += seconds;
-        sum.showCall += steps.showCall;
-        sum.houseKeys += steps.houseKeys;
-        sum.clientKeys += steps.clientKeys;
-        sum.windowPaint += steps.windowPaint;
-        sum.clientPaint += steps.clientPaint;
-        waitForFooters(*window);
-        state.counters["house_rows"] = houseModel(*window)->rowCount();
-        state.counters["client_rows"] = clientModel(*window)->rowCount();
-        window.reset();
-        const auto rawStart = Stopwatch::now();
-        benchmark::DoNotOptimize(rawShowSequence(houseKeys, clientKeys));
-        pair.raw += secondsSince(rawStart);
+        if (db == g_dm) {
+            const auto rawStart = Stopwatch::now();
+            benchmark::DoNotOptimize(rawShowSequence(houseKeys, clientKeys));
+            pair.raw += secondsSince(rawStart);
+        } else {
+            double fileConstruct = 0;
+            pair.raw += timedShowSequence(*g_dm, fileSum, fileConstruct, painted, state);
+        }
         ++pair.runs;
     }
-    report(state, "Main/show_sequence", pair);
+    report(state, name, pair);
     if (pair.runs > 0) {
         const double ms = 1e3 / double(pair.runs);
         state.counters["construct_ms"] = construct * ms;
@@ -266,9 +294,95 @@ void showSequenceBench(benchmark::State &state)
         state.counters["client_keys_ms"] = sum.clientKeys * ms;
         state.counters["window_paint_ms"] = sum.windowPaint * ms;
         state.counters["client_paint_ms"] = sum.clientPaint * ms;
+        if (db != g_dm) {
+            state.counters["file_house_keys_ms"] = fileSum.houseKeys * ms;
+            state.counters["file_client_keys_ms"] = fileSum.clientKeys * ms;
+        }
     }
     if (!painted)
         state.SkipWithError("a list was empty or not painted");
+}
+
+// The house page's search bar: the field searching a column, found by its
+// column in the page's own list of fields.
+int searchFieldOf(const QString &column)
+{
+    const QList<SearchField> &fields = HouseListQuery::searchFields();
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields.at(i).column == column)
+            return i;
+    return -1;
+}
+
+// A shown main window per engine, kept for the searches; closed before the
+// databases are.
+std::map<Database *, std::unique_ptr<MainWindow>> g_searchWindows;
+
+MainWindow *searchWindow(Database *db)
+{
+    std::unique_ptr<MainWindow> &window = g_searchWindows[db];
+    if (!window) {
+        window = std::make_unique<MainWindow>(*db, *g_config);
+        showSequence(*window, *db);
+        waitForFooters(*window);
+    }
+    return window.get();
+}
+
+GridQuery houseSearch(Database &db, const QString &column, const QString &fragment)
+{
+    ListSearch search;
+    search.field = searchFieldOf(column);
+    search.text = fragment;
+    return RecordPageConfig::houses().listQuery(search, adminSession(db), db.dialect());
+}
+
+// A contains-search typed into the house page's search bar, from the request
+// until the keys are in and the window is painted.
+double timedSearch(MainWindow &window, const GridQuery &query)
+{
+    waitForFooters(window);
+    const auto start = Stopwatch::now();
+    window.housePage()->grid()->requestQuery(query);
+    waitForLists(window);
+    benchmark::DoNotOptimize(paintWindow(window));
+    return secondsSince(start);
+}
+
+// On the file against the key statement and a screenful on the engine's own
+// interface; on the server against the same search on the file.
+void containsSearch(benchmark::State &state, Database *db, const QString &column, const QString &fragment,
+                    const std::string &name)
+{
+    if (searchFieldOf(column) < 0) {
+        state.SkipWithError("the house page searches no such column");
+        return;
+    }
+    MainWindow *window = searchWindow(db);
+    MainWindow *fileWindow = searchWindow(g_dm);
+    const GridQuery query = houseSearch(*db, column, fragment);
+    const GridQuery fileQuery = houseSearch(*g_dm, column, fragment);
+    qint64 rawRows = 0;
+    rawKeysAndScreen(fileQuery.keysSql(), "House", &rawRows);
+    Pair pair;
+    for (auto _ : state) {
+        const double seconds = timedSearch(*window, query);
+        state.SetIterationTime(seconds);
+        pair.ours += seconds;
+        if (db == g_dm) {
+            const auto rawStart = Stopwatch::now();
+            benchmark::DoNotOptimize(rawKeysAndScreen(fileQuery.keysSql(), "House"));
+            pair.raw += secondsSince(rawStart);
+        } else {
+            pair.raw += timedSearch(*fileWindow, fileQuery);
+        }
+        ++pair.runs;
+    }
+    report(state, name, pair);
+    state.counters["rows"] = houseModel(*window)->rowCount();
+    state.counters["file_rows"] = double(rawRows);
+    if (houseModel(*window)->rowCount() != rawRows)
+        state.SkipWithError("the engines listed different houses");
 }
 
 QTreeWidgetItem *treeItemOfPath(QTreeWidget *tree, const QString &path)
@@ -291,7 +405,7 @@ void doubleClick(QTreeWidget *tree, QTreeWidgetItem *item)
 void regionDoubleClick(benchmark::State &state)
 {
     MainWindow window(*g_dm, *g_config);
-    showSequence(window);
+    showSequence(window, *g_dm);
     waitForFooters(window);
     QTreeWidget *tree = window.housePage()->tree();
     QTreeWidgetItem *root = treeItemOfPath(tree, TreePath::rootPath());
@@ -360,7 +474,7 @@ void memoryAfterShow(benchmark::State &state)
         g_memory.before = statusMb("VmRSS:");
         const double anonBefore = statusMb("RssAnon:");
         MainWindow window(*g_dm, *g_config);
-        const double seconds = showSequence(window);
+        const double seconds = showSequence(window, *g_dm);
         g_memory.atPaint = statusMb("VmRSS:");
         waitForFooters(window);
         // What the paint engine and the rows leave once the event loop is idle.
@@ -409,16 +523,59 @@ int main(int argc, char **argv)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Main/show_sequence", showSequenceBench)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
+    Database server;
+    if (serverGiven()) {
+        if (!openBenchServer(server))
+            return 1;
+        g_server = &server;
+    } else {
+        std::printf("No PostgreSQL server given (PGHOST): the server half is skipped.\n");
+    }
+    std::vector<std::pair<std::string, Database *>> engines{{"file", &dm}};
+    if (g_server)
+        engines.emplace_back("server", g_server);
+
+    for (const auto &[engine, db] : engines) {
+        const std::string name = engine == "file" ? std::string("Main/show_sequence") : "Main/show_sequence/" + engine;
+        benchmark::RegisterBenchmark(name.c_str(), [db = db, name](benchmark::State &s) { showSequenceBench(s, db, name); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+    }
     benchmark::RegisterBenchmark("Main/region_double_click", regionDoubleClick)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
 
+    // The house page's two most used text searches, with Chinese fragments
+    // of one, two, three and more characters and a fragment of digits.
+    const struct
+    {
+        const char *label;
+        QString column;
+        QStringList fragments;
+    } searches[] = {
+        {"address", QStringLiteral("F_FYaddress"),
+         {QStringLiteral("路"), QStringLiteral("中山"), QStringLiteral("中山路1"), QStringLiteral("106")}},
+        {"name", QStringLiteral("F_name"),
+         {QStringLiteral("苑"), QStringLiteral("雅苑"), QStringLiteral("金色雅苑"), QStringLiteral("1004")}},
+    };
+    for (const auto &[engine, db] : engines)
+        for (const auto &search : searches)
+            for (const QString &fragment : search.fragments) {
+                const std::string name = "Main/contains_search/" + engine + "/" + search.label + "/" + fragment.toStdString();
+                benchmark::RegisterBenchmark(name.c_str(), [db = db, column = search.column, fragment, name](benchmark::State &s) {
+                    containsSearch(s, db, column, fragment, name);
+                })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(1.0);
+            }
+
     benchmark::RunSpecifiedBenchmarks();
+    for (auto &[db, window] : g_searchWindows)
+        waitForFooters(*window);
+    g_searchWindows.clear();
     printSummary();
     if (g_memory.measured)
         std::printf("  %-30s resident %.1f MB: anonymous %.1f MB, file pages %.1f MB of which the database %.1f MB;\n"

@@ -3,9 +3,14 @@
 // painted, and saving a new house until the main window's list shows it,
 // each against the same statements on the engine's own interface in the
 // same run.
+//
+// With a PostgreSQL server in libpq's environment (PGHOST...), the save runs
+// on a copy of the office on the server too, against the same save on the
+// file in the same run.
 
 #include "AppConfig.h"
 #include "BenchLists.h"
+#include "BenchServer.h"
 #include "BenchSupport.h"
 #include "Clock.h"
 #include "CodeNumbering.h"
@@ -45,6 +50,7 @@ namespace {
 Database *g_dm = nullptr;   // the cached demo database, only read
 sqlite3 *g_raw = nullptr;
 Database *g_copy = nullptr; // a copy of it the saves write to
+Database *g_server = nullptr; // a copy of the office on a server the saves write to, when one is given
 sqlite3 *g_rawCopy = nullptr;
 AppConfig *g_config = nullptr;
 
@@ -284,62 +290,95 @@ bool rawShowSaved(const SqlFragment &keysSql, qint64 savedId)
     return true;
 }
 
-// A new house saved the way the edit window's "确定" saves it (with the code
-// it was offered when it opened) until the main window's list, run again,
-// has it as the current row and is painted.
-void saveNewHouse(benchmark::State &state)
+// A main window on a database, logged in and shown, its lists in.
+std::unique_ptr<MainWindow> shownWindow(Database &db)
 {
-    const LoginSession session = adminSession(*g_copy);
-    MainWindow window(*g_copy, *g_config);
-    window.applyLogin(session);
-    window.show();
-    waitForLists(window);
-    paint(window);
-    waitForFooters(window);
-    RecordListPage *page = window.housePage();
-    const SqlFragment keysSql = houseListKeys(*g_copy, session);
-    Pair pair;
-    // The save announces itself and the list runs again on that
-    // announcement, before the save returns.
+    auto window = std::make_unique<MainWindow>(db, *g_config);
+    window->applyLogin(adminSession(db));
+    window->show();
+    waitForLists(*window);
+    paint(*window);
+    waitForFooters(*window);
+    return window;
+}
+
+struct SaveTimes
+{
     double storing = 0; // seconds from the start until the save returned, summed
     double listing = 0; // until the saved row was made current
+};
+
+// A new house saved the way the edit window's "确定" saves it (with the code
+// it was offered when it opened) until the main window's list, run again,
+// has it as the current row and is painted. False when it was not saved or
+// not listed.
+bool saveAndList(Database &db, MainWindow &window, int number, SaveTimes &times, double &seconds)
+{
+    const LoginSession session = adminSession(db);
+    RecordListPage *page = window.housePage();
+    const auto start = Stopwatch::now();
+    RecordStore store(db, houses());
+    const EditRecord record = newHouse(store.nextCode(RecordStore::CodeDigits), QStringLiteral("基准居住圈%1").arg(number),
+                                       QStringLiteral("基准路%1号").arg(number));
+    // The save announces itself and the list runs again on that
+    // announcement, before the save returns.
+    const RecordStore::SaveResult result = store.save(RecordStore::Mode::New, record, session);
+    times.storing += secondsSince(start);
+    page->showSaved(result.id);
+    times.listing += secondsSince(start);
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(paint(window));
+    seconds = secondsSince(start);
+    const bool listed = result.ok() && page->currentKey() == result.id;
+    waitForFooters(window);
+    return listed;
+}
+
+// On the file against the save's statements and the list's on the engine's
+// own interface; on the server against the same save on the file.
+void saveNewHouse(benchmark::State &state, Database *db, const std::string &name)
+{
+    const LoginSession session = adminSession(*g_copy);
+    std::unique_ptr<MainWindow> window = shownWindow(*db);
+    std::unique_ptr<MainWindow> fileWindow = db == g_copy ? nullptr : shownWindow(*g_copy);
+    const SqlFragment keysSql = houseListKeys(*g_copy, session);
+    Pair pair;
+    SaveTimes times;
+    SaveTimes fileTimes;
     bool listed = true;
     // Names and addresses go on counting across runs of the benchmark: the
-    // copy keeps every house saved before.
+    // copies keep every house saved before.
     static int saved = 0;
     for (auto _ : state) {
         ++saved;
-        const auto start = Stopwatch::now();
-        RecordStore store(*g_copy, houses());
-        const EditRecord record = newHouse(store.nextCode(RecordStore::CodeDigits),
-                                           QStringLiteral("基准居住圈%1").arg(saved),
-                                           QStringLiteral("基准路%1号").arg(saved));
-        const RecordStore::SaveResult result = store.save(RecordStore::Mode::New, record, session);
-        storing += secondsSince(start);
-        page->showSaved(result.id);
-        listing += secondsSince(start);
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(paint(window));
-        const double seconds = secondsSince(start);
+        double seconds = 0;
+        listed = saveAndList(*db, *window, saved, times, seconds) && listed;
         state.SetIterationTime(seconds);
         pair.ours += seconds;
-        listed = listed && result.ok() && page->currentKey() == result.id;
-        waitForFooters(window);
-
-        const EditRecord rawRecord =
-            newHouse({}, QStringLiteral("原生居住圈%1").arg(saved), QStringLiteral("原生路%1号").arg(saved));
-        const auto rawStart = Stopwatch::now();
-        const qint64 rawId = rawSave(rawRecord);
-        listed = listed && rawId > 0 && rawShowSaved(keysSql, rawId);
-        pair.raw += secondsSince(rawStart);
+        if (fileWindow) {
+            double fileSeconds = 0;
+            listed = saveAndList(*g_copy, *fileWindow, saved, fileTimes, fileSeconds) && listed;
+            pair.raw += fileSeconds;
+        } else {
+            const EditRecord rawRecord =
+                newHouse({}, QStringLiteral("原生居住圈%1").arg(saved), QStringLiteral("原生路%1号").arg(saved));
+            const auto rawStart = Stopwatch::now();
+            const qint64 rawId = rawSave(rawRecord);
+            listed = listed && rawId > 0 && rawShowSaved(keysSql, rawId);
+            pair.raw += secondsSince(rawStart);
+        }
         ++pair.runs;
     }
-    report(state, "Records/save_new_house", pair);
+    report(state, name, pair);
     if (pair.runs > 0) {
-        state.counters["saved_ms"] = storing / double(pair.runs) * 1e3;
-        state.counters["listed_ms"] = listing / double(pair.runs) * 1e3;
+        state.counters["saved_ms"] = times.storing / double(pair.runs) * 1e3;
+        state.counters["listed_ms"] = times.listing / double(pair.runs) * 1e3;
+        if (fileWindow) {
+            state.counters["file_saved_ms"] = fileTimes.storing / double(pair.runs) * 1e3;
+            state.counters["file_listed_ms"] = fileTimes.listing / double(pair.runs) * 1e3;
+        }
     }
-    state.counters["rows"] = houseModel(window)->rowCount();
+    state.counters["rows"] = houseModel(*window)->rowCount();
     if (!listed)
         state.SkipWithError("a saved house was not saved or not listed");
 }
@@ -392,16 +431,37 @@ int main(int argc, char **argv)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
-    benchmark::RegisterBenchmark("Records/save_new_house", saveNewHouse)
+    benchmark::RegisterBenchmark("Records/save_new_house",
+                                 [](benchmark::State &s) { saveNewHouse(s, g_copy, "Records/save_new_house"); })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
+    // The saves on the server write to a database of their own, made from
+    // the office's copy and dropped at the end.
+    const QString serverCopy = QStringLiteral("quellon_bench_records");
+    Database server;
+    if (serverGiven()) {
+        if (!cloneBenchServer(serverCopy) || !openBenchServer(server, serverCopy))
+            return 1;
+        g_server = &server;
+        benchmark::RegisterBenchmark("Records/save_new_house/server",
+                                     [](benchmark::State &s) { saveNewHouse(s, g_server, "Records/save_new_house/server"); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+    } else {
+        std::printf("No PostgreSQL server given (PGHOST): the server half is skipped.\n");
+    }
 
     benchmark::RunSpecifiedBenchmarks();
     printSummary();
     if (shownMessages() > 0)
         std::printf("  The windows showed %d message(s): see above.\n", shownMessages());
     benchmark::Shutdown();
+    if (g_server) {
+        server.closeDatabase();
+        dropServerDatabase(serverCopy);
+    }
     sqlite3_close(g_rawCopy);
     sqlite3_close(g_raw);
     return shownMessages() > 0 ? 1 : 0;

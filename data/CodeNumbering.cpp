@@ -58,21 +58,31 @@ bool CodeNumbering::endsInCounter(const QString &code, int digits)
 QString CodeNumbering::next(const SqlFragment &codesDescending, int digits, bool *ok)
 {
     // Codes come from their index largest first, and the first that ends in
-    // a counter is usually the first row, so this reads one or a few rows.
-    QSqlQuery q(m_db.database());
-    q.setForwardOnly(true);
-    if (!m_db.openQuery(codesDescending, q)) {
-        if (ok)
-            *ok = false;
-        return {};
-    }
+    // a counter is usually the first row. They are asked for a page at a
+    // time: a server's driver fetches a whole result before handing over its
+    // first row, which for every code of 200,000 houses took tens of
+    // milliseconds inside each save's write transaction.
+    constexpr qint64 Page = 64;
     QString largest;
-    while (q.next()) {
-        const QString code = q.value(0).toString();
-        if (endsInCounter(code, digits)) {
-            largest = code;
-            break;
+    for (qint64 offset = 0; largest.isEmpty(); offset += Page) {
+        QSqlQuery q(m_db.database());
+        q.setForwardOnly(true);
+        if (!m_db.openQuery(codesDescending + SqlFragment(QStringLiteral(" limit ? offset ?"), {Page, offset}), q)) {
+            if (ok)
+                *ok = false;
+            return {};
         }
+        qint64 rows = 0;
+        while (q.next()) {
+            ++rows;
+            const QString code = q.value(0).toString();
+            if (endsInCounter(code, digits)) {
+                largest = code;
+                break;
+            }
+        }
+        if (rows < Page)
+            break;
     }
     return after(largest, digits, ok);
 }

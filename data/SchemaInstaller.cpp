@@ -29,6 +29,7 @@ const QList<Step> &steps()
         {5, {QStringLiteral("006_match_columns.sql")}},
         {6, {QStringLiteral("007_layout_captions.sql")}},
         {7, {QStringLiteral("008_case_insensitive_names.sql")}},
+        {8, {QStringLiteral("009_trigram_indexes.sql")}},
     };
     return all;
 }

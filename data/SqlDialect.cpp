@@ -49,9 +49,27 @@ QString SqlDialect::escapeLike(const QString &value)
     return out;
 }
 
+namespace {
+
+// The server's trigram indexes (the house list's address and name) find a
+// fragment of three characters or more. Given a shorter one, which holds no
+// trigram, the server still takes the index: it reads all of it and then
+// every row it points to, slower than reading the table alone (measured in
+// bench/README.md). For such fragments the column is searched through an
+// expression no index is built on.
+QString searchedExpression(SqlDialect::Engine engine, const QString &expr, const QString &fragment)
+{
+    constexpr int TrigramLength = 3;
+    if (engine == SqlDialect::PostgreSQL && fragment.toUcs4().size() < TrigramLength)
+        return QStringLiteral("(%1 || '')").arg(expr);
+    return expr;
+}
+
+} // namespace
+
 SqlFragment SqlDialect::contains(const QString &expr, const QString &value) const
 {
-    return like(expr, QLatin1Char('%') + escapeLike(value) + QLatin1Char('%'));
+    return like(searchedExpression(m_engine, expr, value), QLatin1Char('%') + escapeLike(value) + QLatin1Char('%'));
 }
 
 SqlFragment SqlDialect::startsWith(const QString &expr, const QString &value) const
@@ -84,7 +102,7 @@ QString SqlDialect::escapeEscape(const QString &typed)
 
 SqlFragment SqlDialect::containsTyped(const QString &expr, const QString &typed) const
 {
-    return like(expr, QLatin1Char('%') + escapeEscape(typed) + QLatin1Char('%'));
+    return like(searchedExpression(m_engine, expr, typed), QLatin1Char('%') + escapeEscape(typed) + QLatin1Char('%'));
 }
 
 SqlFragment SqlDialect::startsWithTyped(const QString &expr, const QString &typed) const

@@ -113,6 +113,14 @@ void TestDatabase::nextCodeThroughDatabase()
     QVERIFY(db.dm().execute("insert into House(F_mainID,F_code) values(1,'00000041')"));
     QVERIFY(db.dm().execute("insert into House(F_mainID,F_code) values(2,'00000009')"));
     QCOMPARE(numbering.next(largest, 8), QStringLiteral("00000042"));
+    // Codes are read a page at a time: more than a page of codes without a
+    // counter ahead of the largest counted one.
+    const SqlFragment descending(QStringLiteral("select F_code from House where F_code is not null order by F_code desc"));
+    QCOMPARE(numbering.next(descending, 8), QStringLiteral("00000042"));
+    for (int i = 0; i < 150; ++i)
+        QVERIFY(db.dm().execute(SqlFragment(QStringLiteral("insert into House(F_mainID,F_code) values(?,?)"),
+                                            {10 + i, QStringLiteral("Z%1x").arg(i, 3, 10, QLatin1Char('0'))})));
+    QCOMPARE(numbering.next(descending, 8), QStringLiteral("00000042"));
 }
 
 void TestDatabase::numberFormat_data()

@@ -31,6 +31,8 @@ private slots:
     void versionIsCurrent();
     void tablesAndColumnsMatchSqlite();
     void indexesMatchSqlite();
+    void containsSearchTakesTrigramIndexFromThreeCharacters_data();
+    void containsSearchTakesTrigramIndexFromThreeCharacters();
     void seedRowCountsMatchSqlite();
     void seedContentMatchesSqlite_data();
     void seedContentMatchesSqlite();
@@ -211,7 +213,78 @@ void TestPgSchema::indexesMatchSqlite()
         &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(want.size() > 20);
-    QCOMPARE(got, want);
+    // The server's trigram indexes serve its contains-searches; the file's
+    // engine has no such index. Each must be there, the rest must match.
+    const QStringList serverOnly{QStringLiteral("ix_house_address_trgm"), QStringLiteral("ix_house_name_trgm")};
+    QList<QStringList> shared;
+    QStringList foundServerOnly;
+    for (const QStringList &index : got) {
+        if (serverOnly.contains(index.value(0)))
+            foundServerOnly << index.value(0);
+        else
+            shared << index;
+    }
+    QCOMPARE(foundServerOnly, serverOnly);
+    QCOMPARE(shared, want);
+}
+
+void TestPgSchema::containsSearchTakesTrigramIndexFromThreeCharacters_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("index"); // the index the plan must name, or empty for none
+    QTest::addColumn<int>("found");
+    QTest::newRow("address, three characters") << "F_FYaddress" << "中山路" << "ix_house_address_trgm" << 1;
+    QTest::newRow("address, two characters") << "F_FYaddress" << "中山" << QString() << 1;
+    QTest::newRow("address, one character") << "F_FYaddress" << "路" << QString() << 1;
+    QTest::newRow("name, four characters") << "F_name" << "金色雅苑" << "ix_house_name_trgm" << 1;
+    QTest::newRow("name, one Latin letter, other case") << "F_name" << "b" << QString() << 1;
+    QTest::newRow("name, not there") << "F_name" << "雅苑C" << "ix_house_name_trgm" << 0;
+    QTest::newRow("column without an index, short") << "F_jzMianji" << "8" << QString() << 1;
+}
+
+void TestPgSchema::containsSearchTakesTrigramIndexFromThreeCharacters()
+{
+    // A fragment shorter than a trigram must not make the server read the
+    // whole trigram index (slower than the table); a longer one must use it.
+    // With sequential scans priced out, the planner takes any index that can
+    // serve the condition at all.
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, index);
+    QFETCH(int, found);
+    const SqlFragment condition = SqlDialect(SqlDialect::PostgreSQL).containsTyped(column, typed);
+    QCOMPARE(condition.values().size(), 1);
+    const QString sql = QStringLiteral("SELECT F_ID FROM House WHERE ") + condition.sql();
+    QSqlQuery q(pg());
+    QVERIFY(pg().transaction());
+    const auto rollback = qScopeGuard([this] { pg().rollback(); });
+    QVERIFY2(q.exec(QStringLiteral("INSERT INTO House (F_code, F_name, F_FYaddress, F_jzMianji) VALUES"
+                                   " ('00000001', '金色雅苑B座', '中山路5号', '88')")),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("SET LOCAL enable_seqscan = off")));
+    // The driver prepares every statement with bound values, and the server
+    // prepares no EXPLAIN: the plan reads the pattern from a setting of the
+    // transaction instead, which the planner treats as a value known when the
+    // statement runs, as it does a bound one.
+    QVERIFY(q.prepare(QStringLiteral("SELECT set_config('quellon.probe', ?, true)")));
+    q.addBindValue(condition.values().constFirst());
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QString explained = sql;
+    explained.replace(QLatin1Char('?'), QStringLiteral("current_setting('quellon.probe')"));
+    QVERIFY2(q.exec(QStringLiteral("EXPLAIN ") + explained), qPrintable(q.lastError().text()));
+    QString plan;
+    while (q.next())
+        plan += q.value(0).toString() + QLatin1Char('\n');
+    const bool trigramIndex = plan.contains(QLatin1String("_trgm"));
+    QVERIFY2(index.isEmpty() ? !trigramIndex : plan.contains(index), qPrintable(plan));
+    QVERIFY(q.prepare(sql));
+    q.addBindValue(condition.values().constFirst());
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    int rows = 0;
+    while (q.next())
+        ++rows;
+    QCOMPARE(rows, found);
 }
 
 void TestPgSchema::seedRowCountsMatchSqlite()

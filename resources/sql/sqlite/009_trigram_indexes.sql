@@ -1,0 +1,3 @@
+-- The server's trigram indexes for the house list's contains-searches have
+-- no counterpart in the database file: its engine has no index that serves
+-- LIKE '%...%'. The step exists so that a version means the same on both.
