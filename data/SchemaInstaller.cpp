@@ -30,6 +30,7 @@ const QList<Step> &steps()
         {6, {QStringLiteral("007_layout_captions.sql")}},
         {7, {QStringLiteral("008_case_insensitive_names.sql")}},
         {8, {QStringLiteral("009_trigram_indexes.sql")}},
+        {9, {QStringLiteral("010_match_pairs_unique.sql")}},
     };
     return all;
 }

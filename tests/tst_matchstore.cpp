@@ -210,6 +210,12 @@ void TestMatchStore::pairIsNeverWrittenTwice()
     QVERIFY(MatchStore(other).save({match, match}, {}, nullptr, &written));
     QCOMPARE(written, 0);
     QCOMPARE(db.queryInt(QStringLiteral("select count(*) from T_FYcltLink")), 1);
+    // Nor does the database take the pair again from any other writer.
+    m_messages->clear();
+    QVERIFY(!other.execute(QStringLiteral("insert into T_FYcltLink (F_fyID, F_cltID) "
+                                          "select F_fyID, F_cltID from T_FYcltLink")));
+    QCOMPARE(m_messages->count(), 1);
+    QCOMPARE(db.queryInt(QStringLiteral("select count(*) from T_FYcltLink")), 1);
 }
 
 void TestMatchStore::failedBatchWritesNothing()

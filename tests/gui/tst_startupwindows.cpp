@@ -66,8 +66,11 @@ void TestStartupWindows::splashIsHeldByATimer()
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
     ticker.start(10);
-    splash.keepShownFor(300);
-    QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+    // Showing the first window can itself take longer than the wait on a
+    // busy machine: the wait asked for is counted from now.
+    const qint64 shownAfter = clock.elapsed();
+    splash.keepShownFor(int(shownAfter) + 300);
+    QVERIFY2(clock.elapsed() >= shownAfter + 300, qPrintable(QString::number(clock.elapsed())));
     // The event loop ran while it waited: a sleeping thread lets no timer fire.
     QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
     QVERIFY(splash.isVisible());
@@ -75,7 +78,7 @@ void TestStartupWindows::splashIsHeldByATimer()
     // Up long enough already: nothing more to wait for, so the event loop
     // does not even run once (no tick of the 10 ms timer comes in between).
     const int ticksBefore = ticks;
-    splash.keepShownFor(300);
+    splash.keepShownFor(int(shownAfter) + 300);
     QCOMPARE(ticks, ticksBefore);
 }
 
