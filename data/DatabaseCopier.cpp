@@ -510,6 +510,15 @@ DatabaseCopier::Result DatabaseCopier::copy(QSqlDatabase source, QSqlDatabase ta
         m_rows = 0;
         return m_cancelled ? Result::Cancelled : Result::Failed;
     }
+    // A server plans by its statistics of each table, which it would
+    // otherwise gather only when its background work comes round to the new
+    // rows: until then the first lists of the office would be planned blind.
+    // The copy is complete without them, so a failure is only logged.
+    if (isServer(target)) {
+        QSqlQuery analyze(target);
+        if (!analyze.exec(QStringLiteral("ANALYZE")))
+            qWarning().noquote() << "gathering the statistics after the copy failed:" << analyze.lastError().text();
+    }
     return Result::Done;
 }
 
