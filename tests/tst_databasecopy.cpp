@@ -2,6 +2,7 @@
 #include "DatabaseCopier.h"
 #include "DemoDataGenerator.h"
 #include "SchemaInstaller.h"
+#include "ScratchServer.h"
 #include "SqlDialect.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+
+#include <memory>
 
 using namespace Quellon;
 
@@ -187,8 +190,7 @@ private:
     Dump m_sourceRows;
     qint64 m_sourceRowCount = 0;
     int m_folders = 0;
-    QString m_admin;
-    QStringList m_scratch;
+    std::unique_ptr<QuellonTest::ScratchServer> m_server;
     QString m_noServer;
 };
 
@@ -229,34 +231,15 @@ void TestDatabaseCopy::initTestCase()
     QVERIFY(m_sourceRows.value(House).size() > 200);
     QCOMPARE(m_sourceRows.value(Picture).size(), 3);
 
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-        m_noServer = QStringLiteral("Qt's PostgreSQL driver (QPSQL) is not installed");
-    else if (qEnvironmentVariableIsEmpty("PGHOST"))
-        m_noServer = QStringLiteral("no PostgreSQL server given: set PGHOST (and PGPORT, PGUSER, PGPASSWORD, PGDATABASE "
-                                    "as needed), e.g. run the test under pg_virtualenv");
-    if (!m_noServer.isEmpty())
-        return;
-    m_admin = QStringLiteral("copy-admin");
-    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_admin);
-    if (!admin.open())
-        m_noServer = QStringLiteral("no PostgreSQL server reachable: ") + admin.lastError().text();
+    m_server = std::make_unique<QuellonTest::ScratchServer>();
+    if (!m_server->isAvailable())
+        m_noServer = m_server->unavailableReason();
 }
 
 void TestDatabaseCopy::cleanupTestCase()
 {
-    if (m_admin.isEmpty())
-        return;
-    {
-        QSqlDatabase admin = QSqlDatabase::database(m_admin, false);
-        QSqlQuery q(admin);
-        // Scratch names are made here from the pid and a counter.
-        for (const QString &name : std::as_const(m_scratch)) {
-            if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name)))
-                qWarning("scratch database %s left behind: %s", qPrintable(name), qPrintable(q.lastError().text()));
-        }
-        admin.close();
-    }
-    QSqlDatabase::removeDatabase(m_admin);
+    // Drops the scratch databases, whatever connections a test left open.
+    m_server.reset();
 }
 
 QString TestDatabaseCopy::newFolder()
@@ -276,14 +259,10 @@ QString TestDatabaseCopy::scratchDatabase()
 {
     if (!m_noServer.isEmpty())
         return {};
-    const QString name = QStringLiteral("quellon_copy_%1_%2").arg(QCoreApplication::applicationPid()).arg(m_scratch.size());
-    QSqlQuery q(QSqlDatabase::database(m_admin, false));
-    q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-    if (!q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name))) {
-        qWarning() << "no scratch database:" << q.lastError().text();
-        return {};
-    }
-    m_scratch << name;
+    QString error;
+    const QString name = m_server->createDatabase(&error);
+    if (name.isEmpty())
+        qWarning() << "no scratch database:" << error;
     return name;
 }
 
