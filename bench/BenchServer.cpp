@@ -112,13 +112,7 @@ bool serverGiven()
 
 Quellon::ServerAddress benchServerAddress(const QString &database)
 {
-    Quellon::ServerAddress address;
-    address.host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
-    const int port = qEnvironmentVariableIntValue("PGPORT");
-    address.port = port > 0 ? port : Quellon::ServerAddress::DefaultPort;
-    address.user = qEnvironmentVariable("PGUSER");
-    address.database = database;
-    return address;
+    return Quellon::ServerAddress::fromEnvironment(database);
 }
 
 bool prepareBenchServer()

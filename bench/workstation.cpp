@@ -53,12 +53,7 @@ int main(int argc, char *argv[])
     Database db;
     const QString serverPrefix = QStringLiteral("server:");
     if (target.startsWith(serverPrefix)) {
-        ServerAddress address;
-        address.host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
-        address.port = qEnvironmentVariableIntValue("PGPORT") > 0 ? qEnvironmentVariableIntValue("PGPORT")
-                                                                   : ServerAddress::DefaultPort;
-        address.user = qEnvironmentVariable("PGUSER");
-        address.database = target.mid(serverPrefix.size());
+        const ServerAddress address = ServerAddress::fromEnvironment(target.mid(serverPrefix.size()));
         const OpenStatus status = db.openServer(address, qEnvironmentVariable("PGPASSWORD"), false);
         if (!status.ok()) {
             std::cerr << status.message.toStdString() << std::endl;

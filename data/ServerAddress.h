@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace Quellon {
 
@@ -17,6 +18,19 @@ struct ServerAddress
     QString user;
 
     bool operator==(const ServerAddress &) const = default;
+    // The server the client library's environment names (PGHOST, PGPORT,
+    // PGUSER, as pg_virtualenv and an administrator's shell set them), with
+    // the library's own defaults for what it leaves out.
+    static ServerAddress fromEnvironment(const QString &database)
+    {
+        ServerAddress address;
+        address.host = qEnvironmentVariable("PGHOST");
+        const int port = qEnvironmentVariableIntValue("PGPORT");
+        address.port = port > 0 ? port : DefaultPort;
+        address.user = qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER"));
+        address.database = database;
+        return address;
+    }
     // "user@host:port/database", for messages and the log.
     QString displayName() const
     {

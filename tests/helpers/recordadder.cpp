@@ -42,12 +42,7 @@ int main(int argc, char *argv[])
     const QString target = args.at(1);
     const QString serverPrefix = QStringLiteral("server:");
     if (target.startsWith(serverPrefix)) {
-        Quellon::ServerAddress address;
-        address.host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
-        address.port = qEnvironmentVariableIntValue("PGPORT") > 0 ? qEnvironmentVariableIntValue("PGPORT")
-                                                                   : Quellon::ServerAddress::DefaultPort;
-        address.user = qEnvironmentVariable("PGUSER");
-        address.database = target.mid(serverPrefix.size());
+        const auto address = Quellon::ServerAddress::fromEnvironment(target.mid(serverPrefix.size()));
         const Quellon::OpenStatus status = db.openServer(address, qEnvironmentVariable("PGPASSWORD"), false);
         if (!status.ok()) {
             std::cerr << status.message.toStdString() << std::endl;

@@ -110,14 +110,7 @@ bool ScratchServer::execute(const QString &database, const QString &sql, QString
 
 Quellon::ServerAddress ScratchServer::address(const QString &database) const
 {
-    Quellon::ServerAddress address;
-    address.host = qEnvironmentVariable("PGHOST");
-    address.port = qEnvironmentVariableIntValue("PGPORT");
-    if (address.port == 0)
-        address.port = Quellon::ServerAddress::DefaultPort;
-    address.user = qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER"));
-    address.database = database;
-    return address;
+    return Quellon::ServerAddress::fromEnvironment(database);
 }
 
 NoRememberedPassword::NoRememberedPassword()

@@ -39,18 +39,6 @@ bool testsRunOnServer()
 }
 
 namespace {
-// The server of libpq's environment, as pg_virtualenv sets it.
-Quellon::ServerAddress environmentServer(const QString &database)
-{
-    Quellon::ServerAddress address;
-    address.host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
-    address.port = qEnvironmentVariableIntValue("PGPORT") > 0 ? qEnvironmentVariableIntValue("PGPORT")
-                                                                 : Quellon::ServerAddress::DefaultPort;
-    address.user = qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER"));
-    address.database = database;
-    return address;
-}
-
 QString environmentPassword()
 {
     return qEnvironmentVariable("PGPASSWORD");
@@ -95,7 +83,7 @@ QString templateDatabase()
     }
     {
         Quellon::Database maker;
-        const Quellon::OpenStatus status = maker.openServer(environmentServer(candidate), environmentPassword(), true);
+        const Quellon::OpenStatus status = maker.openServer(Quellon::ServerAddress::fromEnvironment(candidate), environmentPassword(), true);
         if (!status.ok()) {
             qWarning().noquote() << "setting up the template database failed:" << status.message;
             return name;
@@ -149,7 +137,7 @@ QString FixtureDatabase::file() const
 
 Quellon::ServerAddress FixtureDatabase::serverAddress() const
 {
-    return environmentServer(m_serverDatabase);
+    return Quellon::ServerAddress::fromEnvironment(m_serverDatabase);
 }
 
 bool FixtureDatabase::openAnother(Quellon::Database &other) const
