@@ -510,14 +510,16 @@ DatabaseCopier::Result DatabaseCopier::copy(QSqlDatabase source, QSqlDatabase ta
         m_rows = 0;
         return m_cancelled ? Result::Cancelled : Result::Failed;
     }
-    // A server plans by its statistics of each table, which it would
-    // otherwise gather only when its background work comes round to the new
-    // rows: until then the first lists of the office would be planned blind.
-    // The copy is complete without them, so a failure is only logged.
+    // A server plans by its statistics of each table, and answers a list
+    // from an index alone only for pages its vacuum has marked as seen by
+    // everyone; both it would otherwise do only when its background work
+    // comes round to the new rows: until then the first lists of the office
+    // would be planned blind and read every row. The copy is complete
+    // without them, so a failure is only logged.
     if (isServer(target)) {
-        QSqlQuery analyze(target);
-        if (!analyze.exec(QStringLiteral("ANALYZE")))
-            qWarning().noquote() << "gathering the statistics after the copy failed:" << analyze.lastError().text();
+        QSqlQuery vacuum(target);
+        if (!vacuum.exec(QStringLiteral("VACUUM ANALYZE")))
+            qWarning().noquote() << "gathering the statistics after the copy failed:" << vacuum.lastError().text();
     }
     return Result::Done;
 }

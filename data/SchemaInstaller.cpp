@@ -31,6 +31,7 @@ const QList<Step> &steps()
         {7, {QStringLiteral("008_case_insensitive_names.sql")}},
         {8, {QStringLiteral("009_trigram_indexes.sql")}},
         {9, {QStringLiteral("010_match_pairs_unique.sql")}},
+        {10, {QStringLiteral("011_covering_list_indexes.sql")}},
     };
     return all;
 }

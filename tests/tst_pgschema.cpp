@@ -263,6 +263,9 @@ void TestPgSchema::containsSearchTakesTrigramIndexFromThreeCharacters()
                                    " ('00000001', '金色雅苑B座', '中山路5号', '88')")),
              qPrintable(q.lastError().text()));
     QVERIFY(q.exec(QStringLiteral("SET LOCAL enable_seqscan = off")));
+    // The list's own index carries the address and the name for the short
+    // fragments; on a table of one row, reading it alone would win every plan.
+    QVERIFY(q.exec(QStringLiteral("SET LOCAL enable_indexonlyscan = off")));
     // The driver prepares every statement with bound values, and the server
     // prepares no EXPLAIN: the plan reads the pattern from a setting of the
     // transaction instead, which the planner treats as a value known when the

@@ -7,7 +7,7 @@
 
 using namespace Quellon;
 
-// The dialect's helpers are checked against a real SQLite engine: what
+// The dialect's helpers are checked against the real engines: what
 // matters is what the engine reads back, not the text we build.
 class TestSqlDialect : public QObject
 {
@@ -79,6 +79,9 @@ void TestSqlDialect::likeTakesWildcardsLiterally_data()
     QTest::newRow("path below") << QStringLiteral("\\\\华东\\杭州") << QStringLiteral("\\\\华东\\") << true << true << false;
     QTest::newRow("path next to") << QStringLiteral("\\\\华东]") << QStringLiteral("\\\\华东\\") << false << false << false;
     QTest::newRow("ascii case") << QStringLiteral("Building A") << QStringLiteral("building") << true << true << false;
+    QTest::newRow("letter beside chinese") << QStringLiteral("金色雅苑B座") << QStringLiteral("b座") << true << false << false;
+    QTest::newRow("digits only") << QStringLiteral("A-106") << QStringLiteral("106") << true << false << false;
+    QTest::newRow("chinese case is none") << QStringLiteral("中山路") << QStringLiteral("山") << true << false << false;
 }
 
 void TestSqlDialect::likeTakesWildcardsLiterally()
@@ -88,7 +91,7 @@ void TestSqlDialect::likeTakesWildcardsLiterally()
     QFETCH(bool, contains);
     QFETCH(bool, startsWith);
     QFETCH(bool, pathOrBelow);
-    const SqlDialect d;
+    const SqlDialect d = m_db.dm().dialect();
     const auto test = [&](const SqlFragment &condition) {
         return selectText(SqlFragment(QStringLiteral("case when ")) + condition + SqlFragment(QStringLiteral(" then 1 else 0 end")));
     };
@@ -139,7 +142,7 @@ void TestSqlDialect::emptyDateDisplay()
 
 void TestSqlDialect::rightAndLength()
 {
-    const SqlDialect d;
+    const SqlDialect d = m_db.dm().dialect();
     QCOMPARE(selectText(SqlFragment(d.right(QStringLiteral("?"), 8), {QStringLiteral("HF00000041")})), QStringLiteral("00000041"));
     QCOMPARE(selectText(SqlFragment(d.length(QStringLiteral("?")), {QStringLiteral("房源")})), QStringLiteral("2"));
     QCOMPARE(selectText(SqlFragment(d.concat({QStringLiteral("?"), QStringLiteral("?")}),

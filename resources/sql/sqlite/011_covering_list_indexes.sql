@@ -1,0 +1,4 @@
+-- The server's house list indexes gain the key at this step so that it can
+-- answer the list from the index alone. Every index of the database file
+-- already ends in the row's key (F_ID is the rowid), so its indexes stay as
+-- they are; the step exists so that a version means the same on both.
