@@ -87,7 +87,14 @@ void PostgresServer::configure(QSqlDatabase &db, const ServerAddress &address, c
     db.setDatabaseName(address.database);
     db.setUserName(address.user);
     db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=quellon").arg(ConnectTimeoutSeconds));
+    // An office's server holds the program's tables in its memory or on a
+    // solid-state disk, where a page read out of order costs about what one
+    // read in order does. Priced as on a spinning disk (the server's
+    // default), a list's search would read the whole house table (190 MB)
+    // rather than the list's own index that carries what it looks for (20 MB).
+    // Every connection gets it, the workers' clones and a reconnection too.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=quellon;options=-crandom_page_cost=1.1")
+                             .arg(ConnectTimeoutSeconds));
 }
 
 OpenStatus PostgresServer::connectFailure(const ServerAddress &address, const QString &password)

@@ -90,10 +90,29 @@ void RecycleBinPage::applySession(const LoginSession &session)
         masking.operatorName = session.operatorName;
         masking.maskedFields = tab.bin.maskedFields();
         tab.grid->model()->setMasking(masking);
-        // Read away from the login: a large office's bin must not hold up
-        // the window.
-        tab.grid->requestQuery(tab.bin.query(session));
     }
+    // The bin is read when it is first looked at: at the start it would only
+    // compete with the house and client lists for the database (on a server,
+    // for its cores). Read away from the login when shown: a large office's
+    // bin must not hold up the window.
+    m_listsPending = true;
+    if (isVisible())
+        runPendingLists();
+}
+
+void RecycleBinPage::runPendingLists()
+{
+    if (!m_listsPending)
+        return;
+    m_listsPending = false;
+    for (const Tab &tab : std::as_const(m_tabList))
+        tab.grid->requestQuery(tab.bin.query(m_session));
+}
+
+void RecycleBinPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    runPendingLists();
 }
 
 void RecycleBinPage::loadLayouts()
@@ -109,7 +128,7 @@ void RecycleBinPage::loadLayouts()
 
 void RecycleBinPage::refresh()
 {
-    if (!m_session.isValid())
+    if (!m_session.isValid() || m_listsPending)
         return;
     for (const Tab &tab : std::as_const(m_tabList)) {
         if (tab.grid->model()->query().isEmpty())

@@ -25,11 +25,13 @@ class RecycleBinPage : public QWidget
 public:
     explicit RecycleBinPage(Database &db, QWidget *parent = nullptr);
 
-    // A new login: masking for the operator, and both lists run under it.
+    // A new login: masking for the operator, and both lists run under it,
+    // now if the page is shown, else when it is first shown.
     void applySession(const LoginSession &session);
     // Applies the saved layouts of both grids with the operator's number formats.
     void loadLayouts();
-    // Runs both lists again, keeping their current rows where they still exist.
+    // Runs both lists again, keeping their current rows where they still
+    // exist (nothing to do while they wait to be shown).
     void refresh();
 
     // Act on the current record of the tab shown, after the question; an
@@ -48,6 +50,9 @@ public:
     QPushButton *restoreButton() const { return m_restoreButton; }
     QPushButton *deleteButton() const { return m_deleteButton; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     struct Tab
     {
@@ -61,6 +66,7 @@ private:
 
     QWidget *buildTab(Tab &tab, const QString &kind);
     const Tab &currentTab() const;
+    void runPendingLists();
     void act(Action action);
 
     Database &m_db;
@@ -69,6 +75,7 @@ private:
     QTabWidget *m_tabs;
     QPushButton *m_deleteButton;
     QPushButton *m_restoreButton;
+    bool m_listsPending = false;
 };
 
 } // namespace Quellon

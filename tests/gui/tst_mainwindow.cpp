@@ -2133,6 +2133,7 @@ void TestMainWindow::deleteKeepsThePlaceInTheList()
     QCOMPARE(listPage->currentRecord().value(QStringLiteral("f_code")).toString(), current);
     QCOMPARE(find<QLineEdit>(page + QStringLiteral("Detail_F_code"))->text(), current);
     // The recycle bin has it.
+    STEP(showPage(MainWindow::RecycleBinPage));
     DataGrid *bin = m_window->recycleBinPage()->grids().at(page == QLatin1String("house") ? 0 : 1);
     QTRY_VERIFY(rowOfCode(bin, deleted) >= 0);
 }

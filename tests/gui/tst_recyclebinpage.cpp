@@ -55,6 +55,7 @@ private slots:
     void cleanup();
 
     void tabsListTheBinWithCounts();
+    void hiddenBinIsReadWhenFirstShown();
     void buttonsActOnTheCurrentRecord_data();
     void buttonsActOnTheCurrentRecord();
     void masksColleaguesContacts_data();
@@ -193,6 +194,25 @@ void TestRecycleBinPage::tabsListTheBinWithCounts()
     QCOMPARE(m_page->countLabel(RecordKind::Client)->text(), QStringLiteral("客户回收总数： 2 个  "));
     QCOMPARE(QuellonTest::listedCodes(grid(1)).at(grid(1)->currentRow()), QStringLiteral("K0003"));
     QCOMPARE(m_messages->count(), 0);
+}
+
+void TestRecycleBinPage::hiddenBinIsReadWhenFirstShown()
+{
+    // On the main window the bin is a tab behind the house list: read at the
+    // login it would only compete with the lists the user looks at.
+    m_page->hide();
+    m_page->applySession(login(QStringLiteral("admin")));
+    m_page->loadLayouts();
+    m_page->refresh();
+    QTest::qWait(50);
+    for (DataGrid *g : m_page->grids()) {
+        QVERIFY(!g->model()->isLoading());
+        QCOMPARE(g->model()->rowCount(), 0);
+    }
+    m_page->show();
+    QTRY_COMPARE(QuellonTest::listedCodes(grid(0)), (QStringList{"H0001", "H0002", "H0003"}));
+    QTRY_COMPARE(QuellonTest::listedCodes(grid(1)), (QStringList{"K0001", "K0002", "K0003"}));
+    QCOMPARE(m_page->countLabel(RecordKind::House)->text(), QStringLiteral("房产回收总数： 3 条  "));
 }
 
 void TestRecycleBinPage::buttonsActOnTheCurrentRecord_data()
