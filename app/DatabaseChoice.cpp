@@ -90,14 +90,14 @@ DatabaseChoice::TestResult DatabaseChoice::describeTest(const OpenStatus &status
 {
     switch (status.result) {
     case OpenResult::Ok:
-        return {true, QStringLiteral("连接成功，数据库“%1”可以使用。").arg(address.displayName())};
+        return {true, QStringLiteral("连接成功，数据库“%1”可以使用。").arg(address.displayName()), status.result};
     case OpenResult::Empty:
-        return {true, QStringLiteral("连接成功。") + status.message};
+        return {true, QStringLiteral("连接成功。") + status.message, status.result};
     default:
         break;
     }
     const QString reason = status.message.isEmpty() ? QStringLiteral("无法连接数据库服务器。") : status.message;
-    return {false, QStringLiteral("连接失败。") + reason};
+    return {false, QStringLiteral("连接失败。") + reason, status.result};
 }
 
 DatabaseChoice::TestResult DatabaseChoice::testConnection(const Form &form)
@@ -141,6 +141,78 @@ bool DatabaseChoice::apply(const Form &form, AppConfig &config, PgPassFile &pass
     if (form.rememberPassword)
         rememberPassword(address, form.password, passwords);
     return true;
+}
+
+DatabaseChoice::Current DatabaseChoice::Current::of(const Database &db)
+{
+    Current current;
+    current.kind = db.isServer() ? Kind::Server : Kind::File;
+    current.file = db.databaseFile();
+    if (db.isServer())
+        current.server = db.serverAddress();
+    return current;
+}
+
+bool DatabaseChoice::mayOfferCopyToServer(const Current &current, const Form &chosen)
+{
+    if (chosen.kind != Kind::Server || !check(chosen).ok())
+        return false;
+    return current.kind != Kind::Server || !(current.server == addressOf(chosen));
+}
+
+bool DatabaseChoice::offersCopyToServer(const Current &current, const Form &chosen, const TestResult &trial)
+{
+    return trial.result == OpenResult::Empty && mayOfferCopyToServer(current, chosen);
+}
+
+QString DatabaseChoice::fileOf(const Form &chosen)
+{
+    const QString folder = AppConfig::databaseFolder(folderOf(chosen.folder), AppConfig::programFolder());
+    return QDir(folder).filePath(Database::databaseFileName());
+}
+
+bool DatabaseChoice::offersCopyToFile(const Current &current, const Form &chosen)
+{
+    if (current.kind != Kind::Server || chosen.kind != Kind::File)
+        return false;
+    const QFileInfo file(fileOf(chosen));
+    // The program's own folder is made at its start; any other must exist.
+    const bool folderReady = file.absoluteDir().exists() || AppConfig::isDefaultFolder(folderOf(chosen.folder));
+    return folderReady && !file.exists();
+}
+
+QString DatabaseChoice::copyToServerQuestion(const ServerAddress &server)
+{
+    return QStringLiteral("服务器上的数据库“%1”还是空的。\n\n是否将当前数据复制到该服务器？"
+                          "复制完成后，下次启动程序时将使用该服务器上的数据。")
+        .arg(server.displayName());
+}
+
+QString DatabaseChoice::copyToFileQuestion(const QString &file)
+{
+    return QStringLiteral("“%1”还不存在。\n\n是否将服务器上的当前数据复制到这个新的数据库文件中？"
+                          "复制完成后，下次启动程序时将使用该文件。")
+        .arg(native(file));
+}
+
+QString DatabaseChoice::copyProgressText(const QString &table, qint64 done, qint64 total)
+{
+    if (table.isEmpty())
+        return QStringLiteral("正在复制…\n正在保存复制的资料（共 %1 行）").arg(total);
+    return QStringLiteral("正在复制…\n数据表 %1（已复制 %2 / %3 行）").arg(table).arg(done).arg(total);
+}
+
+QString DatabaseChoice::copyOutcomeMessage(DatabaseCopier::Result result, const QString &errorText, int tables, qint64 rows)
+{
+    switch (result) {
+    case DatabaseCopier::Result::Done:
+        return QStringLiteral("复制完成：共复制 %1 个数据表、%2 行数据。\n").arg(tables).arg(rows) + takesEffectMessage();
+    case DatabaseCopier::Result::Cancelled:
+        return errorText + QStringLiteral("\n目标保持原样，没有复制任何资料；数据库设置没有改变。");
+    case DatabaseCopier::Result::Failed:
+        break;
+    }
+    return QStringLiteral("复制失败：") + errorText + QStringLiteral("\n目标保持原样，没有复制任何资料；数据库设置没有改变。");
 }
 
 } // namespace Quellon

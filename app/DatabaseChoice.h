@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppConfig.h"
+#include "DatabaseCopier.h"
 #include "OpenStatus.h"
 #include "ServerAddress.h"
 
@@ -8,6 +9,7 @@
 
 namespace Quellon {
 
+class Database;
 class PgPassFile;
 
 // Which database the program uses, as the user fills it in: the folder that
@@ -47,6 +49,16 @@ public:
     {
         bool works = false;
         QString message;
+        OpenResult result = OpenResult::Failed;
+    };
+
+    // The database the program runs on now, which a copy would take.
+    struct Current
+    {
+        Kind kind = Kind::File;
+        QString file;         // House.db, for a file
+        ServerAddress server; // for a server
+        static Current of(const Database &db);
     };
 
     // The choice config.ini holds now; no password.
@@ -76,6 +88,29 @@ public:
     static bool rememberPassword(const ServerAddress &address, const QString &password, PgPassFile &passwords);
 
     static QString takesEffectMessage() { return QStringLiteral("数据库设置已保存，下次启动程序时生效。"); }
+
+    // Moving an office: the database in use is offered for a copy onto the
+    // chosen server when a trial found that server's database empty (and it
+    // is not the very database in use), ...
+    static bool offersCopyToServer(const Current &current, const Form &chosen, const TestResult &trial);
+    // ... and into the chosen folder when the program runs on a server and
+    // the folder is there without a database file.
+    static bool offersCopyToFile(const Current &current, const Form &chosen);
+    // Whether a trial is worth making for the offer onto a server: a
+    // complete server form that does not name the database in use.
+    static bool mayOfferCopyToServer(const Current &current, const Form &chosen);
+    // House.db in the chosen folder (the program's own data folder for an
+    // empty one).
+    static QString fileOf(const Form &chosen);
+
+    static QString copyToServerQuestion(const ServerAddress &server);
+    static QString copyToFileQuestion(const QString &file);
+    // What the copy is at: the table and its rows, or the end.
+    static QString copyProgressText(const QString &table, qint64 done, qint64 total);
+    // After the copy: on success how much was copied and when the choice
+    // takes effect; otherwise the copier's words and that the target is as
+    // it was.
+    static QString copyOutcomeMessage(DatabaseCopier::Result result, const QString &errorText, int tables, qint64 rows);
 };
 
 } // namespace Quellon

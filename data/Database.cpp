@@ -146,8 +146,7 @@ Database::OpenStatus Database::openServer(const ServerAddress &address, const QS
     closeDatabase();
     const QString name = address.displayName();
     if (!PostgresServer::isDriverAvailable())
-        return OpenStatus::refused(OpenResult::Failed,
-                                   QStringLiteral("本机缺少连接数据库服务器所需的组件（Qt 的 PostgreSQL 驱动）。"));
+        return OpenStatus::refused(OpenResult::Failed, PostgresServer::missingDriverMessage());
     OpenStatus status;
     {
         if (QSqlDatabase::contains(m_connectionName))

@@ -23,6 +23,11 @@ class PostgresServer
 public:
     static QString driverName() { return QStringLiteral("QPSQL"); }
     static bool isDriverAvailable();
+    // What the user is told when it is not.
+    static QString missingDriverMessage()
+    {
+        return QStringLiteral("本机缺少连接数据库服务器所需的组件（Qt 的 PostgreSQL 驱动）。");
+    }
 
     // Points an unopened connection at the server. An empty password leaves
     // it to the client library's password file.

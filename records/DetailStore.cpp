@@ -18,6 +18,15 @@ const QString LastDayColumn = QStringLiteral("F_awokeDate");
 const QString DaysAheadColumn = QStringLiteral("F_TSnum");
 const QString FirstDayColumn = QStringLiteral("F_SJdate");
 
+DetailStore::Result refusal(const QString &message, const QString &focusColumn = {})
+{
+    DetailStore::Result r;
+    r.status = DetailStore::Result::Refused;
+    r.message = message;
+    r.focusColumn = focusColumn;
+    return r;
+}
+
 DetailStore::Result failure(const QString &reason)
 {
     DetailStore::Result r;
@@ -45,16 +54,20 @@ DetailStore::Values DetailStore::cleared(const QDate &today) const
     return v;
 }
 
-bool DetailStore::load(qint64 id, Values &values, const QDate &today)
+QString DetailStore::columnList() const
 {
     QStringList columns;
     for (const EditField &f : m_definition.fields)
         columns << f.column;
     columns << WantedColumn << LastDayColumn << DaysAheadColumn;
+    return columns.join(QStringLiteral(", "));
+}
+
+bool DetailStore::load(qint64 id, Values &values, const QDate &today)
+{
     QSqlQuery q(m_db.database());
     q.setForwardOnly(true);
-    if (!m_db.openQuery(SqlFragment(QStringLiteral("select %1 from %2 where F_ID = ?")
-                                        .arg(columns.join(QStringLiteral(", ")), m_definition.table),
+    if (!m_db.openQuery(SqlFragment(QStringLiteral("select %1 from %2 where F_ID = ?").arg(columnList(), m_definition.table),
                                     {id}),
                         q)
         || !q.next())
@@ -71,6 +84,7 @@ bool DetailStore::load(qint64 id, Values &values, const QDate &today)
         }
     }
     v.reminder = ReminderSetting::fromStored(q.value(i), q.value(i + 1), q.value(i + 2), today);
+    v.storedState = RecordStore::stateOf(q);
     values = v;
     return true;
 }
@@ -90,36 +104,22 @@ bool DetailStore::isUnchanged(const Values &values, const Values &other) const
 DetailStore::Result DetailStore::save(bool edit, qint64 id, qint64 linkNumber, const Values &values, const QDate &today)
 {
     const DetailDefinition &d = m_definition;
-    if (!edit && linkNumber < 1) {
-        Result r;
-        r.status = Result::Refused;
-        r.message = missingLinkMessage();
-        return r;
-    }
+    if (!edit && linkNumber < 1)
+        return refusal(missingLinkMessage());
     QStringList columns;
     QVariantList bound;
     for (const EditField &f : d.fields) {
         const QVariant v = values.fields.value(f.column.toLower());
         if (f.kind == EditField::EntryDate) {
-            if (v.toDate().isValid() && SqlDialect::displaysAsEmpty(v.toDate())) {
-                Result r;
-                r.status = Result::Refused;
-                r.message = RecordStore::tooEarlyDateMessage(f.caption);
-                r.focusColumn = f.column;
-                return r;
-            }
+            if (v.toDate().isValid() && SqlDialect::displaysAsEmpty(v.toDate()))
+                return refusal(RecordStore::tooEarlyDateMessage(f.caption), f.column);
             // Date only: the reminder windows compare whole days.
             bound << SqlDialect::dateValue(v.toDate().isValid() ? v.toDate() : today);
         } else {
             const QString text = f.kind == EditField::Memo ? v.toString().trimmed()
                                                            : SingleLineText::clean(v.toString()).trimmed();
-            if (f.width > 0 && text.size() > f.width) {
-                Result r;
-                r.status = Result::Refused;
-                r.message = QStringLiteral("“%1”最多只能输入%2个字符，请修改！").arg(f.caption).arg(f.width);
-                r.focusColumn = f.column;
-                return r;
-            }
+            if (f.width > 0 && text.size() > f.width)
+                return refusal(QStringLiteral("“%1”最多只能输入%2个字符，请修改！").arg(f.caption).arg(f.width), f.column);
             bound << text;
         }
         columns << f.column;
@@ -152,6 +152,23 @@ DetailStore::Result DetailStore::save(bool edit, qint64 id, qint64 linkNumber, c
         m_db.rollbackTransaction();
         return failure(reason);
     };
+    // Another workstation may have changed or deleted the row since the
+    // window read it: the user is told rather than its change overwritten.
+    if (edit && !values.storedState.isEmpty()) {
+        const SqlFragment current(QStringLiteral("select %1 from %2 where F_ID = ?").arg(columnList(), d.table), {id});
+        if (!m_db.tryQuery(current, q, &detail)) {
+            qWarning().noquote() << "reading a record of" << d.table << "again failed:" << detail;
+            return abandon(Database::explainError(q.lastError()));
+        }
+        if (!q.next())
+            return abandon(RecordStore::deletedMeanwhileMessage());
+        if (RecordStore::stateOf(q) != values.storedState) {
+            q.finish();
+            m_db.rollbackTransaction();
+            return refusal(RecordStore::changedMeanwhileMessage());
+        }
+        q.finish();
+    }
     if (!m_db.tryQuery(write, q, &detail)) {
         qWarning().noquote() << "saving a record of" << d.table << "failed:" << detail;
         return abandon(Database::explainError(q.lastError()));
@@ -159,7 +176,7 @@ DetailStore::Result DetailStore::save(bool edit, qint64 id, qint64 linkNumber, c
     qint64 savedId = id;
     if (edit) {
         if (q.numRowsAffected() < 1)
-            return abandon(QStringLiteral("该记录已被其他用户删除，无法保存。"));
+            return abandon(RecordStore::deletedMeanwhileMessage());
     } else {
         savedId = q.lastInsertId().toLongLong();
         if (savedId < 1) {

@@ -18,6 +18,11 @@ public:
     {
         QVariantMap fields; // by lower-case column: texts, and QDate for the record's date
         ReminderSetting reminder;
+        // What the stored row held when it was loaded (empty for a new
+        // record): an edit compares it with the row as it is when saving, so
+        // that another workstation's change in between is reported instead
+        // of overwritten.
+        QByteArray storedState;
     };
 
     struct Result
@@ -45,8 +50,9 @@ public:
 
     // Inserts a record under the owner's link number, or updates the row
     // with this F_ID. A link number below 1 belongs to no record: nothing is
-    // stored under it. An update that changes no row (deleted meanwhile) is
-    // a failure.
+    // stored under it. An edit of a row deleted meanwhile is a failure; one
+    // of a row changed meanwhile (its state no longer the values' stored
+    // state) is refused with RecordStore::changedMeanwhileMessage().
     Result save(bool edit, qint64 id, qint64 linkNumber, const Values &values, const QDate &today);
     // Deletes the row with this F_ID; a row already gone is a failure.
     Result remove(qint64 id) { return removeRow(m_db, m_definition.table, id); }
@@ -56,6 +62,9 @@ public:
     QString missingLinkMessage() const;
 
 private:
+    // The columns load() reads, in its order: the state is taken of them.
+    QString columnList() const;
+
     Database &m_db;
     const DetailDefinition &m_definition;
 };

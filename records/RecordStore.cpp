@@ -209,7 +209,7 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
         if (!m_db.tryQuery(current, q, &ignored))
             return abandon(q.lastError());
         if (!q.next())
-            return stop(failed(QStringLiteral("该记录已被其他用户删除，无法保存。")));
+            return stop(failed(deletedMeanwhileMessage()));
         if (stateOf(q) != record.storedState())
             return stop(refused(changedMeanwhileMessage()));
         q.finish();
@@ -297,7 +297,7 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
     qint64 id = self;
     if (edit) {
         if (q.numRowsAffected() < 1) {
-            SaveResult gone = failed(QStringLiteral("该记录已被其他用户删除，无法保存。"));
+            SaveResult gone = failed(deletedMeanwhileMessage());
             return stop(gone);
         }
     } else {

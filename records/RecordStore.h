@@ -70,14 +70,17 @@ public:
     static QString tooEarlyDateMessage(const QString &caption);
     // An edit refused because another workstation changed the row meanwhile.
     static QString changedMeanwhileMessage();
+    // An edit of a row another workstation deleted meanwhile.
+    static QString deletedMeanwhileMessage() { return QStringLiteral("该记录已被其他用户删除，无法保存。"); }
+    // What a row read now holds, to be compared with the same columns read
+    // again later (EditRecord::storedState, DetailStore::Values::storedState).
+    static QByteArray stateOf(const QSqlQuery &row);
 
 private:
     enum class Attempt { Done, Retry, Stop };
     Attempt saveOnce(Mode mode, const EditRecord &record, const LoginSession &session, SaveResult &result);
     qint64 largestLinkNumber(bool *ok);
     QString columnList() const;
-    // The stored state of a row read with columnList() (EditRecord::storedState).
-    static QByteArray stateOf(const QSqlQuery &row);
 
     Database &m_db;
     const RecordDefinition &m_definition;

@@ -1,5 +1,7 @@
 #include "AppConfig.h"
+#include "Database.h"
 #include "DatabaseChoice.h"
+#include "DatabaseCopyJob.h"
 #include "PgPassFile.h"
 #include "ScratchServer.h"
 #include "SchemaInstaller.h"
@@ -7,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Quellon;
@@ -29,6 +32,12 @@ private slots:
     void formStartsFromConfig();
     void trialConnectionSaysWhatFailed_data();
     void trialConnectionSaysWhatFailed();
+    void copyToServerIsOffered_data();
+    void copyToServerIsOffered();
+    void copyToFileIsOffered_data();
+    void copyToFileIsOffered();
+    void copyJobMovesTheOffice_data();
+    void copyJobMovesTheOffice();
 
 private:
     static DatabaseChoice::Form serverForm()
@@ -272,6 +281,190 @@ void TestDatabaseChoice::trialConnectionSaysWhatFailed()
         Database look;
         QCOMPARE(look.openServer(address, server.password(), false).result, OpenResult::Empty);
     }
+}
+
+void TestDatabaseChoice::copyToServerIsOffered_data()
+{
+    QTest::addColumn<QString>("inUse"); // "file", "other server" or "that server"
+    QTest::addColumn<QString>("user");  // of the chosen server's form
+    QTest::addColumn<int>("trial");     // what a trial connection found
+    QTest::addColumn<bool>("offered");
+    const int empty = int(OpenResult::Empty);
+    QTest::newRow("file in use, server empty") << "file" << "agent" << empty << true;
+    QTest::newRow("file in use, server set up") << "file" << "agent" << int(OpenResult::Ok) << false;
+    QTest::newRow("file in use, server unreachable") << "file" << "agent" << int(OpenResult::HostUnreachable) << false;
+    QTest::newRow("file in use, password refused") << "file" << "agent" << int(OpenResult::WrongPassword) << false;
+    QTest::newRow("file in use, form incomplete") << "file" << "" << empty << false;
+    QTest::newRow("other server in use, server empty") << "other server" << "agent" << empty << true;
+    QTest::newRow("that server in use") << "that server" << "agent" << empty << false;
+}
+
+void TestDatabaseChoice::copyToServerIsOffered()
+{
+    QFETCH(QString, inUse);
+    QFETCH(QString, user);
+    QFETCH(int, trial);
+    QFETCH(bool, offered);
+    DatabaseChoice::Form chosen = serverForm();
+    chosen.user = user;
+    DatabaseChoice::Current current;
+    if (inUse == "file") {
+        current.file = QStringLiteral("/office/House.db");
+    } else {
+        current.kind = DatabaseChoice::Kind::Server;
+        current.server = inUse == "that server" ? DatabaseChoice::addressOf(serverForm())
+                                                : ServerAddress{QStringLiteral("old.lan"), 5432, QStringLiteral("house"),
+                                                                QStringLiteral("agent")};
+    }
+    DatabaseChoice::TestResult found;
+    found.result = OpenResult(trial);
+    QCOMPARE(DatabaseChoice::offersCopyToServer(current, chosen, found), offered);
+    // No trial is made where no offer could follow.
+    QCOMPARE(DatabaseChoice::mayOfferCopyToServer(current, chosen), !user.isEmpty() && inUse != "that server");
+}
+
+void TestDatabaseChoice::copyToFileIsOffered_data()
+{
+    QTest::addColumn<bool>("serverInUse");
+    QTest::addColumn<bool>("fileChosen");
+    QTest::addColumn<QString>("folder"); // "new" (no House.db), "holding" one, or "missing"
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("server in use, folder without a database") << true << true << "new" << true;
+    QTest::newRow("server in use, folder holding one") << true << true << "holding" << false;
+    QTest::newRow("server in use, folder missing") << true << true << "missing" << false;
+    QTest::newRow("server in use, server chosen") << true << false << "new" << false;
+    QTest::newRow("file in use, folder without a database") << false << true << "new" << false;
+}
+
+void TestDatabaseChoice::copyToFileIsOffered()
+{
+    QFETCH(bool, serverInUse);
+    QFETCH(bool, fileChosen);
+    QFETCH(QString, folder);
+    QFETCH(bool, offered);
+    QTemporaryDir dir;
+    if (folder == "holding")
+        QVERIFY(writeFile(QDir(dir.path()).filePath(QStringLiteral("House.db")), "any"));
+    DatabaseChoice::Current current;
+    if (serverInUse) {
+        current.kind = DatabaseChoice::Kind::Server;
+        current.server = DatabaseChoice::addressOf(serverForm());
+    } else {
+        current.file = QStringLiteral("/office/House.db");
+    }
+    DatabaseChoice::Form chosen = serverForm();
+    chosen.kind = fileChosen ? DatabaseChoice::Kind::File : DatabaseChoice::Kind::Server;
+    chosen.folder = folder == "missing" ? dir.filePath(QStringLiteral("gone")) : dir.path();
+    QCOMPARE(DatabaseChoice::offersCopyToFile(current, chosen), offered);
+    if (offered)
+        QCOMPARE(QFileInfo(DatabaseChoice::fileOf(chosen)).absoluteFilePath(),
+                 QFileInfo(QDir(dir.path()).filePath(QStringLiteral("House.db"))).absoluteFilePath());
+}
+
+void TestDatabaseChoice::copyJobMovesTheOffice_data()
+{
+    // "to server": the file in use onto a server database, "to file": the
+    // server in use into a new file. The target: "empty", "holding" records
+    // already, or an "existing" file.
+    QTest::addColumn<bool>("toServer");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("cancelled"); // before the job starts
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("says");
+    const int done = int(DatabaseCopier::Result::Done);
+    const int failed = int(DatabaseCopier::Result::Failed);
+    const int cancelled = int(DatabaseCopier::Result::Cancelled);
+    QTest::newRow("file onto an empty server") << true << "empty" << false << done << "复制完成";
+    QTest::newRow("file onto a server holding records") << true << "holding" << false << failed << "已有房源";
+    QTest::newRow("file onto a server, cancelled") << true << "empty" << true << cancelled << "复制已取消";
+    QTest::newRow("server into a new file") << false << "empty" << false << done << "复制完成";
+    QTest::newRow("server into a file that exists") << false << "existing" << false << failed << "已经存在";
+    QTest::newRow("server into a file, cancelled") << false << "empty" << true << cancelled << "复制已取消";
+}
+
+void TestDatabaseChoice::copyJobMovesTheOffice()
+{
+    QFETCH(bool, toServer);
+    QFETCH(QString, target);
+    QFETCH(bool, cancelled);
+    QFETCH(int, result);
+    QFETCH(QString, says);
+    ScratchServer server;
+    QUELLON_SCRATCH_DATABASE(server, name);
+    const ServerAddress address = server.address(name);
+    QTemporaryDir folder;
+
+    // The office in use, with a house and its follow-up.
+    Database office;
+    QVERIFY(toServer ? office.openDatabase(folder.path(), true).ok() : office.openServer(address, server.password(), true).ok());
+    QVERIFY(office.execute(QStringLiteral("insert into House (F_mainID, F_code, F_name) values (1, '00000001', '阳光花园')")));
+    QVERIFY(office.execute(QStringLiteral("insert into T_gjREC (F_mainID, F_GJdate, F_GJcaption) values (1, '2026-01-05', '带看')")));
+    QCOMPARE(DatabaseChoice::Current::of(office).kind, toServer ? DatabaseChoice::Kind::File : DatabaseChoice::Kind::Server);
+
+    // Where it goes: a second database on the server, or a file in a folder of its own.
+    QTemporaryDir newFolder;
+    const QString newFile = QDir(newFolder.path()).filePath(QStringLiteral("House.db"));
+    QString targetName;
+    if (toServer) {
+        QString error;
+        targetName = server.createDatabase(&error);
+        QVERIFY2(!targetName.isEmpty(), qPrintable(error));
+        if (target == "holding") {
+            Database other;
+            QVERIFY(other.openServer(server.address(targetName), server.password(), true).ok());
+            QVERIFY(other.execute(QStringLiteral("insert into House (F_mainID, F_code, F_name) values (7, '00000007', '翠苑')")));
+        }
+    } else if (target == "existing") {
+        QVERIFY(writeFile(newFile, "someone's file"));
+    }
+    const DatabaseCopyJob::Target to = toServer
+                                           ? DatabaseCopyJob::Target::onServer(server.address(targetName), server.password())
+                                           : DatabaseCopyJob::Target::newFile(newFile);
+    DatabaseCopyJob job(office, to);
+    QSignalSpy progress(&job, &DatabaseCopyJob::progress);
+    QSignalSpy finished(&job, &DatabaseCopyJob::finished);
+    if (cancelled)
+        job.cancel();
+    job.start();
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!job.isRunning());
+    QCOMPARE(int(job.result()), result);
+    const QString message = DatabaseChoice::copyOutcomeMessage(job.result(), job.errorText(), job.tablesCopied(), job.rowsCopied());
+    QVERIFY2(message.contains(says), qPrintable(message));
+
+    // The program's own connection still works.
+    QCOMPARE(office.queryInt(QStringLiteral("select count(*) from House")), 1);
+    Database copied;
+    if (result == int(DatabaseCopier::Result::Done)) {
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(job.tablesCopied(), int(DatabaseCopier::programTables().size()));
+        QVERIFY2(message.contains(QStringLiteral("%1 个数据表、%2 行").arg(job.tablesCopied()).arg(job.rowsCopied())),
+                 qPrintable(message));
+        QVERIFY(toServer ? copied.openServer(server.address(targetName), server.password(), false).ok()
+                         : copied.openDatabase(newFolder.path(), false).ok());
+        QCOMPARE(rowText(copied, QStringLiteral("select F_code, F_name from House")), QStringLiteral("00000001|阳光花园"));
+        QCOMPARE(rowText(copied, QStringLiteral("select F_mainID, F_GJcaption from T_gjREC")), QStringLiteral("1|带看"));
+        return;
+    }
+    // The target as it was.
+    QVERIFY2(message.contains(QStringLiteral("目标保持原样")), qPrintable(message));
+    if (!toServer) {
+        if (target == "existing") {
+            QFile kept(newFile);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("someone's file"));
+        } else {
+            QVERIFY(!QFile::exists(newFile));
+        }
+        QCOMPARE(QDir(newFolder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), target == "existing" ? 1 : 0);
+        return;
+    }
+    if (target == "empty") {
+        QCOMPARE(copied.openServer(server.address(targetName), server.password(), false).result, OpenResult::Empty);
+        return;
+    }
+    QVERIFY(copied.openServer(server.address(targetName), server.password(), false).ok());
+    QCOMPARE(joinedRows(copied, QStringLiteral("select F_name from House")), QStringLiteral("翠苑"));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseChoice)

@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "DetailStore.h"
+#include "RecordStore.h"
 #include "TestSupport.h"
 
 #include <QSqlQuery>
@@ -38,6 +39,8 @@ private slots:
     void valuesCheckedBeforeWriting_data();
     void valuesCheckedBeforeWriting();
     void editOfDeletedRowFails();
+    void editMeetsAnotherWorkstationsWrite_data();
+    void editMeetsAnotherWorkstationsWrite();
     void dealStoresItsFieldsAndDay();
     void deleteOfRowAlreadyGoneFails();
 
@@ -214,6 +217,83 @@ void TestDetailStore::editOfDeletedRowFails()
     QVERIFY(r.message.startsWith(QStringLiteral("保存失败，请检测数据库连接！")));
     QCOMPARE(db.queryInt(QStringLiteral("select count(*) from T_gjREC")), 0);
     QCOMPARE(db.transactionDepth(), 0);
+}
+
+void TestDetailStore::editMeetsAnotherWorkstationsWrite_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("otherWrite"); // %1: the table
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("stored"); // the description afterwards; empty: no row
+    // What the other workstation did after this one opened the window.
+    const int houseFollowUp = DetailDefinition::HouseFollowUps;
+    const int clientFollowUp = DetailDefinition::ClientFollowUps;
+    const int deal = DetailDefinition::HouseDeals;
+    const int saved = DetailStore::Result::Saved;
+    const int refused = DetailStore::Result::Refused;
+    QTest::newRow("nothing") << houseFollowUp << QString() << saved << "我的修改";
+    QTest::newRow("changed the description")
+        << houseFollowUp << "update %1 set F_memo1 = '对方的修改' where F_ID = ?" << refused << "对方的修改";
+    QTest::newRow("changed the reminder only")
+        << houseFollowUp << "update %1 set F_TSnum = 4 where F_ID = ?" << refused << "原来的描述";
+    QTest::newRow("saved it unchanged")
+        << houseFollowUp << "update %1 set F_memo1 = F_memo1 where F_ID = ?" << saved << "我的修改";
+    QTest::newRow("deleted it") << houseFollowUp << "delete from %1 where F_ID = ?" << int(DetailStore::Result::Failed)
+                                << "";
+    QTest::newRow("client follow-up changed")
+        << clientFollowUp << "update %1 set F_GJmode = '电话' where F_ID = ?" << refused << "原来的描述";
+    QTest::newRow("deal, nothing") << deal << QString() << saved << "我的修改";
+    QTest::newRow("deal changed")
+        << deal << "update %1 set F_cltPhone = '13900000000' where F_ID = ?" << refused << "原来的描述";
+}
+
+void TestDetailStore::editMeetsAnotherWorkstationsWrite()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, otherWrite);
+    QFETCH(int, status);
+    QFETCH(QString, stored);
+    const DetailDefinition &definition = kind == DetailDefinition::HouseDeals ? DetailDefinition::houseDeals()
+                                         : kind == DetailDefinition::ClientFollowUps ? DetailDefinition::clientFollowUps()
+                                                                                     : DetailDefinition::houseFollowUps();
+    Database &db = m_db->dm();
+    DetailStore store(db, definition);
+    DetailStore::Values original = store.cleared(Today);
+    original.fields.insert(QStringLiteral("f_memo1"), QStringLiteral("原来的描述"));
+    original.reminder.wanted = true;
+    original.reminder.lastDay = Today.addDays(7);
+    original.reminder.daysAhead = 2;
+    const DetailStore::Result first = store.save(false, 0, 5, original, Today);
+    QVERIFY2(first.ok(), qPrintable(first.message));
+
+    DetailStore::Values shown;
+    QVERIFY(store.load(first.id, shown, Today));
+    QVERIFY(!shown.storedState.isEmpty());
+    shown.fields.insert(QStringLiteral("f_memo1"), QStringLiteral("我的修改"));
+    if (!otherWrite.isEmpty()) {
+        Database other;
+        QVERIFY(m_db->openAnother(other));
+        QVERIFY(other.execute(SqlFragment(otherWrite.arg(definition.table), {first.id})));
+    }
+    const DetailStore::Result r = store.save(true, first.id, 5, shown, Today);
+    QCOMPARE(int(r.status), status);
+    QCOMPARE(db.transactionDepth(), 0);
+    if (status == DetailStore::Result::Refused)
+        QCOMPARE(r.message, RecordStore::changedMeanwhileMessage());
+    if (status == DetailStore::Result::Failed)
+        QVERIFY2(r.message.contains(RecordStore::deletedMeanwhileMessage()), qPrintable(r.message));
+    const SqlFragment memo(QStringLiteral("select F_memo1 from %1 where F_ID = ?").arg(definition.table), {first.id});
+    QCOMPARE(db.queryText(memo), stored);
+    QCOMPARE(m_messages->count(), 0);
+
+    // Read again, the row is saved over: the comparison is with what the
+    // window read, not with what it held at first.
+    if (status == DetailStore::Result::Refused) {
+        QVERIFY(store.load(first.id, shown, Today));
+        shown.fields.insert(QStringLiteral("f_memo1"), QStringLiteral("我的修改"));
+        QVERIFY(store.save(true, first.id, 5, shown, Today).ok());
+        QCOMPARE(db.queryText(memo), QStringLiteral("我的修改"));
+    }
 }
 
 void TestDetailStore::dealStoresItsFieldsAndDay()

@@ -11,12 +11,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -41,9 +43,10 @@ QPushButton *newButton(QWidget *parent, const QString &caption, const QString &o
 }
 } // namespace
 
-DatabaseChoiceDialog::DatabaseChoiceDialog(AppConfig &config, QWidget *parent)
+DatabaseChoiceDialog::DatabaseChoiceDialog(AppConfig &config, const Database *current, QWidget *parent)
     : QDialog(parent)
     , m_config(config)
+    , m_current(current)
 {
     setObjectName(QStringLiteral("DatabaseChoiceDialog"));
     setWindowTitle(QStringLiteral("连接网络数据库"));
@@ -215,12 +218,93 @@ void DatabaseChoiceDialog::testConnection()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const DatabaseChoice::TestResult result = DatabaseChoice::testConnection(form());
     QApplication::restoreOverrideCursor();
+    // The question says what the trial found.
+    if (offerCopyToServer(form(), result))
+        return;
     showMessage(result.message, result.works ? MessageKind::Information : MessageKind::Warning);
+}
+
+bool DatabaseChoiceDialog::offerCopyToServer(const DatabaseChoice::Form &chosen, const DatabaseChoice::TestResult &trial)
+{
+    if (!m_current || !DatabaseChoice::offersCopyToServer(DatabaseChoice::Current::of(*m_current), chosen, trial))
+        return false;
+    if (!confirm(DatabaseChoice::copyToServerQuestion(DatabaseChoice::addressOf(chosen))))
+        return false;
+    copyThenApply(chosen, DatabaseCopyJob::Target::onServer(DatabaseChoice::addressOf(chosen), chosen.password));
+    return true;
+}
+
+void DatabaseChoiceDialog::copyThenApply(const DatabaseChoice::Form &chosen, const DatabaseCopyJob::Target &target)
+{
+    DatabaseCopyJob job(*m_current, target);
+    const DatabaseCopier::Result result = runCopy(job);
+    if (result != DatabaseCopier::Result::Done) {
+        showMessage(DatabaseChoice::copyOutcomeMessage(result, job.errorText(), 0, 0),
+                    result == DatabaseCopier::Result::Cancelled ? MessageKind::Information : MessageKind::Warning);
+        return;
+    }
+    // A config.ini that cannot be saved has been told of.
+    PgPassFile passwords;
+    if (!DatabaseChoice::apply(chosen, m_config, passwords))
+        return;
+    showMessage(DatabaseChoice::copyOutcomeMessage(result, QString(), job.tablesCopied(), job.rowsCopied()),
+                MessageKind::Information);
+    m_copied = true;
+    accept();
+}
+
+DatabaseCopier::Result DatabaseChoiceDialog::runCopy(DatabaseCopyJob &job)
+{
+    // Per mille: a row count may not fit the bar's range.
+    constexpr int Scale = 1000;
+    QProgressDialog progress(QStringLiteral("正在复制…"), QStringLiteral("取消"), 0, Scale, this);
+    progress.setObjectName(QStringLiteral("copyProgress"));
+    progress.setWindowTitle(QStringLiteral("复制数据库"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumWidth(400);
+    connect(&job, &DatabaseCopyJob::progress, &progress, [&progress](const QString &table, qint64 done, qint64 total) {
+        if (progress.wasCanceled())
+            return;
+        progress.setLabelText(DatabaseChoice::copyProgressText(table, done, total));
+        progress.setValue(total > 0 ? int(done * Scale / total) : Scale);
+    });
+    connect(&progress, &QProgressDialog::canceled, &job, [&job, &progress] {
+        job.cancel();
+        progress.setLabelText(QStringLiteral("正在取消复制…"));
+    });
+    QEventLoop wait;
+    connect(&job, &DatabaseCopyJob::finished, &wait, &QEventLoop::quit);
+    job.start();
+    progress.show();
+    wait.exec();
+    progress.hide();
+    return job.result();
 }
 
 void DatabaseChoiceDialog::onOk()
 {
     const DatabaseChoice::Form chosen = form();
+    if (m_current) {
+        const DatabaseChoice::Current current = DatabaseChoice::Current::of(*m_current);
+        if (DatabaseChoice::offersCopyToFile(current, chosen)) {
+            const QString file = DatabaseChoice::fileOf(chosen);
+            if (confirm(DatabaseChoice::copyToFileQuestion(file))) {
+                copyThenApply(chosen, DatabaseCopyJob::Target::newFile(file));
+                return;
+            }
+        } else if (DatabaseChoice::mayOfferCopyToServer(current, chosen)) {
+            // Only a server that answers can be found empty; one that does
+            // not is chosen as before, to be set up when it is reachable.
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const DatabaseChoice::TestResult trial = DatabaseChoice::testConnection(chosen);
+            QApplication::restoreOverrideCursor();
+            if (offerCopyToServer(chosen, trial))
+                return;
+        }
+    }
     const DatabaseChoice::Problem problem = DatabaseChoice::check(chosen);
     if (!problem.ok()) {
         showMessage(problem.message, MessageKind::Information);
@@ -234,11 +318,11 @@ void DatabaseChoiceDialog::onOk()
     accept();
 }
 
-void DatabaseChoiceDialog::choose(AppConfig &config, QWidget *parent)
+void DatabaseChoiceDialog::choose(AppConfig &config, const Database *current, QWidget *parent)
 {
-    DatabaseChoiceDialog dialog(config, parent);
+    DatabaseChoiceDialog dialog(config, current, parent);
     placeWindow(&dialog, Placement::OverActiveWindow);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted && !dialog.m_copied)
         showMessage(DatabaseChoice::takesEffectMessage(), MessageKind::Information);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatabaseChoice.h"
+#include "DatabaseCopyJob.h"
 
 #include <QDialog>
 
@@ -16,22 +17,25 @@ class QWidget;
 namespace Quellon {
 
 class AppConfig;
+class Database;
 
 // "连接网络数据库": the database file's folder or a database server, with a
 // trial connection; what is checked, tried and written is DatabaseChoice's.
-// Opens with the choice config.ini holds.
+// Opens with the choice config.ini holds. Given the database the program
+// runs on, it offers to copy that onto an empty server or, from a server,
+// into a new file, and writes the choice once the copy is done.
 class DatabaseChoiceDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit DatabaseChoiceDialog(AppConfig &config, QWidget *parent = nullptr);
+    explicit DatabaseChoiceDialog(AppConfig &config, const Database *current = nullptr, QWidget *parent = nullptr);
 
     // Shown on top: why the database chosen before could not be used.
     void setReason(const QString &reason);
     DatabaseChoice::Form form() const;
 
     // From the menu: the choice is written on OK and used from the next start.
-    static void choose(AppConfig &config, QWidget *parent);
+    static void choose(AppConfig &config, const Database *current, QWidget *parent);
     // At start, after the server could not be used: the password typed (or
     // empty text), or nothing when the user cancels.
     static std::optional<QString> chooseAtStart(AppConfig &config, const QString &reason);
@@ -42,9 +46,20 @@ private:
     void browse();
     void testConnection();
     void onOk();
+    // Offers the copy onto the chosen server after a trial found it empty;
+    // false when no offer was due or the user declined it.
+    bool offerCopyToServer(const DatabaseChoice::Form &chosen, const DatabaseChoice::TestResult &trial);
+    // Copies with the progress shown, then writes the choice and closes the
+    // dialog; a cancel or failure is told and leaves everything as it was.
+    void copyThenApply(const DatabaseChoice::Form &chosen, const DatabaseCopyJob::Target &target);
+    // Runs the job with its progress shown until it ends.
+    DatabaseCopier::Result runCopy(DatabaseCopyJob &job);
     QWidget *fieldOf(DatabaseChoice::Field field) const;
 
     AppConfig &m_config;
+    const Database *m_current;
+    // The outcome of a copy was told, which says when the choice takes effect.
+    bool m_copied = false;
     QLabel *m_reasonLabel;
     QRadioButton *m_fileChoice;
     QRadioButton *m_serverChoice;

@@ -154,8 +154,8 @@ void MainWindow::createActions()
         action(command)->setShortcutContext(Qt::WindowShortcut);
 
     // The choice is used from the next start: the windows keep the
-    // connection they were opened with.
-    connect(action(Command::ConnectDatabase), &QAction::triggered, this, [this] { DatabaseChoiceDialog::choose(m_config, this); });
+    // connection they were opened with, which a copy to the new place reads.
+    connect(action(Command::ConnectDatabase), &QAction::triggered, this, [this] { DatabaseChoiceDialog::choose(m_config, &m_db, this); });
     connect(action(Command::Options), &QAction::triggered, this, [this] { CodeListWindow::manage(m_db, m_session.imeName, this); });
     connect(action(Command::Regions), &QAction::triggered, this, [this] {
         CodeTreeWindow::manage(m_db, CodeTreeWindow::ManageArea, m_session.imeName, this);

@@ -152,6 +152,7 @@ bool DetailRecordDialog::start(bool edit, qint64 id, qint64 linkNumber)
         showMessage(QStringLiteral("当前记录已不存在，可能已被其他用户删除。"), MessageKind::Information);
         return false;
     }
+    m_storedState = values.storedState;
     showValues(values);
     updateModeDisplay();
     return true;
@@ -237,6 +238,7 @@ void DetailRecordDialog::navigate(Step step)
     if (id < 1 || !m_store.load(id, values, Clock::today()))
         return;
     m_id = id;
+    m_storedState = values.storedState;
     showValues(values);
 }
 
@@ -244,7 +246,8 @@ bool DetailRecordDialog::save()
 {
     if (m_saving || !m_okButton->isEnabled())
         return false;
-    const DetailStore::Values values = formValues();
+    DetailStore::Values values = formValues();
+    values.storedState = m_storedState;
     // The second click of a double-click on "确定" just after a continuous
     // add emptied the window is not a second record.
     if (m_clearedAt.isValid() && m_clearedAt.elapsed() < QApplication::doubleClickInterval()

@@ -78,6 +78,8 @@ private:
     bool m_edit = false;
     qint64 m_id = 0;
     qint64 m_linkNumber = 0;
+    // What the record shown held when it was read, for the save's comparison.
+    QByteArray m_storedState;
     bool m_saving = false;
     bool m_masking = false;
     QElapsedTimer m_clearedAt; // since continuous add emptied the window

@@ -1,4 +1,5 @@
 #include "AppConfig.h"
+#include "Database.h"
 #include "DatabaseChoiceDialog.h"
 #include "MessageBoxPresenter.h"
 #include "PgPassFile.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -40,6 +42,11 @@ private slots:
     void atStartTheReasonIsShown();
     void passwordQuestion_data();
     void passwordQuestion();
+    void copyOntoAnEmptyServer_data();
+    void copyOntoAnEmptyServer();
+    void copyIntoANewFile();
+    void copyNotDoneChangesNothing_data();
+    void copyNotDoneChangesNothing();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("config.ini")); }
@@ -49,19 +56,34 @@ private:
 
 namespace {
 // Answers every message box that opens with its first button, keeping its
-// kind and text.
+// kind and text; a question that contains `decline` gets its last button.
+// Keeps what a copy's progress window says, and cancels the copy when asked.
 class BoxAnswerer : public QObject
 {
 public:
     QStringList texts;
     QList<QMessageBox::Icon> icons;
+    QString decline;
+    // Runs before a box is answered, with its text.
+    std::function<void(const QString &)> beforeAnswer;
+    QStringList progressTexts;
+    bool cancelCopy = false;
     BoxAnswerer()
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 texts << box->text();
                 icons << box->icon();
-                box->buttons().first()->click();
+                if (beforeAnswer)
+                    beforeAnswer(box->text());
+                const bool no = !decline.isEmpty() && box->text().contains(decline);
+                (no ? box->buttons().last() : box->buttons().first())->click();
+            } else if (auto *progress = qobject_cast<QProgressDialog *>(modal)) {
+                if (progressTexts.isEmpty() || progressTexts.constLast() != progress->labelText())
+                    progressTexts << progress->labelText();
+                if (cancelCopy && !progress->wasCanceled())
+                    progress->findChild<QPushButton *>()->click();
             }
         });
         m_timer.start(10);
@@ -97,6 +119,29 @@ void click(QWidget *dialog, const char *button)
     // not on the empty width its layout gives it.
     const bool hasMark = qobject_cast<QRadioButton *>(target) || qobject_cast<QCheckBox *>(target);
     QTest::mouseClick(target, Qt::LeftButton, {}, hasMark ? QPoint(8, target->height() / 2) : QPoint());
+}
+
+void fillServer(QWidget *dialog, const ServerAddress &address, const QString &password)
+{
+    click(dialog, "serverChoice");
+    retype(dialog, "hostEdit", address.host);
+    retype(dialog, "portEdit", QString::number(address.port));
+    retype(dialog, "databaseEdit", address.database);
+    retype(dialog, "userEdit", address.user);
+    retype(dialog, "passwordEdit", password);
+}
+
+// Enough follow-ups that a copy is still running when its cancel is clicked.
+bool addManyFollowUps(Database &db)
+{
+    return db.execute(QStringLiteral("insert into T_gjREC (F_mainID, F_GJdate, F_GJcaption) "
+                                     "with recursive n(i) as (select 1 union all select i + 1 from n where i < 50000) "
+                                     "select i, '2026-01-05', '带看' from n"));
+}
+
+QString copyQuestionMark()
+{
+    return QStringLiteral("复制到");
 }
 } // namespace
 
@@ -177,7 +222,7 @@ void TestDatabaseChoiceDialog::okWritesWhatWasTyped()
         click(dialog, "okButton");
     });
     BoxAnswerer boxes;
-    DatabaseChoiceDialog::choose(config, nullptr);
+    DatabaseChoiceDialog::choose(config, nullptr, nullptr);
     QCOMPARE(fill.seen, 1);
     QCOMPARE(boxes.texts, QStringList{QStringLiteral("数据库设置已保存，下次启动程序时生效。")});
 
@@ -367,6 +412,181 @@ void TestDatabaseChoiceDialog::passwordQuestion()
     QCOMPARE(answerer.texts.size(), boxes);
     if (boxes)
         QCOMPARE(answerer.texts.first(), QStringLiteral("请输入密码。"));
+}
+
+void TestDatabaseChoiceDialog::copyOntoAnEmptyServer_data()
+{
+    QTest::addColumn<QByteArray>("button"); // the one the empty server is found with
+    QTest::addColumn<bool>("copy");         // the answer to the offer
+    QTest::newRow("found by the test, copied") << QByteArray("testButton") << true;
+    QTest::newRow("found on OK, copied") << QByteArray("okButton") << true;
+    QTest::newRow("found on OK, not copied") << QByteArray("okButton") << false;
+}
+
+void TestDatabaseChoiceDialog::copyOntoAnEmptyServer()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(bool, copy);
+    m_passwords.reset();
+    ScratchServer server;
+    QUELLON_SCRATCH_DATABASE(server, name);
+    const ServerAddress address = server.address(name);
+    m_passwords = std::make_unique<NoRememberedPassword>();
+
+    // The program runs on a file with a house in it.
+    QTemporaryDir office;
+    Database current;
+    QVERIFY(current.openDatabase(office.path(), true).ok());
+    QVERIFY(current.execute(QStringLiteral("insert into House (F_mainID, F_code, F_name) values (1, '00000001', '阳光花园')")));
+
+    AppConfig config(iniPath());
+    WhenModal<DatabaseChoiceDialog> fill([&](DatabaseChoiceDialog *dialog) {
+        fillServer(dialog, address, server.password());
+        click(dialog, button.constData());
+    });
+    BoxAnswerer boxes;
+    if (!copy)
+        boxes.decline = copyQuestionMark();
+    DatabaseChoiceDialog::choose(config, &current, nullptr);
+    QCOMPARE(fill.seen, 1);
+    QCOMPARE(boxes.texts.size(), 2);
+    QVERIFY2(boxes.texts.first().contains(QStringLiteral("将当前数据复制到该服务器")), qPrintable(boxes.texts.first()));
+    QVERIFY2(boxes.texts.first().contains(address.displayName()), qPrintable(boxes.texts.first()));
+    QCOMPARE(int(boxes.icons.first()), int(QMessageBox::Question));
+
+    // Either way the server is chosen for the next start.
+    const AppConfig saved(iniPath());
+    QVERIFY(saved.usesServer());
+    QCOMPARE(saved.server().database, name);
+    Database look;
+    if (!copy) {
+        QCOMPARE(boxes.texts.last(), QStringLiteral("数据库设置已保存，下次启动程序时生效。"));
+        QVERIFY(boxes.progressTexts.isEmpty());
+        QCOMPARE(look.openServer(address, server.password(), false).result, OpenResult::Empty);
+        return;
+    }
+    QVERIFY2(boxes.texts.last().startsWith(QStringLiteral("复制完成：共复制 %1 个数据表、")
+                                               .arg(DatabaseCopier::programTables().size())),
+             qPrintable(boxes.texts.last()));
+    QVERIFY2(boxes.texts.last().contains(QStringLiteral("下次启动程序时生效")), qPrintable(boxes.texts.last()));
+    QVERIFY(!boxes.progressTexts.isEmpty());
+    QVERIFY2(boxes.progressTexts.first().startsWith(QStringLiteral("正在复制…")), qPrintable(boxes.progressTexts.first()));
+    QVERIFY(look.openServer(address, server.password(), false).ok());
+    QCOMPARE(rowText(look, QStringLiteral("select F_code, F_name from House")), QStringLiteral("00000001|阳光花园"));
+    // The program goes on with the file until its next start.
+    QCOMPARE(current.databaseFile(), QDir(office.path()).filePath(QStringLiteral("House.db")));
+    QVERIFY(current.isConnected());
+}
+
+void TestDatabaseChoiceDialog::copyIntoANewFile()
+{
+    m_passwords.reset();
+    ScratchServer server;
+    QUELLON_SCRATCH_DATABASE(server, name);
+    const ServerAddress address = server.address(name);
+    // The program runs on the server with a house in it.
+    Database current;
+    QVERIFY(current.openServer(address, server.password(), true).ok());
+    QVERIFY(current.execute(QStringLiteral("insert into House (F_mainID, F_code, F_name) values (1, '00000001', '阳光花园')")));
+    m_passwords = std::make_unique<NoRememberedPassword>();
+
+    QTemporaryDir target;
+    const QString file = QDir(target.path()).filePath(QStringLiteral("House.db"));
+    AppConfig config(iniPath());
+    config.useServer({address.host, address.port, address.database, address.user});
+    WhenModal<DatabaseChoiceDialog> fill([&](DatabaseChoiceDialog *dialog) {
+        click(dialog, "fileChoice");
+        retype(dialog, "folderEdit", QDir::toNativeSeparators(target.path()));
+        click(dialog, "okButton");
+    });
+    BoxAnswerer boxes;
+    DatabaseChoiceDialog::choose(config, &current, nullptr);
+    QCOMPARE(fill.seen, 1);
+    QCOMPARE(boxes.texts.size(), 2);
+    QVERIFY2(boxes.texts.first().contains(QDir::toNativeSeparators(file)), qPrintable(boxes.texts.first()));
+    QVERIFY2(boxes.texts.first().contains(QStringLiteral("复制到这个新的数据库文件")), qPrintable(boxes.texts.first()));
+    QVERIFY2(boxes.texts.last().startsWith(QStringLiteral("复制完成")), qPrintable(boxes.texts.last()));
+
+    const AppConfig saved(iniPath());
+    QVERIFY(!saved.usesServer());
+    QCOMPARE(saved.databaseFolderSetting(), QDir::toNativeSeparators(target.path()) + QDir::separator());
+    Database copied;
+    QVERIFY(copied.openDatabase(target.path(), false).ok());
+    QCOMPARE(rowText(copied, QStringLiteral("select F_code, F_name from House")), QStringLiteral("00000001|阳光花园"));
+    QVERIFY(current.isServer() && current.isConnected());
+}
+
+void TestDatabaseChoiceDialog::copyNotDoneChangesNothing_data()
+{
+    QTest::addColumn<bool>("toServer");
+    QTest::addColumn<QString>("how"); // "cancelled", or the server "filled meanwhile" by another program
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("cancelled onto a server") << true << "cancelled" << "复制已取消" << int(QMessageBox::Information);
+    QTest::newRow("server filled meanwhile") << true << "filled meanwhile" << "复制失败：目标数据库中已有其他数据表"
+                                             << int(QMessageBox::Warning);
+    QTest::newRow("cancelled into a file") << false << "cancelled" << "复制已取消" << int(QMessageBox::Information);
+}
+
+void TestDatabaseChoiceDialog::copyNotDoneChangesNothing()
+{
+    QFETCH(bool, toServer);
+    QFETCH(QString, how);
+    QFETCH(QString, says);
+    QFETCH(int, icon);
+    m_passwords.reset();
+    ScratchServer server;
+    QUELLON_SCRATCH_DATABASE(server, name);
+    const ServerAddress address = server.address(name);
+    QTemporaryDir office;
+    Database current;
+    QVERIFY(toServer ? current.openDatabase(office.path(), true).ok() : current.openServer(address, server.password(), true).ok());
+    QVERIFY(addManyFollowUps(current));
+    m_passwords = std::make_unique<NoRememberedPassword>();
+
+    QTemporaryDir target;
+    AppConfig config(iniPath());
+    if (!toServer)
+        config.useServer({address.host, address.port, address.database, address.user});
+    BoxAnswerer boxes;
+    boxes.cancelCopy = how == "cancelled";
+    if (how == "filled meanwhile") {
+        boxes.beforeAnswer = [&](const QString &text) {
+            if (text.contains(copyQuestionMark()))
+                QVERIFY(server.execute(name, QStringLiteral("create table other_program (x integer)")));
+        };
+    }
+    WhenModal<DatabaseChoiceDialog> fill([&](DatabaseChoiceDialog *dialog) {
+        if (toServer) {
+            fillServer(dialog, address, server.password());
+        } else {
+            click(dialog, "fileChoice");
+            retype(dialog, "folderEdit", QDir::toNativeSeparators(target.path()));
+        }
+        click(dialog, "okButton");
+        // Told, and still open with everything as it was typed.
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(child<QRadioButton>(dialog, "serverChoice")->isChecked(), toServer);
+        click(dialog, "cancelButton");
+    });
+    DatabaseChoiceDialog::choose(config, &current, nullptr);
+    QCOMPARE(fill.seen, 1);
+    QCOMPARE(boxes.texts.size(), 2);
+    QVERIFY2(boxes.texts.last().startsWith(says), qPrintable(boxes.texts.last()));
+    QVERIFY2(boxes.texts.last().contains(QStringLiteral("目标保持原样")), qPrintable(boxes.texts.last()));
+    QCOMPARE(int(boxes.icons.last()), icon);
+    if (how == "cancelled")
+        QVERIFY(!boxes.progressTexts.isEmpty());
+
+    // Nothing chosen, nothing left in the target.
+    QVERIFY(!QFile::exists(iniPath()));
+    if (!toServer) {
+        QVERIFY(QDir(target.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+        return;
+    }
+    Database look;
+    QCOMPARE(look.openServer(address, server.password(), false).result,
+             how == "cancelled" ? OpenResult::Empty : OpenResult::NotOurs);
 }
 
 QTEST_MAIN(TestDatabaseChoiceDialog)

@@ -14,6 +14,7 @@
 #include "NumberEdit.h"
 #include "OptionalDateEdit.h"
 #include "PickFromList.h"
+#include "RecordStore.h"
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "TreePath.h"
@@ -108,6 +109,8 @@ private slots:
     void pastedTextIsCleanedAndCut_data();
     void pastedTextIsCleanedAndCut();
     void dealWindowMasksContactData();
+    void detailEditMeetsAnotherWorkstationsWrite_data();
+    void detailEditMeetsAnotherWorkstationsWrite();
     void scopeFixesTheSalesperson();
     void agencyCaptionsFormatsAndPriceBoxes();
     void copyTakesFieldsWithNewCode();
@@ -673,6 +676,55 @@ void TestRecordEditDialog::dealWindowMasksContactData()
     QVERIFY(dialog.save());
     QCOMPARE(db.queryText(SqlFragment(QStringLiteral("select F_cltName || F_cltPhone from T_cjREC where F_ID = ?"), {others})),
              QStringLiteral("钱七13911112222"));
+}
+
+void TestRecordEditDialog::detailEditMeetsAnotherWorkstationsWrite_data()
+{
+    QTest::addColumn<bool>("deal");
+    QTest::addColumn<QString>("column"); // the field this workstation retypes
+    QTest::newRow("follow-up") << false << "F_GJcaption";
+    QTest::newRow("deal") << true << "F_ZJcode";
+}
+
+void TestRecordEditDialog::detailEditMeetsAnotherWorkstationsWrite()
+{
+    QFETCH(bool, deal);
+    QFETCH(QString, column);
+    Database &db = m_db->dm();
+    const QString table = deal ? QStringLiteral("T_cjREC") : QStringLiteral("T_gjREC");
+    const QString dateColumn = deal ? QStringLiteral("F_CJdate") : QStringLiteral("F_GJdate");
+    QVERIFY(db.execute(SqlFragment(QStringLiteral("insert into %1 (F_mainID, %2, %3, F_memo1, F_empName) values "
+                                                  "(4, '2026-11-02', '原来的', '原来的描述', '张三')")
+                                       .arg(table, dateColumn, column))));
+    const qint64 id = db.queryInt(QStringLiteral("select F_ID from %1").arg(table));
+    std::unique_ptr<DetailRecordDialog> dialog;
+    if (deal)
+        dialog = std::make_unique<DealDialog>(db, sessionOf(QStringLiteral("张三")));
+    else
+        dialog = std::make_unique<FollowUpDialog>(db, RecordKind::House, sessionOf(QStringLiteral("张三")));
+    QVERIFY(dialog->start(true, id, 4));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    retype(dialog->fieldWidget(column), QStringLiteral("我的修改"));
+
+    // Another workstation saves the same record meanwhile.
+    {
+        Database other;
+        QVERIFY(m_db->openAnother(other));
+        QVERIFY(other.execute(SqlFragment(QStringLiteral("update %1 set F_memo1 = '对方的描述' where F_ID = ?").arg(table), {id})));
+    }
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QCOMPARE(m_messages->count(), 1);
+    QCOMPARE(m_messages->lastText(), RecordStore::changedMeanwhileMessage());
+    QCOMPARE(m_messages->lastKind(), int(MessageKind::Information));
+    QVERIFY(dialog->isVisible());
+    const QWidget *typed = dialog->fieldWidget(column);
+    QCOMPARE(qobject_cast<const QComboBox *>(typed) ? qobject_cast<const QComboBox *>(typed)->currentText()
+                                                    : qobject_cast<const QLineEdit *>(typed)->text(),
+             QStringLiteral("我的修改"));
+    QCOMPARE(QuellonTest::rowText(db, SqlFragment(QStringLiteral("select %1, F_memo1 from %2 where F_ID = ?").arg(column, table), {id})),
+             QStringLiteral("原来的|对方的描述"));
+    QCOMPARE(db.transactionDepth(), 0);
 }
 
 void TestRecordEditDialog::scopeFixesTheSalesperson()

@@ -93,6 +93,9 @@ bool ScratchServer::execute(const QString &database, const QString &sql, QString
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(Quellon::PostgresServer::driverName(), name);
         db.setDatabaseName(database);
+        // The environment's, as it was when the server was reached: a test
+        // may hide it meanwhile.
+        db.setPassword(m_password);
         if (db.open()) {
             QSqlQuery q(db);
             ok = q.exec(sql);

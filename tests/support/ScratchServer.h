@@ -61,3 +61,15 @@ private:
 };
 
 } // namespace QuellonTest
+
+// In a test function: declares `name`, a new database on `server`. The test
+// is skipped when no server is given and fails when the server refuses one.
+#define QUELLON_SCRATCH_DATABASE(server, name)                                                                         \
+    if (!(server).isAvailable())                                                                                       \
+        QSKIP(qPrintable((server).unavailableReason()));                                                               \
+    QString name;                                                                                                      \
+    do {                                                                                                               \
+        QString scratchError;                                                                                          \
+        name = (server).createDatabase(&scratchError);                                                                 \
+        QVERIFY2(!name.isEmpty(), qPrintable(scratchError));                                                           \
+    } while (false)
