@@ -1,5 +1,7 @@
 #include "ReportDesign.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace Quellon {
@@ -25,6 +27,38 @@ int ReportDesign::snap(int value)
     // Halves round away from zero, so a move back by the same amount lands
     // where it started.
     return value >= 0 ? (value + Grid / 2) / Grid * Grid : -((-value + Grid / 2) / Grid * Grid);
+}
+
+ReportTemplate ReportDesign::emptyReport(const QString &templateName)
+{
+    ReportTemplate report;
+    report.name = templateName;
+    report.title = QFileInfo(templateName).completeBaseName();
+    ReportBand title;
+    title.kind = ReportBand::Kind::ReportTitle;
+    title.height = 120;
+    ReportItem caption;
+    caption.name = QStringLiteral("Title");
+    caption.rect = QRect(0, 20, report.contentWidth(), 80);
+    caption.text = report.title;
+    caption.font.pointSize = 14;
+    caption.font.bold = true;
+    caption.alignment = Qt::AlignCenter;
+    title.items << caption;
+    ReportBand master;
+    master.kind = ReportBand::Kind::MasterData;
+    master.height = 60;
+    ReportBand footer;
+    footer.kind = ReportBand::Kind::PageFooter;
+    footer.height = 60;
+    ReportItem page;
+    page.name = QStringLiteral("PageNumber");
+    page.rect = QRect(0, 10, report.contentWidth(), 40);
+    page.text = QStringLiteral("第 [Page] 页，共 [Pages] 页");
+    page.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    footer.items << page;
+    report.bands << title << master << footer;
+    return report;
 }
 
 ReportDesign::ReportDesign(ReportTemplate report, QObject *parent) : QObject(parent), m_report(std::move(report))

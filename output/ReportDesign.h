@@ -32,6 +32,10 @@ public:
     enum class Edge { Left, Right, Top, Bottom };
 
     explicit ReportDesign(ReportTemplate report = {}, QObject *parent = nullptr);
+    // A new report for a name that has no template yet: a title with the
+    // name, a master band over the main dataset and a page footer with the
+    // page number, ready to take fields.
+    static ReportTemplate emptyReport(const QString &templateName);
 
     const ReportTemplate &report() const { return m_report; }
     const ReportItem *item(ItemRef ref) const;

@@ -2,6 +2,8 @@
 
 #include "FileChooser.h"
 #include "Messages.h"
+#include "ReportDesign.h"
+#include "ReportDesignerDialog.h"
 #include "ReportExport.h"
 #include "ReportPageView.h"
 #include "ReportRun.h"
@@ -439,28 +441,48 @@ void ReportPreviewDialog::openPrepared()
     other.exec();
 }
 
-void showReport(QWidget *parent, const QString &templateName, ReportData data)
+void previewReport(QWidget *parent, const ReportTemplate &report, ReportData data)
 {
-    QString error;
-    const std::optional<ReportTemplate> report = ReportTemplateStore().load(templateName, &error);
-    if (!report) {
-        showMessage(error, MessageKind::Warning);
-        return;
-    }
     auto run = std::make_unique<ReportRun>();
-    run->start(*report, std::move(data));
-    ReportPreviewDialog dialog(std::move(run), report->title.isEmpty() ? QFileInfo(templateName).completeBaseName() : report->title,
+    run->start(report, std::move(data));
+    ReportPreviewDialog dialog(std::move(run), report.title.isEmpty() ? QFileInfo(report.name).completeBaseName() : report.title,
                                parent);
     placeWindow(&dialog, Placement::MostOfScreen);
     dialog.exec();
 }
 
+void showReport(QWidget *parent, const QString &templateName, ReportData data)
+{
+    QString error;
+    std::optional<ReportTemplate> report = ReportTemplateStore().load(templateName, &error);
+    if (!report) {
+        showMessage(error, MessageKind::Warning);
+        return;
+    }
+    if (report->name.isEmpty())
+        report->name = templateName;
+    previewReport(parent, *report, std::move(data));
+}
+
 void designReport(QWidget *parent, const QString &templateName, ReportData data)
 {
-    Q_UNUSED(parent)
-    Q_UNUSED(templateName)
-    Q_UNUSED(data)
-    showMessage(QStringLiteral("报表设计器将在下一版本中提供。"), MessageKind::Information);
+    const ReportTemplateStore store;
+    ReportTemplate report;
+    if (!store.find(templateName).isEmpty()) {
+        QString error;
+        const std::optional<ReportTemplate> loaded = store.load(templateName, &error);
+        if (!loaded) {
+            // A damaged file is not replaced by an empty design unasked.
+            showMessage(error, MessageKind::Warning);
+            return;
+        }
+        report = *loaded;
+    } else {
+        report = ReportDesign::emptyReport(templateName);
+    }
+    ReportDesignerDialog dialog(report, templateName, std::move(data), store, parent);
+    placeWindow(&dialog, Placement::MostOfScreen);
+    dialog.exec();
 }
 
 } // namespace Quellon

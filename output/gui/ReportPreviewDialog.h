@@ -83,8 +83,11 @@ private:
 // out over the data and show the preview; a missing or unreadable template
 // is told in Chinese with its file name, nothing else happens.
 void showReport(QWidget *parent, const QString &templateName, ReportData data);
-// Opens the designer on the template (a new empty report tied to the name
-// when there is none yet).
+// Lays out a template as it stands (the designer's, before it is saved)
+// and shows the preview.
+void previewReport(QWidget *parent, const ReportTemplate &report, ReportData data);
+// Opens the designer on the template; with no file of that name yet, on a
+// new empty report that is saved under the name.
 void designReport(QWidget *parent, const QString &templateName, ReportData data);
 
 } // namespace Quellon

@@ -1,4 +1,5 @@
 #include "FileChooser.h"
+#include "MemoryReportDataset.h"
 #include "ReportPreviewDialog.h"
 #include "ReportRun.h"
 #include "ReportTemplate.h"
@@ -16,26 +17,6 @@ using namespace Quellon;
 using QuellonTest::WhenModal;
 
 namespace {
-
-// Codes F0001.. in one column: enough rows for a few pages.
-class CodesDataset : public ReportDataset
-{
-public:
-    explicit CodesDataset(int rows) : m_rows(rows) {}
-    QString name() const override { return QStringLiteral("DDSmain"); }
-    QStringList fields() const override { return {QStringLiteral("F_code")}; }
-    bool open(Rows, const ReportDataset *) override
-    {
-        m_row = 0;
-        return true;
-    }
-    bool next() override { return ++m_row <= m_rows; }
-    QVariant value(int) const override { return QStringLiteral("F%1").arg(m_row, 4, 10, QLatin1Char('0')); }
-
-private:
-    int m_rows;
-    int m_row = 0;
-};
 
 ReportTemplate codesReport()
 {
@@ -71,7 +52,12 @@ std::unique_ptr<ReportRun> startedRun(int rows)
 {
     auto run = std::make_unique<ReportRun>();
     ReportData data;
-    data.add(std::make_shared<CodesDataset>(rows));
+    // Codes F0001.. in one column: enough rows for a few pages.
+    QList<QVariantList> codes;
+    for (int row = 1; row <= rows; ++row)
+        codes << QVariantList{QStringLiteral("F%1").arg(row, 4, 10, QLatin1Char('0'))};
+    data.add(std::make_shared<QuellonTest::MemoryReportDataset>(QStringLiteral("DDSmain"), QStringList{QStringLiteral("F_code")},
+                                                                codes));
     data.setMainDataset(QStringLiteral("DDSmain"));
     run->start(codesReport(), std::move(data));
     return run;
@@ -126,6 +112,11 @@ private:
     {
         m_dialog = std::make_unique<ReportPreviewDialog>(startedRun(rows), QStringLiteral("房源记录列表"));
         m_dialog->show();
+        // Laid out, and the window told of every page.
+        QTest::qWaitFor([this] {
+            return m_dialog->run().isFinished() && m_dialog->currentPage() == 0
+                   && m_dialog->findChild<QLabel *>(QStringLiteral("pagesLabel"))->text().startsWith(QStringLiteral("/ 共"));
+        });
         return m_dialog.get();
     }
     template<typename T>
