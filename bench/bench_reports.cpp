@@ -184,12 +184,31 @@ int drawDirectly(QPdfWriter &writer, int rows)
 void BM_FirstPage(benchmark::State &state)
 {
     const ReportTemplate t = houseList();
+    {
+        // Fonts loaded once for both ways before either is timed.
+        QBuffer warm;
+        warm.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&warm);
+        drawDirectly(writer, RowsPerPage);
+    }
     for (auto _ : state) {
         ReportRun run;
         const auto start = Clock::now();
         run.start(t, houseData(Houses));
         while (run.pageCount() < 1 && !run.isFinished())
             QThread::usleep(100);
+        // The first page drawn as the direct way draws it: into a PDF.
+        QBuffer reportBuffer;
+        reportBuffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&reportBuffer);
+            writer.setResolution(1200);
+            writer.setPageSize(QPageSize(QSizeF(297, 210), QPageSize::Millimeter));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            QPainter painter(&writer);
+            painter.scale(1200 / 254.0, 1200 / 254.0);
+            run.paintPage(0, painter);
+        }
         const double report = since(start);
         run.cancel();
         run.waitForFinished();
