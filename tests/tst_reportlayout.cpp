@@ -681,6 +681,18 @@ void TestReportLayout::preparedReportRoundTrip()
     QCOMPARE(loaded.pageSize(0), QSizeF(2100, 2970));
     QCOMPARE(ReportExport::dumpPages(loaded), ReportExport::dumpPages(*run));
     QCOMPARE(loaded.find(0, QStringLiteral("电话回访")).size(), 1);
+    QCOMPARE(loaded.find(0, QStringLiteral("f0001")).size(), 1); // without regard to letter case
+
+    // A prepared report of a later format is refused, not misread.
+    const QString newer = dir.filePath(QStringLiteral("newer.qrp"));
+    {
+        QFile f(newer);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        out << quint32(0x514C5250) << quint32(2) << qint32(0);
+    }
+    QVERIFY(!loaded.loadPrepared(newer, &error));
+    QVERIFY2(error.contains(QStringLiteral("较新版本")) && error.contains(newer), qPrintable(error));
 
     const QString damaged = dir.filePath(QStringLiteral("damaged.qrp"));
     QFile f(damaged);
