@@ -34,6 +34,12 @@ void paintFrame(QPainter &painter, const PageElement &e)
         return;
     painter.setPen(QPen(Qt::black, e.frameWidth, Qt::SolidLine, Qt::SquareCap));
     const QRectF r = e.rect;
+    if (e.frameSides == ReportItem::AllSides) {
+        // One path instead of four lines: a quarter of the PDF operators.
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r);
+        return;
+    }
     if (e.frameSides & ReportItem::Left)
         painter.drawLine(r.topLeft(), r.bottomLeft());
     if (e.frameSides & ReportItem::Top)
@@ -52,18 +58,25 @@ void ReportPage::paint(QPainter &painter, int pageCount) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Fonts repeat from one element to the next: resolve each change only.
+    ReportFont currentFont;
+    bool fontSet = false;
     for (const PageElement &e : elements) {
         if (e.fillColor.isValid() && e.kind != PageElement::Kind::Line)
             painter.fillRect(e.rect, e.fillColor);
         switch (e.kind) {
         case PageElement::Kind::Text: {
-            painter.setFont(ReportFonts::font(e.font, dpi));
+            if (!fontSet || !(currentFont == e.font)) {
+                painter.setFont(ReportFonts::font(e.font, dpi));
+                currentFont = e.font;
+                fontSet = true;
+            }
             painter.setPen(e.textColor);
+            // drawText clips to the rectangle by itself when the text does
+            // not fit; a clip of our own around every text would cost a
+            // saved state and a clip path per cell in a PDF.
             const QRectF inner = e.rect.adjusted(TextPadding, 0, -TextPadding, 0);
-            painter.save();
-            painter.setClipRect(e.rect);
             painter.drawText(inner, textFlags(e.alignment, e.wordWrap), e.printedText(pageCount));
-            painter.restore();
             break;
         }
         case PageElement::Kind::Line:

@@ -300,22 +300,25 @@ void TestReportLayout::pagination_data()
     QTest::addColumn<bool>("keepTogether");
     QTest::addColumn<bool>("startNewPage");
     QTest::addColumn<bool>("printIfEmpty");
+    QTest::addColumn<bool>("keepDetails");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("exact fit") << 1000 << 0 << 0 << 0 << 100 << 10 << 0 << false << false << false << "10";
-    QTest::newRow("one unit over") << 999 << 0 << 0 << 0 << 100 << 10 << 0 << false << false << false << "9,1";
-    QTest::newRow("footer reserve fits") << 1000 << 0 << 0 << 100 << 100 << 9 << 0 << false << false << false << "9";
-    QTest::newRow("footer reserve pushes") << 1000 << 0 << 0 << 100 << 100 << 10 << 0 << false << false << false << "9,1";
-    QTest::newRow("headers on every page") << 1000 << 100 << 100 << 0 << 100 << 9 << 0 << false << false << false << "8,1";
-    QTest::newRow("keep together") << 1000 << 0 << 0 << 0 << 100 << 3 << 3 << true << false << false << "8,4";
-    QTest::newRow("no keep together") << 1000 << 0 << 0 << 0 << 100 << 3 << 3 << false << false << false << "10,2";
+    QTest::newRow("exact fit") << 1000 << 0 << 0 << 0 << 100 << 10 << 0 << false << false << false << false << "10";
+    QTest::newRow("one unit over") << 999 << 0 << 0 << 0 << 100 << 10 << 0 << false << false << false << false << "9,1";
+    QTest::newRow("footer reserve fits") << 1000 << 0 << 0 << 100 << 100 << 9 << 0 << false << false << false << false << "9";
+    QTest::newRow("footer reserve pushes") << 1000 << 0 << 0 << 100 << 100 << 10 << 0 << false << false << false << false << "9,1";
+    QTest::newRow("headers on every page") << 1000 << 100 << 100 << 0 << 100 << 9 << 0 << false << false << false << false << "8,1";
+    QTest::newRow("keep together") << 1000 << 0 << 0 << 0 << 100 << 3 << 3 << true << false << false << false << "8,4";
+    QTest::newRow("no keep together") << 1000 << 0 << 0 << 0 << 100 << 3 << 3 << false << false << false << false << "10,2";
     QTest::newRow("kept block taller than a page") << 1000 << 0 << 0 << 0 << 100 << 1 << 12 << true << false << false
-                                                   << "10,3";
-    QTest::newRow("row taller than a page") << 1000 << 0 << 0 << 0 << 1200 << 2 << 0 << false << false << false << "1,1";
-    QTest::newRow("empty dataset") << 1000 << 100 << 100 << 100 << 100 << 0 << 0 << false << false << false << "0";
+                                                   << false << "10,3";
+    QTest::newRow("row taller than a page") << 1000 << 0 << 0 << 0 << 1200 << 2 << 0 << false << false << false << false << "1,1";
+    QTest::newRow("empty dataset") << 1000 << 100 << 100 << 100 << 100 << 0 << 0 << false << false << false << false << "0";
     QTest::newRow("empty dataset printed") << 1000 << 100 << 100 << 100 << 100 << 0 << 0 << false << false << true
-                                           << "1";
-    QTest::newRow("start new page") << 1000 << 0 << 0 << 0 << 100 << 3 << 0 << false << true << false << "1,1,1";
+                                           << false << "1";
+    QTest::newRow("detail rows kept together") << 1000 << 0 << 0 << 0 << 100 << 3 << 3 << false << false << false
+                                               << true << "9,3";
+    QTest::newRow("start new page") << 1000 << 0 << 0 << 0 << 100 << 3 << 0 << false << true << false << false << "1,1,1";
 }
 
 void TestReportLayout::pagination()
@@ -330,6 +333,7 @@ void TestReportLayout::pagination()
     QFETCH(bool, keepTogether);
     QFETCH(bool, startNewPage);
     QFETCH(bool, printIfEmpty);
+    QFETCH(bool, keepDetails);
     QFETCH(QString, expected);
 
     ReportTemplate t;
@@ -351,6 +355,7 @@ void TestReportLayout::pagination()
     if (detailsEach) {
         ReportBand detail = bandOf(ReportBand::Kind::DetailData, rowHeight, {textItem(QStringLiteral("D[F_n]"), QRect(0, 0, 900, rowHeight))});
         detail.dataset = QStringLiteral("D");
+        detail.keepTogether = keepDetails;
         t.bands << detail;
         QList<QVariantList> rows;
         for (int m = 1; m <= masters; ++m) {
@@ -676,6 +681,18 @@ void TestReportLayout::preparedReportRoundTrip()
     QCOMPARE(loaded.pageSize(0), QSizeF(2100, 2970));
     QCOMPARE(ReportExport::dumpPages(loaded), ReportExport::dumpPages(*run));
     QCOMPARE(loaded.find(0, QStringLiteral("电话回访")).size(), 1);
+    QCOMPARE(loaded.find(0, QStringLiteral("f0001")).size(), 1); // without regard to letter case
+
+    // A prepared report of a later format is refused, not misread.
+    const QString newer = dir.filePath(QStringLiteral("newer.qrp"));
+    {
+        QFile f(newer);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        out << quint32(0x514C5250) << quint32(2) << qint32(0);
+    }
+    QVERIFY(!loaded.loadPrepared(newer, &error));
+    QVERIFY2(error.contains(QStringLiteral("较新版本")) && error.contains(newer), qPrintable(error));
 
     const QString damaged = dir.filePath(QStringLiteral("damaged.qrp"));
     QFile f(damaged);
