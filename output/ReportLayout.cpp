@@ -780,16 +780,18 @@ void ReportLayout::setToday(const QDate &date)
 
 bool ReportLayout::check(QString *error) const
 {
-    for (const QString &name : d->report.datasetNames(d->mainName)) {
-        if (!d->data.dataset(name)) {
+    // A template built in code (a grid printout) has no file: its title names it.
+    const QString name = d->report.name.isEmpty() ? d->report.title : d->report.name;
+    for (const QString &dataset : d->report.datasetNames(d->mainName)) {
+        if (!d->data.dataset(dataset)) {
             if (error)
-                *error = QStringLiteral("报表模板“%1”需要的数据集“%2”在此处不可用。").arg(d->report.name, name);
+                *error = QStringLiteral("报表模板“%1”需要的数据集“%2”在此处不可用。").arg(name, dataset);
             return false;
         }
     }
     if (d->report.pageSize().height() - d->report.margins.top() - d->report.margins.bottom() <= 0) {
         if (error)
-            *error = QStringLiteral("报表模板“%1”的页边距超出了纸张。").arg(d->report.name);
+            *error = QStringLiteral("报表模板“%1”的页边距超出了纸张。").arg(name);
         return false;
     }
     return true;

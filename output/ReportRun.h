@@ -66,7 +66,8 @@ public:
     void waitForFinished();
 
 signals:
-    // More pages are ready (count is the new total).
+    // More pages are ready (count is the new total). Sent from the layout
+    // thread: receivers in the window's thread get it queued.
     void pagesAdded(int count);
     // The layout ended: complete, cancelled or failed (errorText()).
     void finished();
