@@ -356,7 +356,8 @@ void ReportDesignCanvas::paintEvent(QPaintEvent *)
                 if (item.frameSides & ReportItem::Top) painter.drawLine(r.topLeft(), r.topRight());
                 if (item.frameSides & ReportItem::Right) painter.drawLine(r.topRight(), r.bottomRight());
                 if (item.frameSides & ReportItem::Bottom) painter.drawLine(r.bottomLeft(), r.bottomRight());
-                painter.setFont(ReportFonts::font(item.font, logicalDpiY()));
+                // Point sizes as the screen shows them (the painter here counts pixels).
+                painter.setFont(ReportFonts::font(item.font, 254.0));
                 painter.setPen(item.textColor.isValid() ? item.textColor : QColor(Qt::black));
                 painter.drawText(r.adjusted(2, 0, -2, 0), int(item.alignment) | (item.wordWrap ? Qt::TextWordWrap : 0),
                                  item.text);
