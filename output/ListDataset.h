@@ -11,8 +11,6 @@
 #include <QThread>
 #include <QVector>
 
-#include <memory>
-#include <optional>
 
 namespace Quellon {
 
