@@ -12,6 +12,9 @@ install(TARGETS quellon quellon-copy-database RUNTIME DESTINATION ${QUELLON_INST
 install(FILES ${PROJECT_SOURCE_DIR}/resources/help/readme.txt ${PROJECT_SOURCE_DIR}/resources/help/whatisnew.txt
         DESTINATION ${QUELLON_INSTALL_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/help/guide/ DESTINATION ${QUELLON_INSTALL_DIR}/help)
+# The report templates beside the program; a user's changed ones go to that
+# user's own folder and are found first.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/Qr/ DESTINATION ${QUELLON_INSTALL_DIR}/Qr)
 file(WRITE ${CMAKE_BINARY_DIR}/package/quellon.installed "")
 install(FILES ${CMAKE_BINARY_DIR}/package/quellon.installed DESTINATION ${QUELLON_INSTALL_DIR})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/resources/package/quellon-launcher.sh DESTINATION usr/bin RENAME quellon)
@@ -34,7 +37,8 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 # The Qt and database client libraries the program loads, its SQL drivers and
-# platform plugins, and a font with the Chinese characters of every window.
+# platform plugins, a font with the Chinese characters of every window and the
+# TrueType fonts reports print with (their PDFs' text extracts exactly).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6sql6 (>= 6.4), libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n, libsqlite3-0, libpq5, fonts-noto-cjk")
+    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6sql6 (>= 6.4), libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n, libsqlite3-0, libpq5, fonts-noto-cjk, fonts-arphic-uming, fonts-wqy-zenhei, fonts-liberation2")
 include(CPack)

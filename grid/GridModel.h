@@ -78,6 +78,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // Every key in list order; a copy is a snapshot that later reads of the
+    // list leave alone.
+    const QVector<qint64> &keys() const { return m_keys; }
     qint64 keyAt(int row) const { return row >= 0 && row < m_keys.size() ? m_keys.at(row) : -1; }
     // The row of a key, -1 when it is not listed. Lookups after the first
     // since the keys changed go through a table rather than the keys.

@@ -77,6 +77,11 @@ SqlFragment GridQuery::rowsSql(const QList<qint64> &keys) const
            + SqlFragment::in(QStringLiteral("q.") + m_key, values);
 }
 
+SqlFragment GridQuery::listSql() const
+{
+    return SqlFragment(QStringLiteral("select *")) + from() + SqlFragment(orderBy());
+}
+
 SqlFragment GridQuery::sumsSql(const QStringList &fields) const
 {
     QStringList sums;

@@ -54,6 +54,9 @@ public:
     SqlFragment keysSql() const;
     // The rows of some keys, in no particular order.
     SqlFragment rowsSql(const QList<qint64> &keys) const;
+    // Every row in list order, in one statement: for lists short enough to
+    // be read whole, such as a record's details in a printout.
+    SqlFragment listSql() const;
     // The sums of some columns over every row of the list, in one row.
     SqlFragment sumsSql(const QStringList &fields) const;
     // The first key, in list order, that meets a condition on the columns

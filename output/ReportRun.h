@@ -2,6 +2,7 @@
 
 #include "ReportData.h"
 
+#include <QDate>
 #include <QObject>
 #include <QRectF>
 #include <QSizeF>
@@ -13,6 +14,7 @@ class QPainter;
 namespace Quellon {
 
 class ReportTemplate;
+struct ReportPage;
 
 // One prepared report: the template laid out over its data on a thread of
 // its own, each finished page written to a temporary spool (a display list
@@ -55,8 +57,17 @@ public:
     // the preview's find.
     QList<QRectF> find(int page, const QString &text) const;
 
+    // The display list of page n, as the spool holds it (for tests and
+    // exports that draw it themselves).
+    ReportPage page(int page) const;
+    // The date "[Date]" prints; today unless set before start().
+    void setToday(const QDate &date);
+    // Blocks until the layout has ended (for callers without an event loop).
+    void waitForFinished();
+
 signals:
-    // More pages are ready (count is the new total).
+    // More pages are ready (count is the new total). Sent from the layout
+    // thread: receivers in the window's thread get it queued.
     void pagesAdded(int count);
     // The layout ended: complete, cancelled or failed (errorText()).
     void finished();

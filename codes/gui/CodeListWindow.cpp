@@ -250,6 +250,10 @@ void CodeListWindow::onDelete()
 
 void CodeListWindow::onPrint()
 {
+    if (m_print) {
+        m_print(*this);
+        return;
+    }
     showMessage(QStringLiteral("表格打印功能尚未提供，将在以后的版本中加入。"), MessageKind::Information);
 }
 
@@ -291,9 +295,10 @@ void CodeListWindow::showEvent(QShowEvent *event)
     m_codeTable->setFocus();
 }
 
-void CodeListWindow::manage(Database &dm, const QString &imeName, QWidget *parent)
+void CodeListWindow::manage(Database &dm, const QString &imeName, QWidget *parent, PrintHandler print)
 {
     CodeListWindow window(dm, imeName, parent);
+    window.setPrintHandler(std::move(print));
     placeWindow(&window, Placement::OverActiveWindow);
     window.exec();
 }

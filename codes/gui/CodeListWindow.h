@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QStyle>
 
+#include <functional>
+
 class QAction;
 class QButtonGroup;
 class QLabel;
@@ -30,8 +32,14 @@ public:
     QTableWidget *grid() const { return m_codeTable; }
     QToolBar *toolBar() const { return m_toolBar; }
 
+    // What "打印" does with the window's grid: printing lives in a module
+    // above this one, which hands it in. Without one the button says that
+    // printing is not there.
+    using PrintHandler = std::function<void(CodeListWindow &window)>;
+    void setPrintHandler(PrintHandler handler) { m_print = std::move(handler); }
+
     // The window of the main window's "选项..." entry, modally.
-    static void manage(Database &dm, const QString &imeName, QWidget *parent = nullptr);
+    static void manage(Database &dm, const QString &imeName, QWidget *parent = nullptr, PrintHandler print = {});
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -72,6 +80,7 @@ private:
     QTableWidget *m_codeTable;
     QLabel *m_countLabel;
     QLabel *m_stateLabel;
+    PrintHandler m_print;
 };
 
 } // namespace Quellon

@@ -25,6 +25,9 @@
 #include "RecycleBinPage.h"
 #include "ReminderQueries.h"
 #include "RemindersPage.h"
+#include "GridPrint.h"
+#include "ReportManagerDialog.h"
+#include "ReportPreviewDialog.h"
 #include "SortDialog.h"
 #include "StoredNames.h"
 #include "WindowPlacement.h"
@@ -43,6 +46,8 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
+#include <QHeaderView>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -59,7 +64,7 @@ const QString SupplierSite = QStringLiteral("https://quellon.example.cn/");
 } // namespace
 
 MainWindow::MainWindow(Database &db, AppConfig &config, QWidget *parent)
-    : QMainWindow(parent), m_db(db), m_config(config)
+    : QMainWindow(parent), m_db(db), m_config(config), m_showReport(&showReport), m_designReport(&designReport)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(ProductInfo::mainWindowTitle());
@@ -156,7 +161,23 @@ void MainWindow::createActions()
     // The choice is used from the next start: the windows keep the
     // connection they were opened with, which a copy to the new place reads.
     connect(action(Command::ConnectDatabase), &QAction::triggered, this, [this] { DatabaseChoiceDialog::choose(m_config, &m_db, this); });
-    connect(action(Command::Options), &QAction::triggered, this, [this] { CodeListWindow::manage(m_db, m_session.imeName, this); });
+    connect(action(Command::Options), &QAction::triggered, this, [this] {
+        CodeListWindow::manage(m_db, m_session.imeName, this, [this](CodeListWindow &window) { printCodeList(window); });
+    });
+    // The printed reports: each menu entry prints its template over the
+    // lists as shown, the two 报表设计 open the report manager of the page.
+    for (const QList<ReportEntry> *menu : {&ReportCatalog::houseMenu(), &ReportCatalog::clientMenu()}) {
+        for (const ReportEntry &entry : *menu)
+            connect(action(*entry.command), &QAction::triggered, this, [this, entry] { printReport(entry); });
+    }
+    connect(action(Command::DesignHouseReport), &QAction::triggered, this,
+            [this] { openReportManager(ReportCatalog::houseManager(), ReportEntry::Condition::HousesListed); });
+    connect(action(Command::DesignClientReport), &QAction::triggered, this,
+            [this] { openReportManager(ReportCatalog::clientManager(), ReportEntry::Condition::ClientsListed); });
+    connect(m_reminders, &Quellon::RemindersPage::printRequested, this,
+            [this](ReportCatalog::ReminderTab tab) { printReport(ReportCatalog::reminderPrint(tab)); });
+    connect(m_reminders, &Quellon::RemindersPage::reportSetupRequested, this,
+            [this](ReportCatalog::ReminderTab tab) { designReportOf(ReportCatalog::reminderDesign(tab)); });
     connect(action(Command::Regions), &QAction::triggered, this, [this] {
         CodeTreeWindow::manage(m_db, CodeTreeWindow::ManageArea, m_session.imeName, this);
         m_housePage->applySession(m_session);
@@ -535,6 +556,96 @@ void MainWindow::refresh()
     if (RecordListPage *page = currentListPage(); page && page != m_housePage)
         page->refresh();
     m_panels.at(2)->setText(QStringLiteral("合同总数：%1").arg(m_housePage->rowCount()));
+}
+
+void MainWindow::setReportFunctions(ReportFunction show, ReportFunction design)
+{
+    m_showReport = std::move(show);
+    m_designReport = std::move(design);
+}
+
+MainReportData::Lists MainWindow::reportLists() const
+{
+    const auto listOf = [](DataGrid *grid) {
+        return grid ? MainReportData::List{grid->model(), grid->currentKey()} : MainReportData::List{};
+    };
+    const auto modelOf = [](DataGrid *grid) -> const GridModel * { return grid ? grid->model() : nullptr; };
+    MainReportData::Lists lists;
+    lists.houses = listOf(m_housePage->grid());
+    lists.clients = listOf(m_clientPage->grid());
+    const QList<DataGrid *> bin = m_recycleBin->grids();
+    lists.recycledHouses = listOf(bin.value(0));
+    lists.recycledClients = listOf(bin.value(1));
+    lists.houseFollowUpReminders = listOf(m_reminders->grid(ReminderQueries::HouseFollowUps));
+    lists.houseDealReminders = listOf(m_reminders->grid(ReminderQueries::HouseDeals));
+    lists.clientFollowUpReminders = listOf(m_reminders->grid(ReminderQueries::ClientFollowUps));
+    using Tab = DetailActions::Tab;
+    lists.houseFollowUps = modelOf(m_housePage->detailGrid(Tab::HouseFollowUps));
+    lists.houseDeals = modelOf(m_housePage->detailGrid(Tab::HouseDeals));
+    lists.houseMatches = modelOf(m_housePage->detailGrid(Tab::HouseMatches));
+    lists.clientFollowUps = modelOf(m_clientPage->detailGrid(Tab::ClientFollowUps));
+    lists.clientMatches = modelOf(m_clientPage->detailGrid(Tab::ClientMatches));
+    return lists;
+}
+
+void MainWindow::printReport(const ReportEntry &entry)
+{
+    const MainReportData::Lists lists = reportLists();
+    if (!ReportCatalog::applies(entry, lists.counts()) || !m_showReport)
+        return;
+    m_showReport(this, entry.templateFile, MainReportData::build(m_db, lists, entry));
+}
+
+void MainWindow::designReportOf(const ReportEntry &entry)
+{
+    const MainReportData::Lists lists = reportLists();
+    if (!ReportCatalog::applies(entry, lists.counts()) || !m_designReport)
+        return;
+    m_designReport(this, entry.templateFile, MainReportData::build(m_db, lists, entry));
+}
+
+void MainWindow::openReportManager(const QList<ReportEntry> &entries, ReportEntry::Condition listed)
+{
+    ReportEntry check;
+    check.condition = listed;
+    const auto withEntry = [this, entries](ReportFunction *function) {
+        return [this, entries, function](const QString &templateFile) {
+            for (const ReportEntry &entry : entries) {
+                if (entry.templateFile == templateFile && *function) {
+                    (*function)(this, templateFile, MainReportData::build(m_db, reportLists(), entry));
+                    return;
+                }
+            }
+        };
+    };
+    ReportManagerDialog::manage(
+        entries, [this, check] { return ReportCatalog::applies(check, reportLists().counts()); },
+        withEntry(&m_showReport), withEntry(&m_designReport), this);
+}
+
+void MainWindow::printCodeList(CodeListWindow &window)
+{
+    const QTableWidget *grid = window.grid();
+    QStringList fields;
+    QStringList titles;
+    QList<int> widths;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        fields << QStringLiteral("Column%1").arg(c + 1);
+        const QTableWidgetItem *title = grid->horizontalHeaderItem(c);
+        titles << (title ? title->text() : QString());
+        widths << grid->columnWidth(c);
+    }
+    QList<QVariantList> rows;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QTableWidgetItem *cell = grid->item(r, c);
+            row << (cell ? cell->text() : QString());
+        }
+        rows << row;
+    }
+    printGrid(&window, QStringLiteral("基本代码列表"),
+              std::make_shared<TableDataset>(MainReportData::BoundList, fields, titles, rows), widths);
 }
 
 void MainWindow::changeOperator(bool fromToolBar)

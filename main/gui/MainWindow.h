@@ -4,10 +4,14 @@
 #include "EntrySequence.h"
 #include "MainActions.h"
 #include "LoginSession.h"
+#include "MainReportData.h"
+#include "ReportCatalog.h"
 #include "RecordStore.h"
 
 #include <QHash>
 #include <QMainWindow>
+
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -19,6 +23,7 @@ class QToolBar;
 namespace Quellon {
 
 class AppConfig;
+class CodeListWindow;
 class DataGrid;
 class Database;
 class RecordListPage;
@@ -55,6 +60,13 @@ public:
     // Runs the list of the page shown again (and the house list).
     void refresh();
 
+    // What shows a report and what opens one in the designer; tests put
+    // recorders in place of the windows.
+    using ReportFunction = std::function<void(QWidget *parent, const QString &templateFile, ReportData data)>;
+    void setReportFunctions(ReportFunction show, ReportFunction design);
+    // Every list the window shows, for a report.
+    MainReportData::Lists reportLists() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -85,6 +97,11 @@ private:
     void startTool(const QStringList &programs, const QString &missing);
     void openBesideProgram(const QString &fileName);
     void tick();
+    // Prints an entry of the catalogue: nothing when its list is empty.
+    void printReport(const ReportEntry &entry);
+    void designReportOf(const ReportEntry &entry);
+    void openReportManager(const QList<ReportEntry> &entries, ReportEntry::Condition listed);
+    void printCodeList(CodeListWindow &window);
 
     Database &m_db;
     AppConfig &m_config;
@@ -102,6 +119,8 @@ private:
     QList<QLabel *> m_panels;
     QTimer *m_timer;
     bool m_shownOnce = false;
+    ReportFunction m_showReport;
+    ReportFunction m_designReport;
 };
 
 } // namespace Quellon

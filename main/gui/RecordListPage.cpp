@@ -321,6 +321,15 @@ QList<DataGrid *> RecordListPage::detailGrids() const
     return m_detailGrids.values();
 }
 
+DataGrid *RecordListPage::detailGrid(DetailActions::Tab kind) const
+{
+    for (int entry = 0; entry < m_config.detailTabs.size(); ++entry) {
+        if (m_config.detailTabs.at(entry).kind == kind)
+            return m_detailGrids.value(entry);
+    }
+    return nullptr;
+}
+
 DataGrid *RecordListPage::currentDetailGrid() const
 {
     return m_detailGrids.value(m_detailEntry);

@@ -44,6 +44,8 @@ public:
     const RecordPageConfig &config() const { return m_config; }
     DataGrid *grid() const { return m_grid; }
     QList<DataGrid *> detailGrids() const;
+    // The grid of a kind of detail; null when the page has none.
+    DataGrid *detailGrid(DetailActions::Tab kind) const;
     // The detail grid shown, or null when a tab of fields or pictures is.
     DataGrid *currentDetailGrid() const;
     int detailEntry() const { return m_detailEntry; }

@@ -23,7 +23,6 @@
 namespace Quellon {
 
 namespace {
-const QString LaterText = QStringLiteral("此功能将在后续版本中提供");
 
 QString layoutOf(ReminderQueries::Kind kind)
 {
@@ -137,13 +136,10 @@ QWidget *RemindersPage::buildButtonRow()
     };
     m_refreshButton = button(QStringLiteral("刷新(&R)"), QStringLiteral("remindersRefreshButton"));
     connect(m_refreshButton, &QPushButton::clicked, this, &RemindersPage::refresh);
-    // Reports come with the report designer; until then the buttons say so.
     m_printButton = button(QStringLiteral("打印(&P)"), QStringLiteral("remindersPrintButton"));
+    connect(m_printButton, &QPushButton::clicked, this, [this] { emit printRequested(currentTab()); });
     m_reportButton = button(QStringLiteral("报表设置"), QStringLiteral("remindersReportButton"));
-    for (QPushButton *later : {m_printButton, m_reportButton}) {
-        later->setEnabled(false);
-        later->setToolTip(LaterText);
-    }
+    connect(m_reportButton, &QPushButton::clicked, this, [this] { emit reportSetupRequested(currentTab()); });
     m_closeButton = button(QStringLiteral("关闭(&C)"), QStringLiteral("remindersCloseButton"));
     connect(m_closeButton, &QPushButton::clicked, this, &RemindersPage::closeRequested);
 
@@ -154,6 +150,11 @@ QWidget *RemindersPage::buildButtonRow()
     row->addWidget(m_reportButton);
     row->addWidget(m_closeButton);
     return bar;
+}
+
+ReportCatalog::ReminderTab RemindersPage::currentTab() const
+{
+    return m_tabs->currentIndex() == 0 ? ReportCatalog::ReminderTab::Houses : ReportCatalog::ReminderTab::Clients;
 }
 
 void RemindersPage::applySession(const LoginSession &session)

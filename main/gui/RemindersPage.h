@@ -2,6 +2,7 @@
 
 #include "LoginSession.h"
 #include "ReminderQueries.h"
+#include "ReportCatalog.h"
 
 #include <QList>
 #include <QString>
@@ -40,6 +41,7 @@ public:
     bool hasReminders() const;
     // The house tab when either house grid has rows, else the client tab.
     void showFirstTabWithRows();
+    ReportCatalog::ReminderTab currentTab() const;
 
     QList<DataGrid *> grids() const;
     // The grid with the focus, else the one last focused when it is on the
@@ -57,6 +59,9 @@ public:
 signals:
     // The close button: the window shows another page.
     void closeRequested();
+    // "打印(&P)" and "报表设置", on the tab shown: the window prints.
+    void printRequested(Quellon::ReportCatalog::ReminderTab tab);
+    void reportSetupRequested(Quellon::ReportCatalog::ReminderTab tab);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,30 +1,6 @@
 #include "PictureFileDialog.h"
 
-#include <QFileDialog>
-
 namespace Quellon {
-
-namespace {
-
-PictureFileDialog::Chooser &installed()
-{
-    static PictureFileDialog::Chooser chooser;
-    return chooser;
-}
-
-PictureFileDialog::Choice choose(QWidget *parent, bool save, const QString &suggested, const QStringList &filters)
-{
-    if (installed())
-        return installed()(parent, save, suggested, filters);
-    PictureFileDialog::Choice c;
-    c.filter = filters.value(0);
-    const QString joined = filters.join(QStringLiteral(";;"));
-    c.path = save ? QFileDialog::getSaveFileName(parent, QString(), suggested, joined, &c.filter)
-                  : QFileDialog::getOpenFileName(parent, QString(), suggested, joined, &c.filter);
-    return c;
-}
-
-} // namespace
 
 QStringList PictureFileDialog::openFilters()
 {
@@ -40,13 +16,13 @@ QStringList PictureFileDialog::saveFilters()
 
 QString PictureFileDialog::openImage(QWidget *parent)
 {
-    return choose(parent, false, QString(), openFilters()).path;
+    return FileChooser::open(parent, QString(), openFilters()).path;
 }
 
 QString PictureFileDialog::saveImage(QWidget *parent, const QString &suggested, PictureStore::ExportFormat *format)
 {
     const QStringList filters = saveFilters();
-    const Choice c = choose(parent, true, suggested, filters);
+    const Choice c = FileChooser::save(parent, suggested, filters);
     if (format)
         *format = c.filter == filters.at(1) ? PictureStore::ExportFormat::Bitmap : PictureStore::ExportFormat::Jpeg;
     return c.path;
@@ -54,9 +30,7 @@ QString PictureFileDialog::saveImage(QWidget *parent, const QString &suggested, 
 
 PictureFileDialog::Chooser PictureFileDialog::setChooser(Chooser chooser)
 {
-    Chooser previous = std::move(installed());
-    installed() = std::move(chooser);
-    return previous;
+    return FileChooser::setChooser(std::move(chooser));
 }
 
 } // namespace Quellon

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileChooser.h"
 #include "PictureStore.h"
 
 #include <QString>
@@ -12,17 +13,12 @@ class QWidget;
 namespace Quellon {
 
 // The file dialogs of the pictures: which picture to load and where to
-// write one. Tests put a chooser of their own in place of the dialog, as
-// nobody can click a native file dialog there.
+// write one, through the program's file chooser (which tests replace).
 class PictureFileDialog
 {
 public:
-    struct Choice
-    {
-        QString path;        // empty when cancelled
-        QString filter;      // the filter chosen, one of those offered
-    };
-    using Chooser = std::function<Choice(QWidget *parent, bool save, const QString &suggested, const QStringList &filters)>;
+    using Choice = FileChooser::Choice;
+    using Chooser = FileChooser::Chooser;
 
     static QStringList openFilters();
     static QStringList saveFilters();

@@ -97,7 +97,25 @@ private slots:
     void deleteAsksAndWritesAtOnce_data();
     void deleteAsksAndWritesAtOnce();
     void keysPressTheButtons();
+    void printGoesToTheHandler();
 };
+
+// Printing lives above this module: the window hands itself to what was
+// given, and says printing is missing when nothing was.
+void TestCodeMan::printGoesToTheHandler()
+{
+    FixtureDatabase db;
+    MessageRecorder messages;
+    CodeWindow w(db.dm());
+    w.click("printAction");
+    QCOMPARE(messages.count(), 1);
+    QStringList printedKinds;
+    w.window.setPrintHandler([&](CodeListWindow &window) { printedKinds << window.currentKind(); });
+    w.openPage("jiaju");
+    w.click("printAction");
+    QCOMPARE(printedKinds, QStringList{"jiaju"});
+    QCOMPARE(messages.count(), 1);
+}
 
 void TestCodeMan::opensOnTheFirstPage()
 {

@@ -10,6 +10,7 @@
 #include "MatchDialog.h"
 #include "RecordPickerDialog.h"
 #include "RecycleBinPage.h"
+#include "ReportManagerDialog.h"
 #include "RemindersPage.h"
 #include "GridModel.h"
 #include "LoginDialog.h"
@@ -203,6 +204,12 @@ private slots:
     void closingAsksFirst();
 
     void savingTheLayoutAsksFirst();
+
+    void outputMenusListTheReports();
+    void reportEntriesPrintTheirTemplates_data();
+    void reportEntriesPrintTheirTemplates();
+    void reportManagerPreviewsWhatTheMenuPrints();
+    void reminderReportButtons();
 
 private:
     void logIn(const QString &name);
@@ -2319,6 +2326,125 @@ void TestMainWindow::savingTheLayoutAsksFirst()
     messages.answerNext(AnswerYes);
     save->trigger();
     QCOMPARE(m_db->dm().queryInt("select F_width from cfg_grid where F_name = 'housemain' and F_fieldname = 'F_code'"), stored + 70);
+}
+
+// The output menus of the two list pages, in the agencies' order.
+void TestMainWindow::outputMenusListTheReports()
+{
+    STEP(logIn(Admin));
+    const auto entries = [this](const QString &menuName) {
+        QStringList texts;
+        for (QAction *a : find<QMenu>(menuName)->actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    };
+    QCOMPARE(entries(QStringLiteral("houseOutputMenu")),
+             (QStringList{"导出房源资料", "报表设计", "-", "当前房源详单", "房源记录列表", "当前房源及跟进记录",
+                          "当前房源及成交记录", "当前房源及匹配记录"}));
+    QCOMPARE(entries(QStringLiteral("clientOutputMenu")),
+             (QStringList{"导出客户资料", "报表设计", "-", "当前客户详单", "客户记录列表", "当前客户及跟进记录", "当前客户及成交记录"}));
+    for (int number : {302, 303, 304, 305, 306, 307, 32, 33, 34, 35, 36})
+        QVERIFY2(m_window->action(Command(number))->isEnabled(), qPrintable(QString::number(number)));
+}
+
+void TestMainWindow::reportEntriesPrintTheirTemplates_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("clientsListed");
+    QTest::addColumn<QString>("file"); // empty: nothing happens
+
+    QTest::newRow("house detail") << 303 << true << "frFyXianqing.frf";
+    QTest::newRow("house follow-ups") << 304 << true << "frFyGenjin.frf";
+    QTest::newRow("house deals") << 305 << true << "frFyChengJiao.frf";
+    QTest::newRow("house matches") << 306 << true << "frFyPiPei.frf";
+    QTest::newRow("house list") << 307 << true << "frFyList.frf";
+    QTest::newRow("house detail, no client") << 303 << false << "frFyXianqing.frf";
+    QTest::newRow("client detail") << 33 << true << "frKhXianqing.frf";
+    QTest::newRow("client deals print the matches") << 35 << true << "frKhPiPei.frf";
+    QTest::newRow("client detail, no client") << 33 << false << "";
+    QTest::newRow("client list, no client") << 36 << false << "";
+}
+
+void TestMainWindow::reportEntriesPrintTheirTemplates()
+{
+    QFETCH(int, command);
+    QFETCH(bool, clientsListed);
+    QFETCH(QString, file);
+    if (!clientsListed)
+        QVERIFY(m_db->dm().execute(QStringLiteral("update Client set F_flag = 2")));
+    STEP(logIn(Admin));
+    QTRY_COMPARE(m_window->housePage()->rowCount(), 5);
+    QTRY_COMPARE(m_window->clientPage()->rowCount(), clientsListed ? 3 : 0);
+    QStringList printed;
+    QList<ReportData> handed;
+    m_window->setReportFunctions(
+        [&](QWidget *, const QString &templateFile, ReportData data) {
+            printed << templateFile;
+            handed << data;
+        },
+        [&](QWidget *, const QString &templateFile, ReportData) { printed << QStringLiteral("design ") + templateFile; });
+    m_window->action(Command(command))->trigger();
+    QCOMPARE(printed, file.isEmpty() ? QStringList() : QStringList{file});
+    if (!handed.isEmpty()) {
+        QVERIFY(handed.first().dataset(QStringLiteral("DDSmain")));
+        QVERIFY(handed.first().dataset(QStringLiteral("DDSdetail12")));
+        QVERIFY(!handed.first().dataset(QStringLiteral("frDBDataSet1")));
+    }
+    QCOMPARE(m_messages->count(), 0);
+}
+
+// 报表设计 opens the page's report manager; its 预览 prints the file the
+// menu entry of the same name prints.
+void TestMainWindow::reportManagerPreviewsWhatTheMenuPrints()
+{
+    STEP(logIn(Admin));
+    QTRY_VERIFY(m_window->housePage()->rowCount() > 0);
+    QStringList printed;
+    m_window->setReportFunctions([&](QWidget *, const QString &templateFile, ReportData) { printed << templateFile; },
+                                 [&](QWidget *, const QString &templateFile, ReportData) { printed << QStringLiteral("design ") + templateFile; });
+    WhenModal<ReportManagerDialog> manager([&](ReportManagerDialog *dialog) {
+        QCOMPARE(dialog->list()->count(), 5);
+        const QList<QListWidgetItem *> items = dialog->list()->findItems(QStringLiteral("当前房源及跟进记录"), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QListWidget *list = dialog->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+        QTest::mouseClick(dialog->previewButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->designButton(), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    });
+    m_window->action(Command::DesignHouseReport)->trigger();
+    QCOMPARE(manager.seen, 1);
+    m_window->action(Command::HouseFollowUpReport)->trigger();
+    QCOMPARE(printed, (QStringList{"frFyGenjin.frf", "design frFyGenjin.frf", "frFyGenjin.frf"}));
+}
+
+// The reminders page prints only what is due, and opens the designer on
+// its template whatever is due.
+void TestMainWindow::reminderReportButtons()
+{
+    STEP(logIn(Admin));
+    STEP(showPage(MainWindow::RemindersPage));
+    QStringList printed;
+    QList<ReportData> designed;
+    m_window->setReportFunctions([&](QWidget *, const QString &templateFile, ReportData) { printed << templateFile; },
+                                 [&](QWidget *, const QString &templateFile, ReportData data) {
+                                     printed << QStringLiteral("design ") + templateFile;
+                                     designed << data;
+                                 });
+    auto *print = m_window->remindersPage()->findChild<QPushButton *>(QStringLiteral("remindersPrintButton"));
+    auto *setup = m_window->remindersPage()->findChild<QPushButton *>(QStringLiteral("remindersReportButton"));
+    QVERIFY(print && setup);
+    QVERIFY(!m_window->remindersPage()->hasReminders());
+    QTest::mouseClick(print, Qt::LeftButton);
+    QTest::mouseClick(setup, Qt::LeftButton);
+    m_window->remindersPage()->tabs()->setCurrentIndex(1);
+    QTest::mouseClick(print, Qt::LeftButton);
+    QTest::mouseClick(setup, Qt::LeftButton);
+    QCOMPARE(printed, (QStringList{"design frFyAwoke.frf", "design frKhAwoke.frf"}));
+    QCOMPARE(designed.size(), 2);
+    QVERIFY(designed.first().dataset(QStringLiteral("frDBDataSet1")));
+    QCOMPARE(m_messages->count(), 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -70,7 +70,7 @@ private slots:
     void refreshButtonListsTodaysReminders();
     void startupBoxShowsAndSetsTheSetting_data();
     void startupBoxShowsAndSetsTheSetting();
-    void closeAndLaterButtons();
+    void closeAndReportButtons();
     void firstTabWithRows_data();
     void firstTabWithRows();
     void currentGridFollowsFocusAndTab();
@@ -249,7 +249,7 @@ void TestRemindersPage::startupBoxShowsAndSetsTheSetting()
     QCOMPARE(messages.count(), 0);
 }
 
-void TestRemindersPage::closeAndLaterButtons()
+void TestRemindersPage::closeAndReportButtons()
 {
     MessageRecorder messages;
     auto page = makePage();
@@ -262,13 +262,21 @@ void TestRemindersPage::closeAndLaterButtons()
     QCOMPARE(close->text(), QStringLiteral("关闭(&C)"));
     QTest::mouseClick(close, Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
-    // Reports are not there yet: the buttons say so rather than do nothing.
-    for (const char *name : {"remindersPrintButton", "remindersReportButton"}) {
-        auto *later = page->findChild<QPushButton *>(QString::fromLatin1(name));
-        QVERIFY(later);
-        QVERIFY(!later->isEnabled());
-        QCOMPARE(later->toolTip(), QStringLiteral("此功能将在后续版本中提供"));
-    }
+    // The report buttons ask the window to print the tab shown.
+    QSignalSpy printed(page.get(), &RemindersPage::printRequested);
+    QSignalSpy designed(page.get(), &RemindersPage::reportSetupRequested);
+    auto *print = page->findChild<QPushButton *>(QStringLiteral("remindersPrintButton"));
+    auto *setup = page->findChild<QPushButton *>(QStringLiteral("remindersReportButton"));
+    QVERIFY(print && setup && print->isEnabled() && setup->isEnabled());
+    QTest::mouseClick(print, Qt::LeftButton);
+    page->tabs()->setCurrentIndex(1);
+    QTest::mouseClick(setup, Qt::LeftButton);
+    QTest::mouseClick(print, Qt::LeftButton);
+    QCOMPARE(printed.count(), 2);
+    QCOMPARE(printed.at(0).at(0).value<ReportCatalog::ReminderTab>(), ReportCatalog::ReminderTab::Houses);
+    QCOMPARE(printed.at(1).at(0).value<ReportCatalog::ReminderTab>(), ReportCatalog::ReminderTab::Clients);
+    QCOMPARE(designed.count(), 1);
+    QCOMPARE(designed.at(0).at(0).value<ReportCatalog::ReminderTab>(), ReportCatalog::ReminderTab::Clients);
     QCOMPARE(messages.count(), 0);
 }
 

@@ -25,7 +25,9 @@ deb=$(ls "$work"/out/quellon_*_amd64.deb) || fail "no package made"
 info=$(dpkg-deb --info "$deb")
 grep -q "Depends:.*libqt6sql6-sqlite" <<<"$info" || fail "the package does not depend on the SQLite driver"
 dpkg-deb -x "$deb" "$work/root"
+grep -q "Depends:.*fonts-arphic-uming" <<<"$info" || fail "the package does not depend on the fonts reports print with"
 for f in opt/quellon/quellon opt/quellon/quellon-copy-database opt/quellon/quellon.installed opt/quellon/help/index.html opt/quellon/readme.txt \
+         opt/quellon/Qr/frFyList.frf opt/quellon/Qr/frKhPSdetailTJ.frf \
          usr/bin/quellon usr/share/applications/quellon.desktop usr/share/icons/hicolor/scalable/apps/quellon.svg; do
     [ -e "$work/root/$f" ] || fail "$f missing from the package"
 done

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ReportTemplate.h"
+
+#include <QList>
+#include <QString>
+
+namespace Quellon {
+
+// A plain grid printed as it stands: its columns in order with their titles
+// and widths, in the program's fixed appearance for lists (the code list's
+// "基本代码列表" and the like).
+struct GridPrintColumn
+{
+    QString field;
+    QString title;
+    int widthPixels = 80;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+namespace GridPrintout {
+
+// Columns wider together than the page are narrowed in proportion: a
+// printout that cuts columns off is worse than a narrow one.
+ReportTemplate build(const QString &title, const QList<GridPrintColumn> &columns, const QString &datasetName);
+
+} // namespace GridPrintout
+} // namespace Quellon

@@ -1,0 +1,833 @@
+#include "ReportLayout.h"
+
+#include "DisplayFormat.h"
+#include "ReportFonts.h"
+#include "SqlDialect.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QLocale>
+#include <QTime>
+#include <cmath>
+#include <vector>
+
+namespace Quellon {
+
+namespace {
+
+using BandKind = ReportBand::Kind;
+
+// What an aggregate gathers over its rows.
+struct Accumulator
+{
+    qint64 rows = 0;
+    qint64 filled = 0; // rows with a value
+    qint64 numbers = 0;
+    double sum = 0;
+    QVariant min;
+    QVariant max;
+    bool dates = false;
+
+    void add(const QVariant &value)
+    {
+        ++rows;
+        if (value.isNull())
+            return;
+        const QDateTime moment = DisplayFormat::storedDate(value);
+        if (moment.isValid()) {
+            if (SqlDialect::displaysAsEmpty(moment.date()))
+                return; // the unset-date sentinel is no date
+            ++filled;
+            dates = true;
+            if (min.isNull() || moment < min.toDateTime())
+                min = moment;
+            if (max.isNull() || moment > max.toDateTime())
+                max = moment;
+            return;
+        }
+        if (value.metaType().id() == QMetaType::QString && value.toString().trimmed().isEmpty())
+            return;
+        ++filled;
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok)
+            return;
+        ++numbers;
+        sum += number;
+        if (min.isNull() || number < min.toDouble())
+            min = number;
+        if (max.isNull() || number > max.toDouble())
+            max = number;
+    }
+};
+
+struct AggregateSlot
+{
+    QString function;
+    ReportDataset *dataset = nullptr;
+    int column = -1; // -1: COUNT() counts rows
+};
+
+struct CompiledPart
+{
+    enum class Kind { Literal, Field, Text, Page, Pages, Date, Time, Aggregate, Missing };
+    Kind kind = Kind::Literal;
+    QString literal;
+    ReportDataset *dataset = nullptr;
+    int column = -1;
+    QString field;
+    int slot = -1;
+};
+
+struct CompiledItem
+{
+    const ReportItem *item = nullptr;
+    std::vector<CompiledPart> parts; // a text's
+    ReportDataset *dataset = nullptr; // a picture's or check box's
+    int column = -1;
+    QString fixedText; // the report data's text for an item of that name
+    bool hasFixedText = false;
+};
+
+enum class Scope { Report, Page, Group, Detail };
+
+struct RenderedBand
+{
+    double height = 0;
+    QList<PageElement> elements;
+    // The values the band's row adds to the page's aggregates, once placed.
+    std::vector<std::pair<int, QVariant>> pageValues;
+};
+
+QString numberPattern(int decimals, bool thousands)
+{
+    QString pattern = thousands ? QStringLiteral(",0") : QStringLiteral("0");
+    if (decimals > 0)
+        pattern += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    else if (decimals < 0)
+        pattern += QStringLiteral(".######");
+    return pattern;
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A value as the item prints it: the item's number or date format, else as
+// the program's grids show it.
+QString formatValue(const QVariant &value, const QString &field, const ReportItem &item)
+{
+    if (value.isNull())
+        return {};
+    const QDateTime moment = DisplayFormat::storedDate(value);
+    if (moment.isValid())
+        return DisplayFormat::formatDate(moment, item.dateFormat);
+    if (item.decimals >= 0 || item.thousands) {
+        bool ok = isNumber(value);
+        double number = value.toDouble();
+        if (!ok && value.metaType().id() == QMetaType::QString)
+            number = value.toString().trimmed().toDouble(&ok);
+        if (ok) {
+            if (number == 0 && DisplayFormat::isMoneyField(field))
+                return {};
+            return DisplayFormat::formatNumber(number, numberPattern(item.decimals, item.thousands));
+        }
+    }
+    return DisplayFormat::formatCell(value, field, QString());
+}
+
+QString formatAggregate(const AggregateSlot &slot, const Accumulator &acc, const ReportItem &item)
+{
+    const auto number = [&](double n) {
+        if (item.decimals >= 0 || item.thousands)
+            return DisplayFormat::formatNumber(n, numberPattern(item.decimals, item.thousands));
+        return DisplayFormat::formatNumber(n, QStringLiteral("0.##"));
+    };
+    if (slot.function == QLatin1String("COUNT"))
+        return QString::number(slot.column < 0 ? acc.rows : acc.filled);
+    if (slot.function == QLatin1String("SUM"))
+        return number(acc.sum);
+    if (slot.function == QLatin1String("AVG"))
+        return acc.numbers ? number(acc.sum / double(acc.numbers)) : QString();
+    const QVariant &v = slot.function == QLatin1String("MIN") ? acc.min : acc.max;
+    if (v.isNull())
+        return {};
+    if (acc.dates)
+        return DisplayFormat::formatDate(v.toDateTime(), item.dateFormat);
+    return number(v.toDouble());
+}
+
+// Text is measured on a device of 254 dots per inch: a dot is the
+// template's tenth of a millimetre.
+QImage &measuringDevice()
+{
+    thread_local QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(10000);
+        image.setDotsPerMeterY(10000);
+        return image;
+    }();
+    return device;
+}
+
+} // namespace
+
+struct ReportLayout::Private
+{
+    ReportTemplate report; // a copy: the sections point into it
+    const ReportData &data;
+    QDate today = QDate::currentDate();
+    QString mainName;
+    QList<ReportSection> sections;
+    QHash<const ReportBand *, int> sectionOf;
+    QHash<QString, bool> onRow; // dataset (lower case) -> on a row
+    std::vector<AggregateSlot> aggregateSlots;
+    QHash<QString, int> slotIndex;
+    QHash<const ReportBand *, std::vector<CompiledItem>> compiled;
+    std::vector<Accumulator> reportAcc, pageAcc, groupAcc, detailAcc;
+
+    // The page being filled.
+    ReportPage page;
+    bool pageOpen = false;
+    int pageNumber = 0;
+    double y = 0;
+    double contentStart = 0;
+    double bottom = 0; // where the page footer starts
+    const ReportSection *currentSection = nullptr;
+    QVariant groupValue; // the group being printed, for its footer
+    const ReportBand *groupFooterBand = nullptr;
+
+    const PageSink *sink = nullptr;
+    const std::atomic_bool *cancel = nullptr;
+    bool stopped = false;
+    QString error;
+
+    Private(const ReportTemplate &r, const ReportData &dt)
+        : report(r)
+        , data(dt)
+    {
+        // Bands are known by address from here on: no copy-on-write later.
+        report.bands.detach();
+    }
+
+    bool cancelled() const { return stopped || (cancel && cancel->load()); }
+
+    ReportDataset *dataset(const QString &name) const { return name.isEmpty() ? nullptr : data.dataset(name); }
+    bool isOnRow(const ReportDataset *ds) const { return ds && onRow.value(ds->name().toLower()); }
+    void setOnRow(const ReportDataset *ds, bool on) { onRow.insert(ds->name().toLower(), on); }
+
+    ReportDataset *bandDataset(const ReportBand &band) const
+    {
+        if (band.isData())
+            return dataset(ReportTemplate::datasetOf(band, mainName));
+        const int s = sectionOf.value(&band, -1);
+        if (band.kind == BandKind::DetailHeader || band.kind == BandKind::DetailFooter) {
+            if (s >= 0 && sections.at(s).detail)
+                return dataset(sections.at(s).detail->dataset);
+        }
+        if (s >= 0)
+            return dataset(ReportTemplate::datasetOf(*sections.at(s).master, mainName));
+        return sections.isEmpty() ? dataset(mainName) : dataset(ReportTemplate::datasetOf(*sections.first().master, mainName));
+    }
+
+    // The master dataset an aggregate without a dataset of its own counts.
+    ReportDataset *aggregateDataset(const ReportBand &band) const
+    {
+        if (band.kind == BandKind::DetailFooter || band.kind == BandKind::DetailHeader || band.kind == BandKind::DetailData)
+            return bandDataset(band);
+        const int s = sectionOf.value(&band, -1);
+        if (s >= 0)
+            return dataset(ReportTemplate::datasetOf(*sections.at(s).master, mainName));
+        return sections.isEmpty() ? dataset(mainName) : dataset(ReportTemplate::datasetOf(*sections.first().master, mainName));
+    }
+
+    void compile()
+    {
+        sections = report.sections();
+        for (int s = 0; s < sections.size(); ++s) {
+            const ReportSection &sec = sections.at(s);
+            for (const ReportBand *b : {sec.columnHeader, sec.groupHeader, sec.master, sec.detailHeader, sec.detail,
+                                        sec.detailFooter, sec.groupFooter}) {
+                if (b)
+                    sectionOf.insert(b, s);
+            }
+        }
+        for (const ReportBand &band : std::as_const(report.bands)) {
+            std::vector<CompiledItem> items;
+            for (const ReportItem &item : band.items)
+                items.push_back(compileItem(band, item));
+            compiled.insert(&band, std::move(items));
+        }
+        reportAcc.assign(aggregateSlots.size(), {});
+        pageAcc.assign(aggregateSlots.size(), {});
+        groupAcc.assign(aggregateSlots.size(), {});
+        detailAcc.assign(aggregateSlots.size(), {});
+    }
+
+    // Finds a field for a band: its own dataset first, then its list's
+    // master, then the report's main dataset.
+    bool resolveField(const ReportBand &band, const QString &datasetName, const QString &field, ReportDataset **ds,
+                      int *column) const
+    {
+        QList<ReportDataset *> candidates;
+        if (!datasetName.isEmpty()) {
+            candidates << dataset(datasetName);
+        } else {
+            candidates << bandDataset(band) << aggregateDataset(band) << dataset(mainName);
+        }
+        for (ReportDataset *c : candidates) {
+            if (!c)
+                continue;
+            const int i = c->indexOf(field);
+            if (i >= 0) {
+                *ds = c;
+                *column = i;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    CompiledItem compileItem(const ReportBand &band, const ReportItem &item)
+    {
+        CompiledItem out;
+        out.item = &item;
+        if (!item.name.isEmpty() && data.hasText(item.name)) {
+            out.hasFixedText = true;
+            out.fixedText = data.text(item.name);
+            return out;
+        }
+        if (item.kind == ReportItem::Kind::Picture || item.kind == ReportItem::Kind::CheckBox) {
+            const int dot = int(item.field.indexOf(QLatin1Char('.')));
+            resolveField(band, dot > 0 ? item.field.left(dot) : QString(), dot > 0 ? item.field.mid(dot + 1) : item.field,
+                         &out.dataset, &out.column);
+            return out;
+        }
+        if (item.kind != ReportItem::Kind::Text)
+            return out;
+        for (const ReportTextPart &part : splitReportText(item.text)) {
+            CompiledPart c;
+            c.literal = part.literal;
+            c.field = part.field;
+            if (part.kind == ReportTextPart::Kind::Literal) {
+                c.kind = CompiledPart::Kind::Literal;
+            } else if (part.kind == ReportTextPart::Kind::Aggregate) {
+                AggregateSlot slot;
+                slot.function = part.function;
+                if (part.field.isEmpty()) {
+                    slot.dataset = part.dataset.isEmpty() ? aggregateDataset(band) : dataset(part.dataset);
+                } else if (!resolveField(band, part.dataset, part.field, &slot.dataset, &slot.column)) {
+                    c.kind = CompiledPart::Kind::Missing;
+                    out.parts.push_back(c);
+                    continue;
+                }
+                if (!slot.dataset) {
+                    c.kind = CompiledPart::Kind::Missing;
+                    out.parts.push_back(c);
+                    continue;
+                }
+                const QString key = slot.function + QLatin1Char('|') + slot.dataset->name().toLower() + QLatin1Char('|')
+                                    + QString::number(slot.column);
+                if (!slotIndex.contains(key)) {
+                    slotIndex.insert(key, int(aggregateSlots.size()));
+                    aggregateSlots.push_back(slot);
+                }
+                c.kind = CompiledPart::Kind::Aggregate;
+                c.slot = slotIndex.value(key);
+            } else {
+                const QString name = part.field.toLower();
+                if (part.dataset.isEmpty() && name == QLatin1String("page"))
+                    c.kind = CompiledPart::Kind::Page;
+                else if (part.dataset.isEmpty() && name == QLatin1String("pages"))
+                    c.kind = CompiledPart::Kind::Pages;
+                else if (part.dataset.isEmpty() && name == QLatin1String("date"))
+                    c.kind = CompiledPart::Kind::Date;
+                else if (part.dataset.isEmpty() && name == QLatin1String("time"))
+                    c.kind = CompiledPart::Kind::Time;
+                else if (resolveField(band, part.dataset, part.field, &c.dataset, &c.column))
+                    c.kind = CompiledPart::Kind::Field;
+                else if (part.dataset.isEmpty() && data.hasText(part.field))
+                    c.kind = CompiledPart::Kind::Text;
+                else
+                    c.kind = CompiledPart::Kind::Missing;
+            }
+            out.parts.push_back(c);
+        }
+        return out;
+    }
+
+    const std::vector<Accumulator> &accumulators(Scope scope) const
+    {
+        switch (scope) {
+        case Scope::Page: return pageAcc;
+        case Scope::Group: return groupAcc;
+        case Scope::Detail: return detailAcc;
+        case Scope::Report: break;
+        }
+        return reportAcc;
+    }
+
+    static Scope scopeOf(BandKind kind)
+    {
+        switch (kind) {
+        case BandKind::DetailFooter: return Scope::Detail;
+        case BandKind::GroupFooter: return Scope::Group;
+        case BandKind::PageFooter: return Scope::Page;
+        default: return Scope::Report;
+        }
+    }
+
+    QString evaluate(const CompiledItem &ci, const ReportBand &band) const
+    {
+        if (ci.hasFixedText)
+            return ci.fixedText;
+        const ReportItem &item = *ci.item;
+        QString out;
+        for (const CompiledPart &p : ci.parts) {
+            switch (p.kind) {
+            case CompiledPart::Kind::Literal: out += p.literal; break;
+            case CompiledPart::Kind::Page: out += QString::number(pageNumber); break;
+            case CompiledPart::Kind::Pages: out += PageElement::PagesMark; break;
+            case CompiledPart::Kind::Date: out += today.toString(QStringLiteral("yyyy-MM-dd")); break;
+            case CompiledPart::Kind::Time: out += QTime::currentTime().toString(QStringLiteral("hh:mm")); break;
+            case CompiledPart::Kind::Text: out += data.text(p.field); break;
+            case CompiledPart::Kind::Missing: break;
+            case CompiledPart::Kind::Aggregate:
+                out += formatAggregate(aggregateSlots.at(p.slot), accumulators(scopeOf(band.kind)).at(p.slot), item);
+                break;
+            case CompiledPart::Kind::Field:
+                if (band.kind == BandKind::GroupFooter && p.dataset && groupFooterBand == &band
+                    && currentSection && currentSection->groupHeader
+                    && p.field.compare(currentSection->groupHeader->groupField, Qt::CaseInsensitive) == 0) {
+                    out += formatValue(groupValue, p.field, item);
+                } else if (isOnRow(p.dataset)) {
+                    out += formatValue(p.dataset->value(p.column), p.field, item);
+                }
+                break;
+            }
+        }
+        return out;
+    }
+
+    double measureHeight(const PageElement &e) const
+    {
+        const QFontMetricsF metrics(ReportFonts::font(e.font, 254), &measuringDevice());
+        const QRectF room(0, 0, qMax(1.0, e.rect.width() - 2 * TextPadding), 1e7);
+        return std::ceil(metrics.boundingRect(room, textFlags(e.alignment, e.wordWrap), e.text).height());
+    }
+
+    RenderedBand render(const ReportBand &band)
+    {
+        RenderedBand out;
+        out.height = band.height;
+        const std::vector<CompiledItem> &items = compiled.value(&band);
+        const double left = report.margins.left();
+        for (const CompiledItem &ci : items) {
+            const ReportItem &item = *ci.item;
+            PageElement e;
+            e.rect = QRectF(item.rect).translated(left, 0);
+            e.font = item.font;
+            e.alignment = int(item.alignment);
+            e.wordWrap = item.wordWrap;
+            e.frameSides = item.frameSides;
+            e.frameWidth = item.frameWidth;
+            e.textColor = item.textColor;
+            e.fillColor = item.fillColor;
+            switch (item.kind) {
+            case ReportItem::Kind::Text:
+                e.kind = PageElement::Kind::Text;
+                e.text = evaluate(ci, band);
+                if (item.canGrow && !e.text.isEmpty()) {
+                    const double needed = measureHeight(e);
+                    if (needed > e.rect.height()) {
+                        e.rect.setHeight(needed);
+                        out.height = qMax(out.height, e.rect.bottom());
+                    }
+                }
+                break;
+            case ReportItem::Kind::Line: e.kind = PageElement::Kind::Line; break;
+            case ReportItem::Kind::Rectangle: e.kind = PageElement::Kind::Rectangle; break;
+            case ReportItem::Kind::Picture:
+                e.kind = PageElement::Kind::Picture;
+                if (isOnRow(ci.dataset))
+                    e.picture = ci.dataset->value(ci.column).toByteArray();
+                if (e.picture.isEmpty())
+                    continue;
+                break;
+            case ReportItem::Kind::CheckBox: {
+                e.kind = PageElement::Kind::CheckBox;
+                const QVariant v = isOnRow(ci.dataset) ? ci.dataset->value(ci.column) : QVariant();
+                const QString text = v.toString().trimmed().toLower();
+                e.checked = !v.isNull() && !text.isEmpty() && text != QLatin1String("0") && text != QLatin1String("false")
+                            && text != QStringLiteral("否");
+                break;
+            }
+            }
+            out.elements << e;
+        }
+        // Items that reach down to the band's bottom grow with it, so that a
+        // row's frames stay one height beside a cell that needed more lines.
+        if (out.height > band.height) {
+            for (PageElement &e : out.elements) {
+                if (e.kind != PageElement::Kind::Line && qAbs(e.rect.bottom() - band.height) < 0.5)
+                    e.rect.setBottom(out.height);
+            }
+        }
+        return out;
+    }
+
+    // Adds a data band's row to the aggregates of its dataset: the report's,
+    // its group's and its master row's at once, the page's once placed.
+    void accumulate(RenderedBand &rendered, const ReportDataset *ds, bool inDetail)
+    {
+        for (int i = 0; i < int(aggregateSlots.size()); ++i) {
+            const AggregateSlot &slot = aggregateSlots.at(i);
+            if (slot.dataset != ds)
+                continue;
+            const QVariant value = slot.column < 0 ? QVariant() : ds->value(slot.column);
+            reportAcc[i].add(value);
+            groupAcc[i].add(value);
+            if (inDetail)
+                detailAcc[i].add(value);
+            rendered.pageValues.emplace_back(i, value);
+        }
+    }
+
+    // Draws a band at the current position without looking at the room left.
+    void put(const RenderedBand &band)
+    {
+        const double room = bottom - y;
+        for (PageElement e : band.elements) {
+            e.rect.translate(0, y);
+            if (band.height > room) {
+                // Cut off at the footer: only what starts above it, shortened.
+                if (e.rect.top() >= bottom)
+                    continue;
+                if (e.rect.bottom() > bottom)
+                    e.rect.setBottom(bottom);
+            }
+            page.elements << e;
+        }
+        y += qMin(band.height, qMax(0.0, room));
+        for (const auto &[slot, value] : band.pageValues)
+            pageAcc[slot].add(value);
+    }
+
+    void openPage()
+    {
+        ++pageNumber;
+        page = ReportPage();
+        page.size = report.pageSize();
+        pageAcc.assign(aggregateSlots.size(), {});
+        y = report.margins.top();
+        pageOpen = true;
+        if (pageNumber == 1) {
+            if (const ReportBand *title = report.band(BandKind::ReportTitle))
+                put(render(*title));
+        }
+        if (const ReportBand *header = report.band(BandKind::PageHeader))
+            put(render(*header));
+        if (currentSection && currentSection->columnHeader)
+            put(render(*currentSection->columnHeader));
+        contentStart = y;
+    }
+
+    bool finishPage()
+    {
+        if (!pageOpen)
+            return true;
+        if (const ReportBand *footer = report.band(BandKind::PageFooter)) {
+            RenderedBand rendered = render(*footer);
+            const double top = report.pageSize().height() - report.margins.bottom() - footer->height;
+            for (PageElement e : rendered.elements) {
+                e.rect.translate(0, top);
+                page.elements << e;
+            }
+        }
+        pageOpen = false;
+        if (!(*sink)(page)) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    }
+
+    void newPage()
+    {
+        finishPage();
+        openPage();
+    }
+
+    void ensurePage()
+    {
+        if (!pageOpen)
+            openPage();
+    }
+
+    void place(const RenderedBand &band)
+    {
+        ensurePage();
+        if (y + band.height > bottom + 0.001 && y > contentStart)
+            newPage();
+        put(band);
+    }
+
+    // Bands that stay on one page when they fit on one at all.
+    void placeTogether(const std::vector<RenderedBand> &block)
+    {
+        ensurePage();
+        double total = 0;
+        for (const RenderedBand &b : block)
+            total += b.height;
+        if (y + total > bottom + 0.001 && y > contentStart && total <= bottom - contentStart)
+            newPage();
+        for (const RenderedBand &b : block)
+            place(b);
+    }
+
+    void breakBefore(const ReportBand &band)
+    {
+        if (band.startNewPage && pageOpen && y > contentStart)
+            newPage();
+    }
+
+    void startSection(const ReportSection &section)
+    {
+        currentSection = &section;
+        if (!pageOpen || !section.columnHeader)
+            return;
+        const RenderedBand header = render(*section.columnHeader);
+        if (y + header.height > bottom + 0.001) {
+            newPage(); // prints the header
+            return;
+        }
+        if (y > contentStart)
+            put(header);
+        else
+            openPageHeaderAgain(header);
+    }
+
+    // A page opened by the section before has that section's header: the
+    // new section's follows it.
+    void openPageHeaderAgain(const RenderedBand &header)
+    {
+        put(header);
+        contentStart = y;
+    }
+
+    bool failed(const ReportDataset *ds)
+    {
+        error = ds->errorText();
+        if (error.isEmpty())
+            return false;
+        return true;
+    }
+
+    bool runDetails(const ReportSection &section, ReportDataset *master, std::vector<RenderedBand> *block)
+    {
+        const ReportBand &band = *section.detail;
+        ReportDataset *ds = dataset(band.dataset);
+        if (!ds)
+            return true; // an optional band whose dataset was not handed
+        detailAcc.assign(aggregateSlots.size(), {});
+        // Rows go to the caller's block (the master row keeps them), to a
+        // block of their own (the detail band keeps them), or straight out.
+        const bool together = band.keepTogether && !block;
+        std::vector<RenderedBand> own;
+        std::vector<RenderedBand> *target = together ? &own : block;
+        const auto add = [&](RenderedBand &&r) {
+            if (target)
+                target->push_back(std::move(r));
+            else
+                place(r);
+        };
+        if (!ds->open(band.rows, master)) {
+            error = ds->errorText();
+            if (error.isEmpty())
+                error = QStringLiteral("无法读取数据集“%1”。").arg(ds->name());
+            return false;
+        }
+        int rows = 0;
+        while (!cancelled()) {
+            if (!ds->next()) {
+                if (failed(ds))
+                    return false;
+                break;
+            }
+            setOnRow(ds, true);
+            if (rows == 0 && section.detailHeader)
+                add(render(*section.detailHeader));
+            RenderedBand r = render(band);
+            accumulate(r, ds, true);
+            if (!target)
+                breakBefore(band);
+            add(std::move(r));
+            ++rows;
+        }
+        setOnRow(ds, false);
+        if (rows == 0 && band.printIfEmpty) {
+            if (section.detailHeader)
+                add(render(*section.detailHeader));
+            add(render(band));
+        }
+        if ((rows > 0 || band.printIfEmpty) && section.detailFooter)
+            add(render(*section.detailFooter));
+        if (together)
+            placeTogether(own);
+        return true;
+    }
+
+    bool runSection(const ReportSection &section)
+    {
+        const ReportBand &band = *section.master;
+        ReportDataset *ds = dataset(ReportTemplate::datasetOf(band, mainName));
+        if (!ds)
+            return true; // optional
+        startSection(section);
+        if (!ds->open(band.rows, nullptr)) {
+            error = ds->errorText();
+            if (error.isEmpty())
+                error = QStringLiteral("无法读取数据集“%1”。").arg(ds->name());
+            return false;
+        }
+        const QString groupField = section.groupHeader ? section.groupHeader->groupField : QString();
+        const int groupColumn = groupField.isEmpty() ? -1 : ds->indexOf(groupField);
+        bool firstRow = true;
+        const auto closeGroup = [&] {
+            if (section.groupFooter) {
+                groupFooterBand = section.groupFooter;
+                place(render(*section.groupFooter));
+                groupFooterBand = nullptr;
+            }
+            groupAcc.assign(aggregateSlots.size(), {});
+        };
+        int rows = 0;
+        while (!cancelled()) {
+            if (!ds->next()) {
+                if (failed(ds))
+                    return false;
+                break;
+            }
+            if (section.groupHeader) {
+                const QVariant key = groupColumn < 0 ? QVariant() : ds->value(groupColumn);
+                if (firstRow || key != groupValue) {
+                    if (!firstRow) {
+                        setOnRow(ds, true); // the footer prints the group it closes, see evaluate()
+                        closeGroup();
+                    }
+                    groupValue = key;
+                    setOnRow(ds, true);
+                    breakBefore(*section.groupHeader);
+                    place(render(*section.groupHeader));
+                }
+            }
+            firstRow = false;
+            setOnRow(ds, true);
+            ++rows;
+            RenderedBand r = render(band);
+            accumulate(r, ds, false);
+            breakBefore(band);
+            if (section.detail && band.keepTogether) {
+                std::vector<RenderedBand> block;
+                block.push_back(std::move(r));
+                if (!runDetails(section, ds, &block))
+                    return false;
+                placeTogether(block);
+            } else {
+                place(r);
+                if (section.detail && !runDetails(section, ds, nullptr))
+                    return false;
+            }
+        }
+        if (rows == 0 && band.printIfEmpty) {
+            setOnRow(ds, false);
+            breakBefore(band);
+            place(render(band));
+        }
+        if (rows > 0 && section.groupHeader)
+            closeGroup();
+        setOnRow(ds, false);
+        return true;
+    }
+};
+
+ReportLayout::ReportLayout(const ReportTemplate &report, const ReportData &data)
+    : d(std::make_unique<Private>(report, data))
+{
+    d->mainName = data.mainDataset();
+    if (d->mainName.isEmpty() && !data.names().isEmpty())
+        d->mainName = data.names().first();
+}
+
+ReportLayout::~ReportLayout() = default;
+
+void ReportLayout::setToday(const QDate &date)
+{
+    d->today = date;
+}
+
+bool ReportLayout::check(QString *error) const
+{
+    // A template built in code (a grid printout) has no file: its title names it.
+    const QString name = d->report.name.isEmpty() ? d->report.title : d->report.name;
+    for (const QString &dataset : d->report.datasetNames(d->mainName)) {
+        if (!d->data.dataset(dataset)) {
+            if (error)
+                *error = QStringLiteral("报表模板“%1”需要的数据集“%2”在此处不可用。").arg(name, dataset);
+            return false;
+        }
+    }
+    if (d->report.pageSize().height() - d->report.margins.top() - d->report.margins.bottom() <= 0) {
+        if (error)
+            *error = QStringLiteral("报表模板“%1”的页边距超出了纸张。").arg(name);
+        return false;
+    }
+    return true;
+}
+
+bool ReportLayout::run(const PageSink &sink, const std::atomic_bool *cancel, QString *error)
+{
+    if (!check(error))
+        return false;
+    d->sink = &sink;
+    d->cancel = cancel;
+    d->compile();
+    const ReportBand *footer = d->report.band(BandKind::PageFooter);
+    d->bottom = d->report.pageSize().height() - d->report.margins.bottom() - (footer ? footer->height : 0);
+    d->openPage();
+    for (const ReportSection &section : std::as_const(d->sections)) {
+        if (d->cancelled())
+            break;
+        if (!d->runSection(section)) {
+            if (error)
+                *error = d->error;
+            d->finishPage();
+            return false;
+        }
+    }
+    if (!d->cancelled()) {
+        if (const ReportBand *summary = d->report.band(BandKind::Summary)) {
+            d->currentSection = nullptr;
+            d->ensurePage();
+            d->breakBefore(*summary);
+            d->place(d->render(*summary));
+        }
+    }
+    if (!d->stopped)
+        d->finishPage();
+    return true;
+}
+
+} // namespace Quellon

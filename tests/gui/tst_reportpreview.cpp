@@ -1,0 +1,246 @@
+#include "FileChooser.h"
+#include "MemoryReportDataset.h"
+#include "ReportPreviewDialog.h"
+#include "ReportRun.h"
+#include "ReportTemplate.h"
+#include "TestSupport.h"
+#include "WhenModal.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Quellon;
+using QuellonTest::WhenModal;
+
+namespace {
+
+ReportTemplate codesReport()
+{
+    ReportTemplate report;
+    report.name = QStringLiteral("codes.frf");
+    report.title = QStringLiteral("房源记录列表");
+    ReportBand title;
+    title.kind = ReportBand::Kind::ReportTitle;
+    title.height = 100;
+    ReportItem caption;
+    caption.rect = QRect(0, 0, 1900, 80);
+    caption.text = QStringLiteral("房源记录列表");
+    title.items << caption;
+    ReportBand master;
+    master.kind = ReportBand::Kind::MasterData;
+    master.height = 50;
+    ReportItem code;
+    code.rect = QRect(0, 0, 600, 50);
+    code.text = QStringLiteral("[F_code]");
+    master.items << code;
+    ReportBand footer;
+    footer.kind = ReportBand::Kind::PageFooter;
+    footer.height = 60;
+    ReportItem pages;
+    pages.rect = QRect(0, 0, 1900, 50);
+    pages.text = QStringLiteral("第[Page]页 共[Pages]页");
+    footer.items << pages;
+    report.bands = {title, master, footer};
+    return report;
+}
+
+std::unique_ptr<ReportRun> startedRun(int rows)
+{
+    auto run = std::make_unique<ReportRun>();
+    ReportData data;
+    // Codes F0001.. in one column: enough rows for a few pages.
+    QList<QVariantList> codes;
+    for (int row = 1; row <= rows; ++row)
+        codes << QVariantList{QStringLiteral("F%1").arg(row, 4, 10, QLatin1Char('0'))};
+    data.add(std::make_shared<QuellonTest::MemoryReportDataset>(QStringLiteral("DDSmain"), QStringList{QStringLiteral("F_code")},
+                                                                codes));
+    data.setMainDataset(QStringLiteral("DDSmain"));
+    run->start(codesReport(), std::move(data));
+    return run;
+}
+
+// The page a text is on, searched the way the preview does; -1 if none.
+int pageOf(const ReportRun &run, const QString &text)
+{
+    for (int page = 0; page < run.pageCount(); ++page) {
+        if (!run.find(page, text).isEmpty())
+            return page;
+    }
+    return -1;
+}
+
+// Answers the program's file dialogs with one path while alive.
+class ChosenFile
+{
+public:
+    explicit ChosenFile(const QString &path)
+    {
+        m_previous = FileChooser::setChooser([path](QWidget *, bool, const QString &, const QStringList &filters) {
+            return FileChooser::Choice{path, filters.value(0)};
+        });
+    }
+    ~ChosenFile() { FileChooser::setChooser(m_previous); }
+
+private:
+    FileChooser::Chooser m_previous;
+};
+
+} // namespace
+
+class TestReportPreview : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void pagesShowAsTheyComeAndNavigate();
+    void findGoesToThePageOfTheText_data();
+    void findGoesToThePageOfTheText();
+    void exportsWaitForTheLastPage();
+    void pdfExportWritesTheChosenFile();
+    void savedReportOpensAgain();
+    void missingTemplateIsNamed();
+
+private:
+    std::unique_ptr<ReportPreviewDialog> m_dialog;
+    std::unique_ptr<QuellonTest::MessageRecorder> m_messages = std::make_unique<QuellonTest::MessageRecorder>();
+
+    ReportPreviewDialog *open(int rows)
+    {
+        m_dialog = std::make_unique<ReportPreviewDialog>(startedRun(rows), QStringLiteral("房源记录列表"));
+        m_dialog->show();
+        // Laid out, and the window told of every page.
+        QTest::qWaitFor([this] {
+            return m_dialog->run().isFinished() && m_dialog->currentPage() == 0
+                   && m_dialog->findChild<QLabel *>(QStringLiteral("pagesLabel"))->text().startsWith(QStringLiteral("/ 共"));
+        });
+        return m_dialog.get();
+    }
+    template<typename T>
+    T *find(const char *name) const
+    {
+        return m_dialog->findChild<T *>(QString::fromLatin1(name));
+    }
+    void trigger(const char *name) { find<QAction>(name)->trigger(); }
+};
+
+void TestReportPreview::cleanup()
+{
+    m_dialog.reset();
+    m_messages->clear();
+}
+
+void TestReportPreview::pagesShowAsTheyComeAndNavigate()
+{
+    ReportPreviewDialog *dialog = open(400);
+    QTRY_VERIFY(dialog->run().isFinished());
+    const int pages = dialog->run().pageCount();
+    QVERIFY2(pages >= 5, qPrintable(QString::number(pages)));
+    QCOMPARE(dialog->currentPage(), 0);
+    QCOMPARE(find<QLabel>("pagesLabel")->text(), QStringLiteral("/ 共 %1 页").arg(pages));
+    QVERIFY(!find<QAction>("previousPageAction")->isEnabled());
+
+    QTest::keyClick(dialog, Qt::Key_PageDown);
+    QCOMPARE(dialog->currentPage(), 1);
+    QCOMPARE(find<QSpinBox>("pageBox")->value(), 2);
+    trigger("lastPageAction");
+    QCOMPARE(dialog->currentPage(), pages - 1);
+    QVERIFY(!find<QAction>("nextPageAction")->isEnabled());
+    // Past the last page stays there.
+    QTest::keyClick(dialog, Qt::Key_PageDown);
+    QCOMPARE(dialog->currentPage(), pages - 1);
+    find<QSpinBox>("pageBox")->setValue(3);
+    QCOMPARE(dialog->currentPage(), 2);
+    trigger("firstPageAction");
+    QCOMPARE(dialog->currentPage(), 0);
+    // The last page's footer knows the count.
+    QCOMPARE(pageOf(dialog->run(), QStringLiteral("第%1页 共%1页").arg(pages)), pages - 1);
+    QCOMPARE(m_messages->count(), 0);
+}
+
+void TestReportPreview::findGoesToThePageOfTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("a row on a later page") << QStringLiteral("F0350") << true;
+    QTest::newRow("other letter case") << QStringLiteral("f0120") << true;
+    QTest::newRow("the title") << QStringLiteral("记录列表") << true;
+    QTest::newRow("nowhere") << QStringLiteral("F9999") << false;
+}
+
+void TestReportPreview::findGoesToThePageOfTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    ReportPreviewDialog *dialog = open(400);
+    QTRY_VERIFY(dialog->run().isFinished());
+    QCOMPARE(dialog->findNext(text), found);
+    if (found)
+        QCOMPARE(dialog->currentPage(), pageOf(dialog->run(), text));
+    else
+        QCOMPARE(dialog->currentPage(), 0);
+}
+
+void TestReportPreview::exportsWaitForTheLastPage()
+{
+    // A run that has not started has no pages and is not finished: printing
+    // and exporting must wait, for "[Pages]" and the totals are not known.
+    m_dialog = std::make_unique<ReportPreviewDialog>(std::make_unique<ReportRun>(), QString());
+    QVERIFY(!find<QAction>("printAction")->isEnabled());
+    QVERIFY(!find<QAction>("pdfAction")->isEnabled());
+    QVERIFY(!find<QAction>("saveAction")->isEnabled());
+}
+
+void TestReportPreview::pdfExportWritesTheChosenFile()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("房源.pdf"));
+    ReportPreviewDialog *dialog = open(120);
+    QTRY_VERIFY(dialog->run().isFinished());
+    ChosenFile chosen(pdf);
+    trigger("pdfAction");
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QCOMPARE(m_messages->count(), 1);
+    QVERIFY2(m_messages->lastText().contains(QStringLiteral("房源.pdf")), qPrintable(m_messages->lastText()));
+    // Nothing but the file itself is left in the folder.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("房源.pdf")});
+}
+
+void TestReportPreview::savedReportOpensAgain()
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("list.qrp"));
+    ReportPreviewDialog *dialog = open(150);
+    QTRY_VERIFY(dialog->run().isFinished());
+    const int pages = dialog->run().pageCount();
+    ChosenFile chosen(saved);
+    trigger("saveAction");
+    QVERIFY(QFileInfo::exists(saved));
+    int reopenedPages = -1;
+    int rowOnPage = -2;
+    WhenModal<ReportPreviewDialog> reopened([&](ReportPreviewDialog *other) {
+        reopenedPages = other->run().pageCount();
+        rowOnPage = pageOf(other->run(), QStringLiteral("F0150"));
+        other->reject();
+    });
+    trigger("openAction");
+    QCOMPARE(reopened.seen, 1);
+    QCOMPARE(reopenedPages, pages);
+    QCOMPARE(rowOnPage, pageOf(dialog->run(), QStringLiteral("F0150")));
+    QCOMPARE(m_messages->count(), 0);
+}
+
+void TestReportPreview::missingTemplateIsNamed()
+{
+    showReport(nullptr, QStringLiteral("frNoSuchReport.frf"), ReportData());
+    QCOMPARE(m_messages->count(), 1);
+    QVERIFY2(m_messages->lastText().contains(QStringLiteral("frNoSuchReport.frf")), qPrintable(m_messages->lastText()));
+}
+
+QTEST_MAIN(TestReportPreview)
+#include "tst_reportpreview.moc"
