@@ -17,8 +17,7 @@ void printGrid(QWidget *parent, const QString &title, std::shared_ptr<TableDatas
         columns << column;
     }
     const QString name = rows->name();
-    ReportTemplate report = GridPrintout::build(title, columns, name);
-    report.title = title;
+    const ReportTemplate report = GridPrintout::build(title, columns, name);
     ReportData data;
     data.add(std::move(rows));
     data.setMainDataset(name);

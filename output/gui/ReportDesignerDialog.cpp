@@ -314,10 +314,12 @@ void ReportDesignerDialog::showSelection()
         m_forms->setCurrentIndex(ItemForm);
     } else if (selection.isEmpty() && m_design.currentBand() >= 0) {
         const ReportBand &band = m_design.report().bands.at(m_design.currentBand());
-        const int index = m_dataset->findData(band.dataset, Qt::UserRole, Qt::MatchFixedString);
-        if (index < 0 && !band.dataset.isEmpty())
+        int index = m_dataset->findData(band.dataset, Qt::UserRole, Qt::MatchFixedString);
+        if (index < 0 && !band.dataset.isEmpty()) {
             m_dataset->addItem(band.dataset, band.dataset); // named by the template, not handed now
-        m_dataset->setCurrentIndex(qMax(0, m_dataset->findData(band.dataset, Qt::UserRole, Qt::MatchFixedString)));
+            index = m_dataset->count() - 1;
+        }
+        m_dataset->setCurrentIndex(qMax(0, index));
         m_dataset->setEnabled(band.isData());
         m_rows->setCurrentIndex(band.rows == ReportDataset::Rows::Current ? 1 : 0);
         m_rows->setEnabled(band.isData());

@@ -1,5 +1,6 @@
 #include "FileChooser.h"
 #include "MemoryReportDataset.h"
+#include "ReportDesign.h"
 #include "ReportPreviewDialog.h"
 #include "ReportRun.h"
 #include "ReportTemplate.h"
@@ -18,33 +19,18 @@ using QuellonTest::WhenModal;
 
 namespace {
 
+// The designer's new report with the code in its master band: a title,
+// a row per code and page numbers in the footer.
 ReportTemplate codesReport()
 {
-    ReportTemplate report;
-    report.name = QStringLiteral("codes.frf");
-    report.title = QStringLiteral("房源记录列表");
-    ReportBand title;
-    title.kind = ReportBand::Kind::ReportTitle;
-    title.height = 100;
-    ReportItem caption;
-    caption.rect = QRect(0, 0, 1900, 80);
-    caption.text = QStringLiteral("房源记录列表");
-    title.items << caption;
-    ReportBand master;
-    master.kind = ReportBand::Kind::MasterData;
-    master.height = 50;
+    ReportTemplate report = ReportDesign::emptyReport(QStringLiteral("房源记录列表.frf"));
     ReportItem code;
     code.rect = QRect(0, 0, 600, 50);
     code.text = QStringLiteral("[F_code]");
-    master.items << code;
-    ReportBand footer;
-    footer.kind = ReportBand::Kind::PageFooter;
-    footer.height = 60;
-    ReportItem pages;
-    pages.rect = QRect(0, 0, 1900, 50);
-    pages.text = QStringLiteral("第[Page]页 共[Pages]页");
-    footer.items << pages;
-    report.bands = {title, master, footer};
+    for (ReportBand &band : report.bands) {
+        if (band.kind == ReportBand::Kind::MasterData)
+            band.items << code;
+    }
     return report;
 }
 
@@ -157,7 +143,7 @@ void TestReportPreview::pagesShowAsTheyComeAndNavigate()
     trigger("firstPageAction");
     QCOMPARE(dialog->currentPage(), 0);
     // The last page's footer knows the count.
-    QCOMPARE(pageOf(dialog->run(), QStringLiteral("第%1页 共%1页").arg(pages)), pages - 1);
+    QCOMPARE(pageOf(dialog->run(), QStringLiteral("第 %1 页，共 %1 页").arg(pages)), pages - 1);
     QCOMPARE(m_messages->count(), 0);
 }
 
