@@ -8,7 +8,8 @@ constexpr double PixelTenths = 254.0 / 96.0;
 const QColor Navy(0, 0, 128);
 } // namespace
 
-ReportTemplate build(const QString &title, const QList<GridPrintColumn> &columns, const QString &datasetName)
+ReportTemplate build(const QString &title, const QList<GridPrintColumn> &columns, const QString &datasetName,
+                     const QString &pageHeader, const QString &pageFooter)
 {
     ReportTemplate report;
     report.title = title;
@@ -20,37 +21,16 @@ ReportTemplate build(const QString &title, const QList<GridPrintColumn> &columns
         total += c.widthPixels * PixelTenths;
     const double scale = total > width ? width / total : 1.0;
 
-    ReportBand titleBand;
-    titleBand.kind = ReportBand::Kind::ReportTitle;
-    titleBand.height = 80;
-    ReportItem titleText;
-    titleText.name = QStringLiteral("Title");
-    titleText.rect = QRect(0, 0, width, 80);
-    titleText.text = title;
-    titleText.font = {QStringLiteral("宋体"), 9, true, false};
-    titleText.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    titleText.fillColor = Qt::white;
-    titleBand.items << titleText;
-
-    ReportBand header;
-    header.kind = ReportBand::Kind::PageHeader;
-    header.height = 60;
-    ReportItem headerText;
-    headerText.rect = QRect(0, 0, width, 60);
-    headerText.text = QStringLiteral("打印日期：[Date]");
-    headerText.font = {QStringLiteral("Arial"), 10, false, false};
-    headerText.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    header.items << headerText;
-
-    ReportBand footer;
-    footer.kind = ReportBand::Kind::PageFooter;
-    footer.height = 60;
-    ReportItem footerText;
-    footerText.rect = QRect(0, 0, width, 60);
-    footerText.text = QStringLiteral("第 [Page] 页，共 [Pages] 页");
-    footerText.font = {QStringLiteral("宋体"), 9, false, false};
-    footerText.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    footer.items << footerText;
+    ReportBand titleBand = ReportBand::withText(ReportBand::Kind::ReportTitle, 80, width, title,
+                                                {QStringLiteral("宋体"), 9, true, false},
+                                                Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Title"));
+    titleBand.items.first().fillColor = Qt::white;
+    report.bands << titleBand;
+    // An empty header or footer text takes no room on the page.
+    if (!pageHeader.isEmpty())
+        report.bands << ReportBand::withText(ReportBand::Kind::PageHeader, 60, width, pageHeader,
+                                             {QStringLiteral("Arial"), 10, false, false},
+                                             Qt::AlignLeft | Qt::AlignVCenter);
 
     ReportBand columnHeader;
     columnHeader.kind = ReportBand::Kind::ColumnHeader;
@@ -85,7 +65,11 @@ ReportTemplate build(const QString &title, const QList<GridPrintColumn> &columns
         cell.frameWidth = 2;
         rows.items << cell;
     }
-    report.bands = {titleBand, header, columnHeader, rows, footer};
+    report.bands << columnHeader << rows;
+    if (!pageFooter.isEmpty())
+        report.bands << ReportBand::withText(ReportBand::Kind::PageFooter, 60, width, pageFooter,
+                                             {QStringLiteral("宋体"), 9, false, false},
+                                             Qt::AlignRight | Qt::AlignVCenter);
     return report;
 }
 

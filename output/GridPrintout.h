@@ -21,8 +21,11 @@ struct GridPrintColumn
 namespace GridPrintout {
 
 // Columns wider together than the page are narrowed in proportion: a
-// printout that cuts columns off is worse than a narrow one.
-ReportTemplate build(const QString &title, const QList<GridPrintColumn> &columns, const QString &datasetName);
+// printout that cuts columns off is worse than a narrow one. The page header
+// and footer texts may hold references such as [Date] and [Page]; an empty
+// one leaves its band out.
+ReportTemplate build(const QString &title, const QList<GridPrintColumn> &columns, const QString &datasetName,
+                     const QString &pageHeader = {}, const QString &pageFooter = {});
 
 } // namespace GridPrintout
 } // namespace Quellon

@@ -34,29 +34,18 @@ ReportTemplate ReportDesign::emptyReport(const QString &templateName)
     ReportTemplate report;
     report.name = templateName;
     report.title = QFileInfo(templateName).completeBaseName();
-    ReportBand title;
-    title.kind = ReportBand::Kind::ReportTitle;
-    title.height = 120;
-    ReportItem caption;
-    caption.name = QStringLiteral("Title");
-    caption.rect = QRect(0, 20, report.contentWidth(), 80);
-    caption.text = report.title;
-    caption.font.pointSize = 14;
-    caption.font.bold = true;
-    caption.alignment = Qt::AlignCenter;
-    title.items << caption;
+    ReportBand title = ReportBand::withText(ReportBand::Kind::ReportTitle, 120, report.contentWidth(), report.title,
+                                            {QStringLiteral("宋体"), 14, true, false}, Qt::AlignCenter,
+                                            QStringLiteral("Title"));
+    // The title stands a little below the band's top edge.
+    title.items.first().rect = QRect(0, 20, report.contentWidth(), 80);
     ReportBand master;
     master.kind = ReportBand::Kind::MasterData;
     master.height = 60;
-    ReportBand footer;
-    footer.kind = ReportBand::Kind::PageFooter;
-    footer.height = 60;
-    ReportItem page;
-    page.name = QStringLiteral("PageNumber");
-    page.rect = QRect(0, 10, report.contentWidth(), 40);
-    page.text = QStringLiteral("第 [Page] 页，共 [Pages] 页");
-    page.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    footer.items << page;
+    ReportBand footer = ReportBand::withText(ReportBand::Kind::PageFooter, 60, report.contentWidth(),
+                                             QStringLiteral("第 [Page] 页，共 [Pages] 页"), {},
+                                             Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("PageNumber"));
+    footer.items.first().rect = QRect(0, 10, report.contentWidth(), 40);
     report.bands << title << master << footer;
     return report;
 }

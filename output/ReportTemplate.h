@@ -91,6 +91,24 @@ struct ReportBand
 
     bool isData() const { return kind == Kind::MasterData || kind == Kind::DetailData; }
     bool operator==(const ReportBand &) const = default;
+
+    // A band with one text across the given width, as titles, dates and page
+    // numbers are printed: the text fills the band's height.
+    static ReportBand withText(Kind kind, int height, int width, const QString &text, const ReportFont &font,
+                               Qt::Alignment alignment, const QString &itemName = {})
+    {
+        ReportBand band;
+        band.kind = kind;
+        band.height = height;
+        ReportItem item;
+        item.name = itemName;
+        item.rect = QRect(0, 0, width, height);
+        item.text = text;
+        item.font = font;
+        item.alignment = alignment;
+        band.items << item;
+        return band;
+    }
 };
 
 // The bands of one list in the report: a master list with its column

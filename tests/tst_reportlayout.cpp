@@ -635,7 +635,14 @@ void TestReportLayout::gridPrintoutHasTheFixedLook()
         {QStringLiteral("F_type"), QStringLiteral("代码类别"), 400, Qt::AlignLeft},
         {QStringLiteral("F_Name"), QStringLiteral("代码名称"), 600, Qt::AlignRight},
     };
-    const ReportTemplate t = GridPrintout::build(QStringLiteral("基本代码列表"), columns, QStringLiteral("codes"));
+    // The code list hands empty page header and footer texts: no bands.
+    const ReportTemplate bare = GridPrintout::build(QStringLiteral("基本代码列表"), columns, QStringLiteral("codes"));
+    QVERIFY(!bare.band(ReportBand::Kind::PageHeader));
+    QVERIFY(!bare.band(ReportBand::Kind::PageFooter));
+
+    const ReportTemplate t = GridPrintout::build(QStringLiteral("基本代码列表"), columns, QStringLiteral("codes"),
+                                                 QStringLiteral("打印日期：[Date]"),
+                                                 QStringLiteral("第 [Page] 页，共 [Pages] 页"));
     QCOMPARE(t.pageSize(), ReportTemplate::A4);
     QCOMPARE(t.margins, QMargins(0, 0, 0, 0));
     const ReportBand *title = t.band(ReportBand::Kind::ReportTitle);

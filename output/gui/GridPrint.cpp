@@ -5,7 +5,8 @@
 
 namespace Quellon {
 
-void printGrid(QWidget *parent, const QString &title, std::shared_ptr<TableDataset> rows, const QList<int> &widths)
+void printGrid(QWidget *parent, const QString &title, std::shared_ptr<TableDataset> rows, const QList<int> &widths,
+               const QString &pageHeader, const QString &pageFooter)
 {
     QList<GridPrintColumn> columns;
     const QStringList fields = rows->fields();
@@ -17,7 +18,7 @@ void printGrid(QWidget *parent, const QString &title, std::shared_ptr<TableDatas
         columns << column;
     }
     const QString name = rows->name();
-    const ReportTemplate report = GridPrintout::build(title, columns, name);
+    const ReportTemplate report = GridPrintout::build(title, columns, name, pageHeader, pageFooter);
     ReportData data;
     data.add(std::move(rows));
     data.setMainDataset(name);

@@ -99,10 +99,12 @@ private:
         m_dialog = std::make_unique<ReportPreviewDialog>(startedRun(rows), QStringLiteral("房源记录列表"));
         m_dialog->show();
         // Laid out, and the window told of every page.
-        QTest::qWaitFor([this] {
+        const bool shown = QTest::qWaitFor([this] {
             return m_dialog->run().isFinished() && m_dialog->currentPage() == 0
                    && m_dialog->findChild<QLabel *>(QStringLiteral("pagesLabel"))->text().startsWith(QStringLiteral("/ 共"));
         });
+        if (!shown)
+            qWarning("the preview did not show its pages in time");
         return m_dialog.get();
     }
     template<typename T>
