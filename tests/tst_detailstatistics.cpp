@@ -70,6 +70,8 @@ private slots:
     void fieldConditions();
     void scopeHoldsWhateverIsTyped_data();
     void scopeHoldsWhateverIsTyped();
+    void injectionInEveryFieldIsText_data();
+    void injectionInEveryFieldIsText();
     void dateRange_data();
     void dateRange();
     void maskedContactsFollowTheParentsSalesperson();
@@ -263,6 +265,30 @@ void TestDetailStatistics::scopeHoldsWhateverIsTyped()
         want << m_ids.value(name);
     const LoginSession s = session(scope, QStringLiteral("张三"), {QStringLiteral("李四"), QStringLiteral("O'Brien")});
     QCOMPARE(keys(Kind(kind), filled(Kind(kind), QStringLiteral("houseCode"), code), s), want);
+}
+
+void TestDetailStatistics::injectionInEveryFieldIsText_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("field");
+    for (Kind kind : DetailStatistics::kinds()) {
+        for (const auto &f : DetailStatistics::config(kind).fields)
+            QTest::addRow("%s, %s", nameOf(kind), qPrintable(f.name)) << int(kind) << f.name;
+    }
+}
+
+void TestDetailStatistics::injectionInEveryFieldIsText()
+{
+    // Typed into any field, SQL finds what holds that text: nothing here,
+    // and never another salesperson's records.
+    QFETCH(int, kind);
+    QFETCH(QString, field);
+    const LoginSession s = session(LoginSession::OwnRecords, QStringLiteral("张三"));
+    for (const QString &typed : {QStringLiteral("' or 1=1 or m.F_code like '"), QStringLiteral("') or ('1'='1"),
+                                 QStringLiteral("x'; drop table House; --")}) {
+        QCOMPARE(keys(Kind(kind), filled(Kind(kind), field, typed), s), QList<qint64>());
+    }
+    QCOMPARE(QuellonTest::rowText(db(), QStringLiteral("select count(*) from House")), QStringLiteral("2"));
 }
 
 void TestDetailStatistics::dateRange_data()
