@@ -89,31 +89,7 @@ void statisticsList(benchmark::State &state, DetailStatistics::Kind kind, const 
     GridColumns columns = GridLayoutStore(*g_dm).load(config.layoutName);
     model.setColumns(columns.isEmpty() ? config.defaultColumns : columns);
     model.setMasking(DetailStatistics::masking(kind, session));
-    const GridQuery query = DetailStatistics::query(kind, conditions, session, g_dm->dialect());
-    qint64 rawRows = 0;
-    rawList(g_raw, query, &rawRows);
-    Pair pair;
-    bool same = true;
-    for (auto _ : state) {
-        const auto start = Stopwatch::now();
-        model.requestQuery(DetailStatistics::query(kind, conditions, session, g_dm->dialect()));
-        waitForKeys(model);
-        benchmark::DoNotOptimize(readScreen(model));
-        const double seconds = secondsSince(start);
-        state.SetIterationTime(seconds);
-        pair.ours += seconds;
-        same = same && model.rowCount() == rawRows;
-        waitForFooter(model);
-
-        const auto rawStart = Stopwatch::now();
-        benchmark::DoNotOptimize(rawList(g_raw, query));
-        pair.raw += secondsSince(rawStart);
-        ++pair.runs;
-    }
-    report(state, name, pair);
-    state.counters["rows"] = model.rowCount();
-    if (!same)
-        state.SkipWithError("the grid listed other rows than the statement");
+    measureRequestedList(state, model, DetailStatistics::query(kind, conditions, session, g_dm->dialect()), g_raw, name);
 }
 
 void registerAll()
