@@ -1,4 +1,5 @@
 #include "DetailStatistics.h"
+#include "ExportTitles.h"
 #include "GridModel.h"
 #include "LoginSession.h"
 #include "OfficeBuilder.h"
@@ -356,6 +357,12 @@ void TestDetailStatistics::texts()
     QCOMPARE(DetailStatistics::countText(0), QStringLiteral("记录数/0"));
     QCOMPARE(DetailStatistics::config(DetailStatistics::Matches).templateName, QStringLiteral("frKhPSdetailTJ.frf"));
     QCOMPARE(DetailStatistics::forCommand(Command::HouseDealStatistics)->kind, DetailStatistics::HouseDeals);
+    // The sheets of the detail tabs' exports name the house or client.
+    QCOMPARE(ExportTitles::detail(DetailActions::Tab::HouseFollowUps, QStringLiteral("F0001")),
+             QStringLiteral("F0001 房源跟进记录"));
+    QCOMPARE(ExportTitles::detail(DetailActions::Tab::HouseMatches, QStringLiteral("F0001")),
+             QStringLiteral("房源 F0001 匹配客户记录"));
+    QCOMPARE(ExportTitles::detail(DetailActions::Tab::Pictures, QStringLiteral("F0001")), QString());
 }
 
 QTEST_GUILESS_MAIN(TestDetailStatistics)
