@@ -5,7 +5,6 @@
 #include "PasswordCodec.h"
 #include "Permissions.h"
 #include "Database.h"
-#include "NumberFormats.h"
 #include "OperationLog.h"
 #include "PermissionGrants.h"
 #include "SalespersonList.h"
@@ -90,14 +89,13 @@ LoginSession LoginService::loadState(Database &dm, const QString &name, const QS
     if (state.isAdmin())
         state.masked = false;
 
+    QStringList settings;
     if (dm.openQuery(QStringLiteral("select F_Value from KeyValue order by F_ID"), q)) {
         while (q.next())
-            state.settings << q.value(0).toString();
+            settings << q.value(0).toString();
     }
     q.finish();
-    state.amountFormat = NumberFormats::pattern(state.decimalPlaces(13), NumberFormats::Quantity);
-    state.priceFormat = NumberFormats::pattern(state.decimalPlaces(14), NumberFormats::Price);
-    state.valueFormat = NumberFormats::pattern(state.decimalPlaces(15), NumberFormats::Money);
+    state.setSettings(settings);
 
     const QSet<QString> granted = state.isAdmin() ? QSet<QString>() : PermissionGrants(dm).grantedKeys(state.operatorName);
     state.visibility = Permissions::visibility(state.isAdmin(), granted);

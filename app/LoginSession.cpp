@@ -1,5 +1,7 @@
 #include "LoginSession.h"
 
+#include "NumberFormats.h"
+
 namespace Quellon {
 
 int LoginSession::decimalPlaces(int row) const
@@ -7,6 +9,14 @@ int LoginSession::decimalPlaces(int row) const
     bool ok = false;
     const int places = setting(row).trimmed().toInt(&ok);
     return ok && places >= 0 && places <= 8 ? places : 2;
+}
+
+void LoginSession::setSettings(const QStringList &rows)
+{
+    settings = rows;
+    amountFormat = NumberFormats::pattern(decimalPlaces(13), NumberFormats::Quantity);
+    priceFormat = NumberFormats::pattern(decimalPlaces(14), NumberFormats::Price);
+    valueFormat = NumberFormats::pattern(decimalPlaces(15), NumberFormats::Money);
 }
 
 int LoginSession::scopeFromStored(const QVariant &stored, bool *known)

@@ -35,6 +35,8 @@ struct LoginSession
     // Decimal places of KeyValue rows 13..15; a value that is not a whole
     // number from 0 to 8 counts as 2.
     int decimalPlaces(int row) const;
+    // Takes the KeyValue rows, in order, and the number formats they give.
+    void setSettings(const QStringList &rows);
 
     // The condition that keeps a list of houses or clients to this operator's
     // records; empty for all records. alias is the table alias of joined

@@ -77,6 +77,13 @@ QString searchedExpression(SqlDialect::Engine engine, const QString &expr, const
 
 } // namespace
 
+QString SqlDialect::zeroPadded(const QString &column, int width) const
+{
+    if (m_engine == PostgreSQL)
+        return QStringLiteral("lpad(cast(%1 as text), %2, '0')").arg(column).arg(width);
+    return QStringLiteral("substr('%1' || %2, -%3)").arg(QString(width, QLatin1Char('0')), column).arg(width);
+}
+
 SqlFragment SqlDialect::contains(const QString &expr, const QString &value) const
 {
     return like(searchedExpression(m_engine, expr, value), QLatin1Char('%') + escapeLike(value) + QLatin1Char('%'));

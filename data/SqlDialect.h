@@ -35,6 +35,9 @@ public:
     static QVariant dateTimeValue(const QDateTime &moment);
 
     QString boolLiteral(bool value) const;
+    // A whole-number column as text of width digits with leading zeros
+    // (numbers up to that width).
+    QString zeroPadded(const QString &column, int width) const;
 
     // "expr LIKE pattern" without regard to letter case on both engines; the
     // pattern is bound, and "%" and "_" in it keep their wildcard meaning.

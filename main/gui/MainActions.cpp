@@ -5,13 +5,13 @@ namespace Quellon {
 const QList<MainAction> &MainActions::all()
 {
     static const QList<MainAction> actions = {
-        {Command::CompanyInfo, "公司信息", false},
+        {Command::CompanyInfo, "公司信息", true},
         {Command::ChangePassword, "更改密码", false},
         {Command::Operators, "用户权限", false},
         {Command::Options, "选项...", true},
         {Command::Regions, "房产区域", true},
         {Command::ClientCategories, "客户分类", true},
-        {Command::CustomFields, "自定义项设置", false},
+        {Command::CustomFields, "自定义项设置", true},
         {Command::NewRecord, "新增", true, QStyle::SP_FileIcon},
         {Command::EditRecord, "修改", true, QStyle::SP_FileDialogDetailedView},
         {Command::DeleteRecord, "删除", true, QStyle::SP_TrashIcon},

@@ -6,6 +6,8 @@
 #include "CodeListWindow.h"
 #include "CodeTreeWindow.h"
 #include "ColumnChooserDialog.h"
+#include "CompanyInfoDialog.h"
+#include "CustomSettingsDialog.h"
 #include "DataGrid.h"
 #include "DatabaseChoiceDialog.h"
 #include "DetailActions.h"
@@ -171,6 +173,18 @@ void MainWindow::createActions()
         for (const ReportEntry &entry : *menu)
             connect(action(*entry.command), &QAction::triggered, this, [this, entry] { printReport(entry); });
     }
+    connect(action(Command::CompanyInfo), &QAction::triggered, this,
+            [this] { CompanyInfoDialog::manage(m_db, m_session.imeName, this); });
+    connect(action(Command::CustomFields), &QAction::triggered, this, [this] {
+        CustomSettingsDialog dialog(m_db, m_session, &m_config, [this](RecordKind kind) {
+            (kind == RecordKind::House ? m_housePage : m_clientPage)->refresh();
+        }, this);
+        // New captions and formats reach the lists and edit windows now.
+        if (dialog.exec() == QDialog::Accepted) {
+            m_housePage->applySession(m_session);
+            m_clientPage->applySession(m_session);
+        }
+    });
     // The statistics windows of follow-ups, deals and matches.
     for (DetailStatistics::Kind kind : DetailStatistics::kinds()) {
         connect(action(DetailStatistics::config(kind).command), &QAction::triggered, this,

@@ -1,0 +1,104 @@
+#include "CompanyInfo.h"
+
+#include "Database.h"
+#include "DatabaseTransaction.h"
+#include "SqlFragment.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace Quellon {
+
+namespace {
+
+const QString SysInfo = QStringLiteral("SysInfo");
+const QStringList &columns()
+{
+    static const QStringList list{QStringLiteral("F_Code"),     QStringLiteral("F_Name"),     QStringLiteral("F_Manager"),
+                                  QStringLiteral("F_Phone"),    QStringLiteral("F_HandPhone"), QStringLiteral("F_Homepage"),
+                                  QStringLiteral("F_Email"),    QStringLiteral("F_Enroler"),  QStringLiteral("F_Mem")};
+    return list;
+}
+
+QStringList valuesOf(const CompanyInfo &info)
+{
+    return {info.name,     info.address, info.manager,     info.phone,  info.mobile,
+            info.homePage, info.email,   info.legalPerson, info.profile};
+}
+
+} // namespace
+
+bool CompanyInfo::load(Database &db, CompanyInfo *info)
+{
+    QSqlQuery q;
+    if (!db.openQuery(SqlFragment(QStringLiteral("select ") + columns().join(QStringLiteral(", "))
+                                  + QStringLiteral(" from SysInfo order by F_ID")),
+                      q))
+        return false;
+    *info = CompanyInfo();
+    if (!q.next())
+        return true;
+    QString *fields[] = {&info->name,     &info->address, &info->manager,     &info->phone,  &info->mobile,
+                         &info->homePage, &info->email,   &info->legalPerson, &info->profile};
+    for (int i = 0; i < int(std::size(fields)); ++i)
+        *fields[i] = q.value(i).toString();
+    return true;
+}
+
+bool CompanyInfo::save(Database &db, const CompanyInfo &info)
+{
+    QVariantList values;
+    for (const QString &value : valuesOf(info))
+        values << value.trimmed();
+    values.last() = values.last().toString().left(ProfileLength);
+    DatabaseTransaction transaction(db);
+    if (!transaction.isActive())
+        return false;
+    // Every row, as there is meant to be only one; a database without one
+    // gets it now rather than losing the save.
+    bool counted = false;
+    const qint64 rows = db.queryInt(QStringLiteral("select count(*) from SysInfo"), &counted);
+    if (!counted)
+        return false;
+    SqlFragment statement = SqlFragment::insert(SysInfo, columns(), values);
+    if (rows > 0) {
+        QStringList sets;
+        for (const QString &column : columns())
+            sets << column + QStringLiteral(" = ?");
+        statement = SqlFragment(QStringLiteral("update SysInfo set ") + sets.join(QStringLiteral(", ")), values);
+    }
+    return db.execute(statement) && transaction.commit();
+}
+
+QUrl CompanyInfo::homePageUrl(const QString &text)
+{
+    const QString page = text.trimmed();
+    if (page.isEmpty())
+        return {};
+    // A page typed with its scheme ("https://…") is opened as typed.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    return QUrl::fromUserInput(scheme.match(page).hasMatch() ? page : QStringLiteral("http://") + page);
+}
+
+bool CompanyInfo::isValidEmail(const QString &text)
+{
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9._@-]+$"));
+    if (!allowed.match(text).hasMatch() || text.contains(QStringLiteral("..")))
+        return false;
+    const int at = int(text.indexOf(QLatin1Char('@')));
+    if (at <= 0)
+        return false;
+    const QString domain = text.mid(at + 1);
+    const int dot = int(domain.indexOf(QLatin1Char('.')));
+    return domain.size() >= 4 && dot >= 0 && domain.size() - dot - 1 >= 3;
+}
+
+QUrl CompanyInfo::mailUrl(const QString &text)
+{
+    const QString address = text.trimmed();
+    if (!isValidEmail(address))
+        return {};
+    return QUrl(QStringLiteral("mailto:") + address + QStringLiteral("?subject"));
+}
+
+} // namespace Quellon
