@@ -34,31 +34,17 @@ namespace {
 Database *g_dm = nullptr;
 sqlite3 *g_raw = nullptr;
 
-long statusKb(const char *key)
+// The kernel's high-water mark counts the database pages mapped for reading
+// as they are touched, which a pass over every row touches all of; the
+// program's own memory (RssAnon) has no such mark, so it is sampled as the
+// rows go.
+struct AnonPeak
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
-
-// Starts measuring the peak: the kernel resets the high-water mark to now.
-long resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-    return statusKb("VmRSS:");
-}
-
-double peakGrowthMb(long before)
-{
-    return (statusKb("VmHWM:") - before) / 1024.0;
-}
+    double before = statusMb("RssAnon:");
+    double peak = before;
+    void sample() { peak = qMax(peak, statusMb("RssAnon:")); }
+    double growth() const { return peak - before; }
+};
 
 // The house list's layout with every column shown, and the operator's money
 // formats on the prices, as the main window shows it.
@@ -74,7 +60,7 @@ GridColumns houseColumns(Database &db)
 // The baseline: one statement over the list in its order, each cell written
 // as the export types it (text with "@", numbers and dates with their
 // format), straight from the engine's values.
-qint64 writeDirectly(const GridQuery &query, const GridColumns &columns, const QString &path)
+qint64 writeDirectly(const GridQuery &query, const GridColumns &columns, const QString &path, AnonPeak &anon)
 {
     sqlite3_stmt *stmt = prepare(g_raw, query.listSql());
     if (!stmt)
@@ -108,7 +94,8 @@ qint64 writeDirectly(const GridQuery &query, const GridColumns &columns, const Q
     }
     qint64 row = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        ++row;
+        if (++row % 256 == 0)
+            anon.sample();
         for (size_t p = 0; p < out.size(); ++p) {
             const Column &c = out[p];
             if (c.source < 0 || sqlite3_column_type(stmt, c.source) == SQLITE_NULL)
@@ -142,20 +129,27 @@ void exportHouseList(benchmark::State &state)
     const GridColumns columns = houseColumns(*g_dm);
     model.setColumns(columns);
     const GridQuery query = HouseListQuery::query({}, session, g_dm->dialect());
-    if (!model.setQuery(query) || model.rowCount() != DemoHouses) {
+    if (!model.setQuery(query) || model.rowCount() == 0) {
         state.SkipWithError("the house list did not open");
         return;
     }
+    // The live houses; the recycled ones are not listed.
+    const int listed = model.rowCount();
     QTemporaryDir folder;
     Pair pair;
     for (auto _ : state) {
         const QString ours = folder.filePath(QStringLiteral("ours.xlsx"));
-        const long before = resetPeak();
+        const double before = resetPeak();
+        AnonPeak oursAnon;
         auto start = Stopwatch::now();
         {
             ListDataset rows(QStringLiteral("export"), *g_dm, model, -1);
             QString error;
-            if (GridExport::write(ours, QStringLiteral("房源资料"), model.columns(), &rows, model.rowCount(), {}, &error)
+            const auto sample = [&oursAnon](qint64, qint64) {
+                oursAnon.sample();
+                return true;
+            };
+            if (GridExport::write(ours, QStringLiteral("房源资料"), model.columns(), &rows, model.rowCount(), sample, &error)
                 != GridExport::Outcome::Written) {
                 state.SkipWithError(qPrintable(error));
                 return;
@@ -165,12 +159,13 @@ void exportHouseList(benchmark::State &state)
         const double oursMb = peakGrowthMb(before);
 
         const QString raw = folder.filePath(QStringLiteral("raw.xlsx"));
-        const long rawBefore = resetPeak();
+        const double rawBefore = resetPeak();
+        AnonPeak rawAnon;
         start = Stopwatch::now();
-        const qint64 rawRows = writeDirectly(query, columns, raw);
+        const qint64 rawRows = writeDirectly(query, columns, raw, rawAnon);
         const double rawSeconds = secondsSince(start);
         const double rawMb = peakGrowthMb(rawBefore);
-        if (rawRows != DemoHouses) {
+        if (rawRows != listed) {
             state.SkipWithError("the direct export failed");
             return;
         }
@@ -178,15 +173,18 @@ void exportHouseList(benchmark::State &state)
         pair.ours += oursSeconds;
         pair.raw += rawSeconds;
         ++pair.runs;
-        state.counters["rows_per_s"] = DemoHouses / oursSeconds;
-        state.counters["raw_rows_per_s"] = DemoHouses / rawSeconds;
+        state.counters["rows_per_s"] = listed / oursSeconds;
+        state.counters["raw_rows_per_s"] = listed / rawSeconds;
         state.counters["peak_mb"] = oursMb;
         state.counters["raw_peak_mb"] = rawMb;
-        std::printf("  %d rows x %d columns: export %.2f s (%.0f rows/s, %.1f MB file, peak +%.1f MB); "
-                    "direct %.2f s (%.0f rows/s, %.1f MB file, peak +%.1f MB); ratio %.2f\n",
-                    DemoHouses, int(columns.size()), oursSeconds, DemoHouses / oursSeconds,
-                    QFileInfo(ours).size() / 1048576.0, oursMb, rawSeconds, DemoHouses / rawSeconds,
-                    QFileInfo(raw).size() / 1048576.0, rawMb, oursSeconds / rawSeconds);
+        state.counters["anon_peak_mb"] = oursAnon.growth();
+        state.counters["raw_anon_peak_mb"] = rawAnon.growth();
+        std::printf("  %d rows x %d columns: export %.2f s (%.0f rows/s, %.1f MB file, peak +%.1f MB resident, "
+                    "+%.1f MB own); direct %.2f s (%.0f rows/s, %.1f MB file, peak +%.1f MB resident, +%.1f MB own); "
+                    "ratio %.2f\n",
+                    listed, int(columns.size()), oursSeconds, listed / oursSeconds,
+                    QFileInfo(ours).size() / 1048576.0, oursMb, oursAnon.growth(), rawSeconds, listed / rawSeconds,
+                    QFileInfo(raw).size() / 1048576.0, rawMb, rawAnon.growth(), oursSeconds / rawSeconds);
         QFile::remove(ours);
         QFile::remove(raw);
     }

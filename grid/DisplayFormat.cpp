@@ -16,10 +16,8 @@ bool isDateFormat(const QString &format)
     return f.contains(QLatin1Char('y')) || f.contains(QLatin1Char('d')) || f.contains(QLatin1Char('h'));
 }
 
-QString formatNumber(double value, const QString &format)
+NumberPattern numberPattern(const QString &format)
 {
-    if (format.isEmpty())
-        return QLocale::c().toString(value, 'g', 15);
     const auto isPattern = [](QChar c) {
         return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',');
     };
@@ -32,18 +30,57 @@ QString formatNumber(double value, const QString &format)
             last = i;
         }
     }
-    if (first < 0)
-        return format; // a pure literal
-    const QString prefix = format.left(first);
-    const QString suffix = format.mid(last + 1);
+    NumberPattern p;
+    if (first < 0) {
+        p.prefix = format;
+        p.literal = true;
+        return p;
+    }
+    p.prefix = format.left(first);
+    p.suffix = format.mid(last + 1);
     const QString pattern = format.mid(first, last - first + 1);
     const int point = pattern.indexOf(QLatin1Char('.'));
     const QString intPart = point < 0 ? pattern : pattern.left(point);
     const QString decPart = point < 0 ? QString() : pattern.mid(point + 1);
-    const bool thousands = intPart.contains(QLatin1Char(','));
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-    const int minDec = int(decPart.count(QLatin1Char('0')));
-    const int maxDec = minDec + int(decPart.count(QLatin1Char('#')));
+    p.thousands = intPart.contains(QLatin1Char(','));
+    p.minInt = int(intPart.count(QLatin1Char('0')));
+    p.minDec = int(decPart.count(QLatin1Char('0')));
+    p.maxDec = p.minDec + int(decPart.count(QLatin1Char('#')));
+    return p;
+}
+
+double numberOf(const QVariant &value, bool *ok)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        *ok = true;
+        return value.toDouble();
+    case QMetaType::QString:
+        return value.toString().trimmed().toDouble(ok);
+    default:
+        *ok = false;
+        return 0;
+    }
+}
+
+QString formatNumber(double value, const QString &format)
+{
+    if (format.isEmpty())
+        return QLocale::c().toString(value, 'g', 15);
+    const NumberPattern p = numberPattern(format);
+    if (p.literal)
+        return format; // a pure literal
+    const QString &prefix = p.prefix;
+    const QString &suffix = p.suffix;
+    const bool thousands = p.thousands;
+    const int minInt = p.minInt;
+    const int minDec = p.minDec;
+    const int maxDec = p.maxDec;
 
     const bool negative = value < 0;
     QString digits = QString::number(std::fabs(value), 'f', maxDec);

@@ -6,7 +6,6 @@
 #include "XlsxWriter.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QVector>
 
 namespace Quellon::GridExport {
@@ -29,39 +28,20 @@ QString quoted(const QString &literal)
 // "0.00", "#,##0", "￥,0.00" in the spreadsheet's notation.
 QString excelNumberFormat(const QString &format)
 {
-    const auto isPattern = [](QChar c) {
-        return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',');
-    };
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < format.size(); ++i) {
-        if (isPattern(format.at(i))) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    if (first < 0)
+    const DisplayFormat::NumberPattern p = DisplayFormat::numberPattern(format);
+    if (p.literal)
         return quoted(format);
-    const QString pattern = format.mid(first, last - first + 1);
-    const int point = int(pattern.indexOf(QLatin1Char('.')));
-    const QString intPart = point < 0 ? pattern : pattern.left(point);
-    const QString decPart = point < 0 ? QString() : pattern.mid(point + 1);
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-    const int minDec = int(decPart.count(QLatin1Char('0')));
-    const int optDec = int(decPart.count(QLatin1Char('#')));
-
-    QString digits = QString(minInt, QLatin1Char('0'));
-    if (intPart.contains(QLatin1Char(','))) {
+    QString digits = QString(p.minInt, QLatin1Char('0'));
+    if (p.thousands) {
         while (digits.size() < 4)
             digits.prepend(QLatin1Char('#'));
         digits.insert(digits.size() - 3, QLatin1Char(','));
     } else if (digits.isEmpty()) {
         digits = QStringLiteral("#");
     }
-    if (minDec + optDec > 0)
-        digits += QLatin1Char('.') + QString(minDec, QLatin1Char('0')) + QString(optDec, QLatin1Char('#'));
-    return quoted(format.left(first)) + digits + quoted(format.mid(last + 1));
+    if (p.maxDec > 0)
+        digits += QLatin1Char('.') + QString(p.minDec, QLatin1Char('0')) + QString(p.maxDec - p.minDec, QLatin1Char('#'));
+    return quoted(p.prefix) + digits + quoted(p.suffix);
 }
 
 // "yyyy-mm-dd hh:nn:ss": n is the minute, m after an hour too, which the
@@ -104,27 +84,6 @@ QString plainText(const QVariant &value)
                                             : moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
     return DisplayFormat::format(value, QString());
-}
-
-bool asNumber(const QVariant &value, double *number)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        *number = value.toDouble();
-        return true;
-    case QMetaType::QString: {
-        bool ok = false;
-        *number = QLocale::c().toDouble(value.toString().trimmed(), &ok);
-        return ok;
-    }
-    default:
-        return false;
-    }
 }
 
 enum class Kind { Text, Number, Date };
@@ -211,10 +170,10 @@ Outcome write(const QString &path, const QString &sheetTitle, const GridColumns 
                 const QVariant value = rows->value(c.field);
                 if (value.isNull() || isUnsetDate(value))
                     continue;
-                bool ok = true;
-                double number = 0;
+                bool ok = false;
+                const double number = c.kind == Kind::Number ? DisplayFormat::numberOf(value, &ok) : 0;
                 QDateTime moment;
-                if (c.kind == Kind::Number && asNumber(value, &number))
+                if (ok)
                     ok = writer.writeNumber(row, c.sheetColumn, number, c.format);
                 else if (c.kind == Kind::Date && (moment = DisplayFormat::storedDate(value)).isValid())
                     ok = writer.writeDateTime(row, c.sheetColumn, moment, c.format);
