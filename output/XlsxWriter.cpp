@@ -83,6 +83,11 @@ bool XlsxWriter::open(const QString &sheetName)
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
+    // The rows wait in a temporary file until the workbook is closed: in the
+    // target's folder rather than /tmp, which may be held in memory. The
+    // library removes its name as soon as it has opened it.
+    QByteArray tmpdir = QFile::encodeName(target.absolutePath());
+    options.tmpdir = tmpdir.data();
     const QByteArray name = QFile::encodeName(m_partPath);
     m_book->book = workbook_new_opt(name.constData(), &options);
     if (!m_book->book)
