@@ -49,7 +49,8 @@ NumberPattern numberPattern(const QString &format)
     return p;
 }
 
-double numberOf(const QVariant &value, bool *ok)
+namespace {
+bool isNumberType(const QVariant &value)
 {
     switch (value.metaType().id()) {
     case QMetaType::Double:
@@ -58,14 +59,23 @@ double numberOf(const QVariant &value, bool *ok)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+double numberOf(const QVariant &value, bool *ok)
+{
+    if (isNumberType(value)) {
         *ok = true;
         return value.toDouble();
-    case QMetaType::QString:
-        return value.toString().trimmed().toDouble(ok);
-    default:
-        *ok = false;
-        return 0;
     }
+    if (value.metaType().id() == QMetaType::QString)
+        return value.toString().trimmed().toDouble(ok);
+    *ok = false;
+    return 0;
 }
 
 QString formatNumber(double value, const QString &format)
@@ -183,23 +193,16 @@ QString format(const QVariant &value, const QString &format)
     const QDateTime moment = storedDate(value);
     if (moment.isValid())
         return formatDate(moment, format);
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
+    if (isNumberType(value)) {
         if (!format.isEmpty() && !isDateFormat(format))
             return formatNumber(value.toDouble(), format);
         if (value.metaType().id() == QMetaType::Double)
             return QLocale::c().toString(value.toDouble(), 'g', 15);
         return value.toString();
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
-    default:
-        return value.toString();
     }
+    if (value.metaType().id() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    return value.toString();
 }
 
 bool isMoneyField(const QString &field)
