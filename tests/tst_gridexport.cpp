@@ -125,6 +125,7 @@ private slots:
     void noRowsWritesTheTitlesAlone();
     void cancelledOrFailedLeavesTheOldFile_data();
     void cancelledOrFailedLeavesTheOldFile();
+    void unwritableFolderIsNamed_data();
     void unwritableFolderIsNamed();
     void maskedOperatorExportsWhatHisGridShows();
 
@@ -344,16 +345,33 @@ void TestGridExport::cancelledOrFailedLeavesTheOldFile()
     QCOMPARE(old.readAll(), QByteArray("an older export"));
 }
 
+void TestGridExport::unwritableFolderIsNamed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("targetIsFolder");
+    // Fails before a row is read.
+    QTest::newRow("missing folder") << "没有的文件夹/导出.xlsx" << false;
+    // Fails only when the finished workbook is moved into place.
+    QTest::newRow("a folder holds the name") << "导出.xlsx" << true;
+}
+
 void TestGridExport::unwritableFolderIsNamed()
 {
-    const QString file = path(QStringLiteral("没有的文件夹/导出.xlsx"));
+    QFETCH(QString, name);
+    QFETCH(bool, targetIsFolder);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(name);
+    if (targetIsFolder)
+        QVERIFY(QDir().mkpath(file));
     auto rows = followUpRows({{QStringLiteral("1")}});
     QString error;
     QCOMPARE(GridExport::write(file, QStringLiteral("房源资料"), followUpColumns(), rows.get(), 1, {}, &error),
              GridExport::Outcome::Failed);
     QVERIFY2(error.startsWith(QStringLiteral("无法导出到文件")) && error.contains(QStringLiteral("导出.xlsx")),
              qPrintable(error));
-    QVERIFY(!QFile::exists(file));
+    QCOMPARE(QFileInfo(file).isFile(), false);
+    // No part of the workbook is left behind.
+    QCOMPARE(filesIn(folder.path()), QStringList());
 }
 
 void TestGridExport::maskedOperatorExportsWhatHisGridShows()
