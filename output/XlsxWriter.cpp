@@ -10,6 +10,8 @@
 
 #include <xlsxwriter.h>
 
+#include <cstdio>
+
 namespace Quellon {
 
 namespace {
@@ -46,6 +48,7 @@ struct XlsxWriter::Workbook
     lxw_workbook *book = nullptr;
     lxw_worksheet *sheet = nullptr;
     QList<lxw_format *> formats;
+    QByteArray tmpdir; // kept while the workbook lives
 };
 
 XlsxWriter::XlsxWriter(const QString &path) : m_path(path), m_book(std::make_unique<Workbook>()) {}
@@ -86,8 +89,8 @@ bool XlsxWriter::open(const QString &sheetName)
     // The rows wait in a temporary file until the workbook is closed: in the
     // target's folder rather than /tmp, which may be held in memory. The
     // library removes its name as soon as it has opened it.
-    QByteArray tmpdir = QFile::encodeName(target.absolutePath());
-    options.tmpdir = tmpdir.data();
+    m_book->tmpdir = QFile::encodeName(target.absolutePath());
+    options.tmpdir = m_book->tmpdir.data();
     const QByteArray name = QFile::encodeName(m_partPath);
     m_book->book = workbook_new_opt(name.constData(), &options);
     if (!m_book->book)
@@ -184,9 +187,15 @@ bool XlsxWriter::commit()
 void XlsxWriter::discard()
 {
     if (m_book && m_book->book) {
-        // Closing writes the rows kept in the library's own temporary file
-        // out and lets it go; the part is removed below.
-        workbook_close(m_book->book);
+        // Freed without closing: closing would first compress every row
+        // written so far, only for the part to be removed. The rows wait in
+        // the sheet's temporary file, which freeing leaves open; its name is
+        // gone already, so closing it gives the space back.
+        if (m_book->sheet && m_book->sheet->optimize_tmpfile) {
+            std::fclose(m_book->sheet->optimize_tmpfile);
+            m_book->sheet->optimize_tmpfile = nullptr;
+        }
+        lxw_workbook_free(m_book->book);
         m_book->book = nullptr;
         m_book->sheet = nullptr;
         m_book->formats.clear();
