@@ -79,4 +79,34 @@ void waitForFooter(const GridModel &model)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+void measureRequestedList(benchmark::State &state, GridModel &model, const GridQuery &query, sqlite3 *raw,
+                          const std::string &name)
+{
+    qint64 rawRows = 0;
+    rawList(raw, query, &rawRows);
+    Pair pair;
+    bool same = true;
+    for (auto _ : state) {
+        const auto start = Stopwatch::now();
+        model.requestQuery(query);
+        waitForKeys(model);
+        benchmark::DoNotOptimize(readScreen(model));
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        pair.ours += seconds;
+        same = same && model.rowCount() == rawRows;
+        waitForFooter(model);
+
+        const auto rawStart = Stopwatch::now();
+        benchmark::DoNotOptimize(rawList(raw, query));
+        pair.raw += secondsSince(rawStart);
+        ++pair.runs;
+    }
+    report(state, name, pair);
+    state.counters["rows"] = model.rowCount();
+    state.counters["raw_rows"] = double(rawRows);
+    if (!same)
+        state.SkipWithError("the grid listed other rows than the statement");
+}
+
 } // namespace QuellonBench

@@ -6,6 +6,9 @@
 #include "LoginSession.h"
 
 #include <QList>
+#include <benchmark/benchmark.h>
+
+#include <string>
 
 struct sqlite3;
 namespace Quellon {
@@ -41,5 +44,12 @@ void waitForKeys(const Quellon::GridModel &model);
 // Footer sums run on a thread of the model's own; one left running would
 // take one of the two cores from the next measurement.
 void waitForFooter(const Quellon::GridModel &model);
+
+// A list requested as its window requests it (the keys read on the model's
+// own thread) until its first screen is read, each run paired with
+// rawList() of the same query; reports the pair under name, and fails the
+// benchmark when the two list different numbers of rows.
+void measureRequestedList(benchmark::State &state, Quellon::GridModel &model, const Quellon::GridQuery &query, sqlite3 *raw,
+                          const std::string &name);
 
 } // namespace QuellonBench

@@ -163,32 +163,7 @@ void recycleBinList(benchmark::State &state, RecordKind kind, const std::string 
     setUpModel(model, *g_copy, session,
                kind == RecordKind::House ? GridLayoutNames::HouseRecycleBin : GridLayoutNames::ClientRecycleBin,
                bin.maskedFields());
-    const GridQuery query = bin.query(session);
-    qint64 rawRows = 0;
-    rawList(g_rawCopy, query, &rawRows);
-    Pair pair;
-    bool same = true;
-    for (auto _ : state) {
-        const auto start = Stopwatch::now();
-        model.requestQuery(bin.query(session));
-        waitForKeys(model);
-        benchmark::DoNotOptimize(readScreen(model));
-        const double seconds = secondsSince(start);
-        state.SetIterationTime(seconds);
-        pair.ours += seconds;
-        same = same && model.rowCount() == rawRows;
-        waitForFooter(model);
-
-        const auto rawStart = Stopwatch::now();
-        benchmark::DoNotOptimize(rawList(g_rawCopy, query));
-        pair.raw += secondsSince(rawStart);
-        ++pair.runs;
-    }
-    report(state, name, pair);
-    state.counters["rows"] = model.rowCount();
-    state.counters["raw_rows"] = double(rawRows);
-    if (!same)
-        state.SkipWithError("the grid listed other rows than the statement");
+    measureRequestedList(state, model, bin.query(session), g_rawCopy, name);
 }
 
 // The statements deleteForGood runs, built alike so that the raw side runs

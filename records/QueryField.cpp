@@ -7,9 +7,9 @@ namespace Quellon {
 
 SqlFragment QueryField::condition(const QString &typed, const SqlDialect &dialect) const
 {
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
+    if (typed.trimmed().isEmpty())
         return {};
+    const QString text = asTyped ? typed : typed.trimmed();
     switch (match) {
     case StartsWith:
         return dialect.startsWithTyped(column, text);

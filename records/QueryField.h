@@ -35,6 +35,9 @@ struct QueryField
     QStringList items;
     QString treeFlag; // "area" or "clttype"
     bool chinese = true; // typed in Chinese (not codes, numbers, phones)
+    // Searched for with its blanks: a code typed as "  12" looks for the
+    // blanks too. Only whether anything was typed goes by the trimmed text.
+    bool asTyped = false;
 
     // A field typed into, and one chosen from a code list (free text allowed).
     static QueryField text(const char *caption, const char *column, Match match, bool chinese = true);

@@ -10,12 +10,12 @@
 namespace Quellon::GridLayoutMenu {
 
 void add(QTableView &view, Database &db, const QString &layout, std::function<GridColumns()> shownColumns,
-         ColumnChooserDialog::SetVisible setVisible)
+         ColumnChooserDialog::SetVisible setVisible, const Captions &captions)
 {
     view.setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *chooseColumns = new QAction(QStringLiteral("显示字段选择"), &view);
+    auto *chooseColumns = new QAction(captions.chooseColumns, &view);
     chooseColumns->setObjectName(QStringLiteral("chooseColumnsAction"));
-    auto *saveLayout = new QAction(QStringLiteral("保存当前网格"), &view);
+    auto *saveLayout = new QAction(captions.saveLayout, &view);
     saveLayout->setObjectName(QStringLiteral("saveLayoutAction"));
     view.addAction(chooseColumns);
     view.addAction(saveLayout);
@@ -31,10 +31,10 @@ bool saveAfterQuestion(Database &db, const QString &layout, const GridColumns &c
     return confirm(QStringLiteral("真的要保存当前网格设置吗？")) && GridLayoutStore(db).save(layout, columns);
 }
 
-void add(DataGrid &grid, Database &db, const QString &layout)
+void add(DataGrid &grid, Database &db, const QString &layout, const Captions &captions)
 {
     add(*grid.view(), db, layout, [&grid] { return grid.columns(); },
-        [&grid](int column, bool visible) { grid.setColumnVisible(column, visible); });
+        [&grid](int column, bool visible) { grid.setColumnVisible(column, visible); }, captions);
 }
 
 } // namespace Quellon::GridLayoutMenu

@@ -21,9 +21,16 @@ namespace GridLayoutMenu {
 
 // shownColumns: the columns in screen order with their present widths and
 // visibility, as the layout store keeps them.
+// The entries' captions, where a window names them its own way.
+struct Captions
+{
+    QString chooseColumns = QStringLiteral("显示字段选择");
+    QString saveLayout = QStringLiteral("保存当前网格");
+};
+
 void add(QTableView &view, Database &db, const QString &layout, std::function<GridColumns()> shownColumns,
-         ColumnChooserDialog::SetVisible setVisible);
-void add(DataGrid &grid, Database &db, const QString &layout);
+         ColumnChooserDialog::SetVisible setVisible, const Captions &captions = {});
+void add(DataGrid &grid, Database &db, const QString &layout, const Captions &captions = {});
 
 // "保存当前网格" of any grid: asks, then stores the columns under the layout
 // name. True when they were stored.

@@ -9,6 +9,7 @@
 #include "DataGrid.h"
 #include "DatabaseChoiceDialog.h"
 #include "DetailActions.h"
+#include "DetailStatisticsDialog.h"
 #include "DetailTab.h"
 #include "DisplayFormat.h"
 #include "Database.h"
@@ -169,6 +170,11 @@ void MainWindow::createActions()
     for (const QList<ReportEntry> *menu : {&ReportCatalog::houseMenu(), &ReportCatalog::clientMenu()}) {
         for (const ReportEntry &entry : *menu)
             connect(action(*entry.command), &QAction::triggered, this, [this, entry] { printReport(entry); });
+    }
+    // The statistics windows of follow-ups, deals and matches.
+    for (DetailStatistics::Kind kind : DetailStatistics::kinds()) {
+        connect(action(DetailStatistics::config(kind).command), &QAction::triggered, this,
+                [this, kind] { showDetailStatistics(this, m_db, m_session, kind); });
     }
     connect(action(Command::DesignHouseReport), &QAction::triggered, this,
             [this] { openReportManager(ReportCatalog::houseManager(), ReportEntry::Condition::HousesListed); });

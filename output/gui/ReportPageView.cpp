@@ -8,7 +8,6 @@
 namespace Quellon {
 
 namespace {
-constexpr int PageMargin = 12; // grey around the sheet, in pixels
 }
 
 ReportPageView::ReportPageView(const ReportRun &run, QWidget *parent) : QWidget(parent), m_run(run)

@@ -14,6 +14,7 @@ class ReportPageView : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int PageMargin = 12; // grey around the sheet, in pixels
     explicit ReportPageView(const ReportRun &run, QWidget *parent = nullptr);
 
     void setPage(int page);

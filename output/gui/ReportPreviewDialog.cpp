@@ -141,6 +141,7 @@ void ReportPreviewDialog::buildUi()
     connect(close, &QAction::triggered, this, &QDialog::reject);
 
     m_scroll = new QScrollArea(this);
+    m_scroll->viewport()->installEventFilter(this);
     m_scroll->setObjectName(QStringLiteral("pageArea"));
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
@@ -231,7 +232,10 @@ void ReportPreviewDialog::applyZoom()
     if (page < 0)
         return;
     const QSizeF size = m_run->pageSize(page) * m_view->baseScale();
-    const QSize room = m_scroll->viewport()->size() - QSize(24, 24);
+    // The sheet with its grey margin, and a pixel for rounding up, fits
+    // without a scroll bar across.
+    const int around = 2 * ReportPageView::PageMargin + 1;
+    const QSize room = m_scroll->viewport()->size() - QSize(around, around);
     double zoom = 1.0;
     switch (m_zoomBox->currentIndex()) {
     case FitWidth:
@@ -249,10 +253,14 @@ void ReportPreviewDialog::applyZoom()
     m_view->setZoom(zoom);
 }
 
-void ReportPreviewDialog::resizeEvent(QResizeEvent *event)
+// The room a page has is the scroll area's viewport, which the layout sizes
+// only when the window is first shown (after the first page may have been
+// fitted into its default size) and which scroll bars narrow.
+bool ReportPreviewDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    QDialog::resizeEvent(event);
-    applyZoom();
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        applyZoom();
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReportPreviewDialog::keyPressEvent(QKeyEvent *event)

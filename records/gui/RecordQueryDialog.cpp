@@ -36,7 +36,7 @@ RecordQueryDialog::RecordQueryDialog(Database &db, const LoginSession &session, 
     , m_db(db)
     , m_session(session)
     , m_fields(fields)
-    , m_refillSalespersonsOnFocus(refillSalespersonsOnFocus)
+    , m_fieldControls(this, db, session, refillSalespersonsOnFocus)
 {
     setWindowTitle(title);
 
@@ -45,9 +45,10 @@ RecordQueryDialog::RecordQueryDialog(Database &db, const LoginSession &session, 
     int row = 0;
     int pair = 0;
     for (const QueryField &f : std::as_const(m_fields)) {
-        QWidget *field = buildField(f);
+        QWidget *field = m_fieldControls.add(f);
+        m_enterMoves << m_fieldControls.controls().constLast();
         auto *caption = new QLabel(f.caption, this);
-        caption->setBuddy(m_controls.constLast());
+        caption->setBuddy(m_fieldControls.controls().constLast());
         // A tree path runs from the top level down: it takes a row of its
         // own, so that the whole of it can be read.
         const bool wide = f.control == QueryField::TreePicker;
@@ -110,92 +111,25 @@ RecordQueryDialog::RecordQueryDialog(Database &db, const LoginSession &session, 
     layout->addLayout(buttons);
 
     EnterMovesFocus::install(this, m_enterMoves);
-    fillSalespersons();
+    m_fieldControls.fillSalespersons();
     showQuery(QStringList(), EntryDateRange::startingFor(Clock::today()));
     adjustSize();
     placeWindow(this, Placement::OverActiveWindow);
-}
-
-QWidget *RecordQueryDialog::buildField(const QueryField &f)
-{
-    if (f.control == QueryField::TextEdit || f.control == QueryField::TreePicker) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(f.column);
-        if (f.chinese)
-            ImeRule::markChinese(edit);
-        m_controls << edit;
-        m_enterMoves << edit;
-        if (f.control == QueryField::TextEdit)
-            return edit;
-        // A path longer than even the wide field still reads whole here.
-        connect(edit, &QLineEdit::textChanged, edit, &QWidget::setToolTip);
-        auto *box = new QWidget(this);
-        auto *layout = new QHBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(1);
-        auto *button = new QToolButton(box);
-        button->setText(QStringLiteral("…"));
-        button->setObjectName(f.column + QStringLiteral("Picker"));
-        button->setFocusPolicy(Qt::NoFocus);
-        layout->addWidget(edit, 1);
-        layout->addWidget(button);
-        const auto mode = f.treeFlag == QLatin1String("clttype") ? CodeTreeWindow::SelectClientType : CodeTreeWindow::SelectArea;
-        connect(button, &QToolButton::clicked, this, [this, edit, mode] {
-            edit->setText(CodeTreeWindow::selectPath(m_db, mode, edit->text().trimmed(), m_session.imeName, this));
-            edit->setFocus();
-        });
-        return box;
-    }
-    auto *combo = new QComboBox(this);
-    combo->setObjectName(f.column);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    if (f.chinese)
-        ImeRule::markChinese(combo);
-    m_controls << combo;
-    m_enterMoves << combo;
-    if (f.control == QueryField::FixedList) {
-        combo->addItems(f.items);
-    } else if (f.control == QueryField::CodeList) {
-        RefillOnFocus::install(m_db, combo, f.codeKind);
-        RefillOnFocus::refill(combo, RefillOnFocus::codeListNames(m_db, f.codeKind));
-    } else if (f.control == QueryField::Salesperson) {
-        m_salesperson = combo;
-        if (m_refillSalespersonsOnFocus)
-            RefillOnFocus::install(combo, [this] { return SalespersonChoices::names(m_db, m_session); });
-    }
-    combo->setEditText(QString());
-    return combo;
-}
-
-void RecordQueryDialog::fillSalespersons()
-{
-    if (!m_salesperson)
-        return;
-    SalespersonCombo::fill(m_salesperson, m_db, m_session);
 }
 
 QWidget *RecordQueryDialog::fieldWidget(const QString &column) const
 {
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_fields.at(i).column.compare(column, Qt::CaseInsensitive) == 0)
-            return m_controls.at(i);
+            return m_fieldControls.controls().at(i);
     }
     return nullptr;
 }
 
 QStringList RecordQueryDialog::texts() const
 {
-    QStringList list;
-    for (QWidget *control : m_controls) {
-        if (control == m_salesperson && SalespersonChoices::isFixed(m_session))
-            list << QString();
-        else if (auto *edit = qobject_cast<QLineEdit *>(control))
-            list << edit->text();
-        else if (auto *combo = qobject_cast<QComboBox *>(control))
-            list << combo->currentText();
-    }
-    return list;
+    // A salesperson fixed by the scope is pinned by the scope already.
+    return m_fieldControls.texts(false);
 }
 
 EntryDateRange RecordQueryDialog::range() const
@@ -211,16 +145,7 @@ EntryDateRange RecordQueryDialog::range() const
 
 void RecordQueryDialog::showQuery(const QStringList &texts, const EntryDateRange &range)
 {
-    for (int i = 0; i < m_controls.size(); ++i) {
-        QWidget *control = m_controls.at(i);
-        if (control == m_salesperson && SalespersonChoices::isFixed(m_session))
-            continue;
-        const QString text = i < texts.size() ? texts.at(i) : QString();
-        if (auto *edit = qobject_cast<QLineEdit *>(control))
-            edit->setText(text);
-        else if (auto *combo = qobject_cast<QComboBox *>(control))
-            combo->setEditText(text);
-    }
+    m_fieldControls.setTexts(texts);
     // Ends never set show the window's first range.
     const EntryDateRange first = EntryDateRange::startingFor(Clock::today());
     m_rangeBox->setChecked(range.enabled);
@@ -240,17 +165,10 @@ const SqlDialect &RecordQueryDialog::dialect() const
 
 void RecordQueryDialog::clearFields()
 {
-    for (QWidget *control : m_controls) {
-        if (control == m_salesperson && SalespersonChoices::isFixed(m_session))
-            continue;
-        if (auto *edit = qobject_cast<QLineEdit *>(control))
-            edit->clear();
-        else if (auto *combo = qobject_cast<QComboBox *>(control))
-            combo->setEditText(QString());
-    }
+    m_fieldControls.clear();
     m_rangeBox->setChecked(false);
-    if (!m_controls.isEmpty())
-        m_controls.constFirst()->setFocus();
+    if (!m_fieldControls.controls().isEmpty())
+        m_fieldControls.controls().constFirst()->setFocus();
 }
 
 void RecordQueryDialog::updateRangeControls()
@@ -280,8 +198,8 @@ void RecordQueryDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     ImeRule::apply(this, m_session.imeName);
-    if (!m_controls.isEmpty())
-        m_controls.constFirst()->setFocus();
+    if (!m_fieldControls.controls().isEmpty())
+        m_fieldControls.controls().constFirst()->setFocus();
 }
 
 } // namespace Quellon

@@ -3,6 +3,7 @@
 #include "EntryDateRange.h"
 #include "LoginSession.h"
 #include "QueryField.h"
+#include "QueryFieldControls.h"
 
 #include <QDialog>
 #include <QHash>
@@ -58,18 +59,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *buildField(const QueryField &field);
-    void fillSalespersons();
     void clearFields();
     void updateRangeControls();
 
     Database &m_db;
     LoginSession m_session;
     QList<QueryField> m_fields;
-    bool m_refillSalespersonsOnFocus;
-    QList<QWidget *> m_controls; // in field order
+    QueryFieldControls m_fieldControls;
     QList<QWidget *> m_enterMoves;
-    QComboBox *m_salesperson = nullptr;
     QCheckBox *m_rangeBox;
     OptionalDateEdit *m_from;
     QLabel *m_toLabel;

@@ -1,6 +1,7 @@
 #include "FileChooser.h"
 #include "MemoryReportDataset.h"
 #include "ReportDesign.h"
+#include "ReportPageView.h"
 #include "ReportPreviewDialog.h"
 #include "ReportRun.h"
 #include "ReportTemplate.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -83,6 +85,7 @@ class TestReportPreview : public QObject
 private slots:
     void cleanup();
     void pagesShowAsTheyComeAndNavigate();
+    void fitWidthFillsTheWindowAsShown();
     void findGoesToThePageOfTheText_data();
     void findGoesToThePageOfTheText();
     void exportsWaitForTheLastPage();
@@ -121,6 +124,24 @@ void TestReportPreview::cleanup()
 {
     m_dialog.reset();
     m_messages->clear();
+}
+
+void TestReportPreview::fitWidthFillsTheWindowAsShown()
+{
+    // The first page arrives before the window is shown, as it does for a
+    // short report: it is fitted again once the window has its size.
+    m_dialog = std::make_unique<ReportPreviewDialog>(startedRun(3), QStringLiteral("房源记录列表"));
+    QTRY_COMPARE(m_dialog->currentPage(), 0);
+    m_dialog->resize(1000, 800);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    const auto *scroll = m_dialog->findChild<QScrollArea *>();
+    const auto *page = m_dialog->findChild<ReportPageView *>();
+    QVERIFY(scroll && page);
+    QTRY_VERIFY2(page->width() > scroll->viewport()->width() - 60,
+                 qPrintable(QStringLiteral("%1 in %2").arg(page->width()).arg(scroll->viewport()->width())));
+    QVERIFY2(page->width() <= scroll->viewport()->width(),
+             qPrintable(QStringLiteral("%1 in %2").arg(page->width()).arg(scroll->viewport()->width())));
 }
 
 void TestReportPreview::pagesShowAsTheyComeAndNavigate()
