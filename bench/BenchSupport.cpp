@@ -115,6 +115,19 @@ double statusMb(const char *key)
     return 0;
 }
 
+double resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+    return statusMb("VmRSS:");
+}
+
+double peakGrowthMb(double before)
+{
+    return statusMb("VmHWM:") - before;
+}
+
 namespace {
 QtMessageHandler g_qtMessages = nullptr;
 int g_shownMessages = 0;

@@ -54,6 +54,11 @@ QString benchDatabase();
 // counts the pages of the database file mapped for reading too, RssAnon only
 // the program's own memory.
 double statusMb(const char *key);
+// Starts measuring the peak of resident memory: the kernel resets its
+// high-water mark to now. Returns the resident megabytes now, from which
+// peakGrowthMb() tells how far the peak rose since.
+double resetPeak();
+double peakGrowthMb(double before);
 
 // For benchmarks that show windows on the offscreen platform: its warning on
 // every top-level window is dropped, and a message the program tries to show

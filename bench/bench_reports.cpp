@@ -3,6 +3,7 @@
 // whole report costs, each against QPdfWriter drawing the same texts
 // directly in the same run (no templates, no spool).
 
+#include "BenchSupport.h"
 #include "ReportData.h"
 #include "ReportExport.h"
 #include "ReportRun.h"
@@ -22,6 +23,8 @@
 #include <cstdio>
 
 using namespace Quellon;
+using QuellonBench::peakGrowthMb;
+using QuellonBench::resetPeak;
 
 namespace {
 
@@ -102,32 +105,6 @@ ReportData houseData(int rows)
     ReportData data;
     data.add(std::make_shared<GeneratedHouses>(rows));
     return data;
-}
-
-long statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
-
-// Starts measuring the peak: the kernel resets the high-water mark to now.
-long resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-    return statusKb("VmRSS:");
-}
-
-double peakGrowthMb(long before)
-{
-    return (statusKb("VmHWM:") - before) / 1024.0;
 }
 
 // The baseline: the same texts, in the same places and fonts, drawn on
@@ -235,7 +212,7 @@ void BM_WholeReportPdf(benchmark::State &state)
     const ReportTemplate t = houseList();
     QTemporaryDir dir;
     for (auto _ : state) {
-        const long before = resetPeak();
+        const double before = resetPeak();
         const auto start = Clock::now();
         ReportRun run;
         run.start(t, houseData(Houses));
@@ -249,7 +226,7 @@ void BM_WholeReportPdf(benchmark::State &state)
         const double reportMb = peakGrowthMb(before);
         const int pages = run.pageCount();
 
-        const long directBefore = resetPeak();
+        const double directBefore = resetPeak();
         const auto directStart = Clock::now();
         int directPages = 0;
         {

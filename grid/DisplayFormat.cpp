@@ -16,10 +16,8 @@ bool isDateFormat(const QString &format)
     return f.contains(QLatin1Char('y')) || f.contains(QLatin1Char('d')) || f.contains(QLatin1Char('h'));
 }
 
-QString formatNumber(double value, const QString &format)
+NumberPattern numberPattern(const QString &format)
 {
-    if (format.isEmpty())
-        return QLocale::c().toString(value, 'g', 15);
     const auto isPattern = [](QChar c) {
         return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',');
     };
@@ -32,18 +30,67 @@ QString formatNumber(double value, const QString &format)
             last = i;
         }
     }
-    if (first < 0)
-        return format; // a pure literal
-    const QString prefix = format.left(first);
-    const QString suffix = format.mid(last + 1);
+    NumberPattern p;
+    if (first < 0) {
+        p.prefix = format;
+        p.literal = true;
+        return p;
+    }
+    p.prefix = format.left(first);
+    p.suffix = format.mid(last + 1);
     const QString pattern = format.mid(first, last - first + 1);
     const int point = pattern.indexOf(QLatin1Char('.'));
     const QString intPart = point < 0 ? pattern : pattern.left(point);
     const QString decPart = point < 0 ? QString() : pattern.mid(point + 1);
-    const bool thousands = intPart.contains(QLatin1Char(','));
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-    const int minDec = int(decPart.count(QLatin1Char('0')));
-    const int maxDec = minDec + int(decPart.count(QLatin1Char('#')));
+    p.thousands = intPart.contains(QLatin1Char(','));
+    p.minInt = int(intPart.count(QLatin1Char('0')));
+    p.minDec = int(decPart.count(QLatin1Char('0')));
+    p.maxDec = p.minDec + int(decPart.count(QLatin1Char('#')));
+    return p;
+}
+
+namespace {
+bool isNumberType(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+double numberOf(const QVariant &value, bool *ok)
+{
+    if (isNumberType(value)) {
+        *ok = true;
+        return value.toDouble();
+    }
+    if (value.metaType().id() == QMetaType::QString)
+        return value.toString().trimmed().toDouble(ok);
+    *ok = false;
+    return 0;
+}
+
+QString formatNumber(double value, const QString &format)
+{
+    if (format.isEmpty())
+        return QLocale::c().toString(value, 'g', 15);
+    const NumberPattern p = numberPattern(format);
+    if (p.literal)
+        return format; // a pure literal
+    const QString &prefix = p.prefix;
+    const QString &suffix = p.suffix;
+    const bool thousands = p.thousands;
+    const int minInt = p.minInt;
+    const int minDec = p.minDec;
+    const int maxDec = p.maxDec;
 
     const bool negative = value < 0;
     QString digits = QString::number(std::fabs(value), 'f', maxDec);
@@ -146,23 +193,16 @@ QString format(const QVariant &value, const QString &format)
     const QDateTime moment = storedDate(value);
     if (moment.isValid())
         return formatDate(moment, format);
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
+    if (isNumberType(value)) {
         if (!format.isEmpty() && !isDateFormat(format))
             return formatNumber(value.toDouble(), format);
         if (value.metaType().id() == QMetaType::Double)
             return QLocale::c().toString(value.toDouble(), 'g', 15);
         return value.toString();
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
-    default:
-        return value.toString();
     }
+    if (value.metaType().id() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    return value.toString();
 }
 
 bool isMoneyField(const QString &field)

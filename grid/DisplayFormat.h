@@ -13,6 +13,25 @@ namespace Quellon {
 namespace DisplayFormat {
 
 bool isDateFormat(const QString &format);
+
+// A number format taken apart: the text printed before and after the
+// number, the digits always shown before the point and after it, the most
+// shown after it, and whether thousands are grouped. A format without any
+// digit is a literal printed as it stands (prefix holds it).
+struct NumberPattern
+{
+    QString prefix;
+    QString suffix;
+    int minInt = 0;
+    int minDec = 0;
+    int maxDec = 0;
+    bool thousands = false;
+    bool literal = false;
+};
+NumberPattern numberPattern(const QString &format);
+// The value as a number: numbers as they are, a text that is one (in C
+// notation, blanks around ignored) read; ok false for anything else.
+double numberOf(const QVariant &value, bool *ok);
 QString formatNumber(double value, const QString &format);
 // A date as shown: empty for the unset-date sentinel and anything before
 // 1901-08-14; "yyyy-MM-dd" unless a date format says otherwise.

@@ -110,21 +110,6 @@ QString numberPattern(int decimals, bool thousands)
     return pattern;
 }
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A value as the item prints it: the item's number or date format, else as
 // the program's grids show it.
 QString formatValue(const QVariant &value, const QString &field, const ReportItem &item)
@@ -135,10 +120,8 @@ QString formatValue(const QVariant &value, const QString &field, const ReportIte
     if (moment.isValid())
         return DisplayFormat::formatDate(moment, item.dateFormat);
     if (item.decimals >= 0 || item.thousands) {
-        bool ok = isNumber(value);
-        double number = value.toDouble();
-        if (!ok && value.metaType().id() == QMetaType::QString)
-            number = value.toString().trimmed().toDouble(&ok);
+        bool ok = false;
+        const double number = DisplayFormat::numberOf(value, &ok);
         if (ok) {
             if (number == 0 && DisplayFormat::isMoneyField(field))
                 return {};

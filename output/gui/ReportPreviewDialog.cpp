@@ -7,6 +7,7 @@
 #include "ReportExport.h"
 #include "ReportPageView.h"
 #include "ReportRun.h"
+#include "ReportTextExport.h"
 #include "ReportTemplate.h"
 #include "ReportTemplateStore.h"
 #include "WindowPlacement.h"
@@ -84,6 +85,9 @@ void ReportPreviewDialog::buildUi()
     connect(m_pdf, &QAction::triggered, this, &ReportPreviewDialog::exportPdf);
     m_png = add(QStringLiteral("导出图片"), QStringLiteral("pngAction"), QStyle::SP_FileDialogContentsView);
     connect(m_png, &QAction::triggered, this, &ReportPreviewDialog::exportPng);
+    m_text = add(QStringLiteral("导出文本"), QStringLiteral("textExportAction"), QStyle::SP_FileDialogDetailedView);
+    m_text->setToolTip(QStringLiteral("导出为 CSV、文本、HTML 或 RTF 文件"));
+    connect(m_text, &QAction::triggered, this, &ReportPreviewDialog::exportText);
     m_save = add(QStringLiteral("保存"), QStringLiteral("saveAction"), QStyle::SP_DialogSaveButton);
     connect(m_save, &QAction::triggered, this, &ReportPreviewDialog::savePrepared);
     QAction *open = add(QStringLiteral("打开"), QStringLiteral("openAction"), QStyle::SP_DialogOpenButton);
@@ -206,6 +210,7 @@ void ReportPreviewDialog::updateControls()
     m_print->setEnabled(finished && count > 0);
     m_pdf->setEnabled(finished && count > 0);
     m_png->setEnabled(count > 0);
+    m_text->setEnabled(finished && count > 0);
     m_save->setEnabled(finished && count > 0);
     if (!finished)
         m_status->setText(QStringLiteral("正在生成报表，已完成 %1 页…").arg(count));
@@ -418,6 +423,56 @@ void ReportPreviewDialog::exportPng()
         showMessage(QStringLiteral("第 %1 页已导出到“%2”。").arg(page + 1).arg(QDir::toNativeSeparators(file)),
                     MessageKind::Information);
     else
+        showMessage(error, MessageKind::Warning);
+}
+
+void ReportPreviewDialog::exportText()
+{
+    if (!m_run->isFinished() || m_run->pageCount() == 0)
+        return;
+    using ReportTextExport::Format;
+    // The filter chosen picks the writer.
+    const QList<QPair<QString, Format>> kinds{
+        {QStringLiteral("CSV 文件（分号分隔） (*.csv)"), Format::Csv},
+        {QStringLiteral("文本文件 (*.txt)"), Format::Text},
+        {QStringLiteral("HTML 文件 (*.html *.htm)"), Format::Html},
+        {QStringLiteral("RTF 文件 (*.rtf)"), Format::Rtf},
+    };
+    QStringList filters;
+    for (const auto &kind : kinds)
+        filters << kind.first;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString base = (m_title.isEmpty() ? QStringLiteral("报表") : m_title) + QLatin1Char('_')
+                         + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const FileChooser::Choice choice = FileChooser::save(this, QDir(folder).filePath(base), filters);
+    if (choice.path.isEmpty())
+        return;
+    Format format = Format::Csv;
+    for (const auto &kind : kinds) {
+        if (kind.first == choice.filter)
+            format = kind.second;
+    }
+    QString file = choice.path;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QLatin1Char('.') + ReportTextExport::suffix(format);
+
+    QProgressDialog progress(QStringLiteral("正在导出…"), QStringLiteral("取消"), 0, m_run->pageCount(), this);
+    progress.setWindowTitle(QStringLiteral("导出"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    QString error;
+    const bool done = ReportTextExport::write(
+        format, *m_run, file,
+        [&progress](int page, int) {
+            progress.setValue(page);
+            return !progress.wasCanceled();
+        },
+        &error);
+    const bool cancelled = progress.wasCanceled();
+    progress.reset();
+    if (done)
+        showMessage(QStringLiteral("已导出到“%1”。").arg(QDir::toNativeSeparators(file)), MessageKind::Information);
+    else if (!cancelled && !error.isEmpty())
         showMessage(error, MessageKind::Warning);
 }
 

@@ -20,7 +20,7 @@ class ReportTemplate;
 
 // The print preview: the prepared report a page at a time, shown as soon as
 // its first page is laid out, with page navigation, zoom, find, printing,
-// export to PDF and PNG, and saving and opening a prepared report.
+// export to PDF, PNG, CSV, plain text, HTML and RTF, and saving and opening a prepared report.
 class ReportPreviewDialog : public QDialog
 {
     Q_OBJECT
@@ -53,6 +53,7 @@ private:
     void printReport();
     void exportPdf();
     void exportPng();
+    void exportText();
     void savePrepared();
     void openPrepared();
     QString askSaveName(const QString &suffix, const QString &filter);
@@ -73,6 +74,7 @@ private:
     QAction *m_print = nullptr;
     QAction *m_pdf = nullptr;
     QAction *m_png = nullptr;
+    QAction *m_text = nullptr;
     QAction *m_save = nullptr;
     int m_findPage = -1;
     int m_findIndex = -1;

@@ -90,6 +90,8 @@ private slots:
     void findGoesToThePageOfTheText();
     void exportsWaitForTheLastPage();
     void pdfExportWritesTheChosenFile();
+    void textExportFollowsTheChosenType_data();
+    void textExportFollowsTheChosenType();
     void savedReportOpensAgain();
     void missingTemplateIsNamed();
 
@@ -218,6 +220,49 @@ void TestReportPreview::pdfExportWritesTheChosenFile()
     QVERIFY2(m_messages->lastText().contains(QStringLiteral("房源.pdf")), qPrintable(m_messages->lastText()));
     // Nothing but the file itself is left in the folder.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("房源.pdf")});
+}
+
+void TestReportPreview::textExportFollowsTheChosenType_data()
+{
+    QTest::addColumn<int>("filter"); // offered in the dialog's order
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("saved"); // with the suffix the type adds
+    QTest::addColumn<QByteArray>("marker");
+
+    QTest::newRow("csv") << 0 << "房源" << "房源.csv" << QByteArray("F0001\r\n");
+    QTest::newRow("text") << 1 << "房源" << "房源.txt" << QByteArray("\f");
+    QTest::newRow("html") << 2 << "房源.htm" << "房源.htm" << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("rtf") << 3 << "房源" << "房源.rtf" << QByteArray("{\\rtf1");
+}
+
+void TestReportPreview::textExportFollowsTheChosenType()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, name);
+    QFETCH(QString, saved);
+    QFETCH(QByteArray, marker);
+
+    QTemporaryDir dir;
+    ReportPreviewDialog *dialog = open(120);
+    QTRY_VERIFY(dialog->run().isFinished());
+    QVERIFY(dialog->run().pageCount() > 1);
+    QStringList offered;
+    const auto previous = FileChooser::setChooser([&](QWidget *, bool, const QString &, const QStringList &filters) {
+        offered = filters;
+        return FileChooser::Choice{dir.filePath(name), filters.value(filter)};
+    });
+    trigger("textExportAction");
+    FileChooser::setChooser(previous);
+
+    QCOMPARE(offered.size(), 4);
+    QFile file(dir.filePath(saved));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(QDir(dir.path()).entryList(QDir::Files).join(QLatin1Char(','))));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.contains(marker), bytes.left(200).constData());
+    QVERIFY(bytes.contains("F0120"));
+    QCOMPARE(m_messages->count(), 1);
+    QVERIFY2(m_messages->lastText().contains(saved), qPrintable(m_messages->lastText()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
 }
 
 void TestReportPreview::savedReportOpensAgain()
