@@ -12,6 +12,8 @@
 #include "DatabaseChoiceDialog.h"
 #include "DetailActions.h"
 #include "DetailStatisticsDialog.h"
+#include "ExportTitles.h"
+#include "GridExportDialog.h"
 #include "DetailTab.h"
 #include "DisplayFormat.h"
 #include "Database.h"
@@ -185,6 +187,12 @@ void MainWindow::createActions()
             m_clientPage->applySession(m_session);
         }
     });
+    // Lists to workbooks: each list as shown, under its sheet name.
+    connect(action(Command::ExportHouses), &QAction::triggered, this,
+            [this] { exportGrid(this, m_db, *m_housePage->grid(), ExportTitles::houses()); });
+    connect(action(Command::ExportClients), &QAction::triggered, this,
+            [this] { exportGrid(this, m_db, *m_clientPage->grid(), ExportTitles::clients()); });
+    connect(action(Command::ExportDetails), &QAction::triggered, this, &MainWindow::exportDetails);
     // The statistics windows of follow-ups, deals and matches.
     for (DetailStatistics::Kind kind : DetailStatistics::kinds()) {
         connect(action(DetailStatistics::config(kind).command), &QAction::triggered, this,
@@ -606,6 +614,18 @@ MainReportData::Lists MainWindow::reportLists() const
     lists.clientFollowUps = modelOf(m_clientPage->detailGrid(Tab::ClientFollowUps));
     lists.clientMatches = modelOf(m_clientPage->detailGrid(Tab::ClientMatches));
     return lists;
+}
+
+void MainWindow::exportDetails()
+{
+    RecordListPage *page = currentListPage();
+    DataGrid *grid = page ? page->currentDetailGrid() : nullptr;
+    if (!grid)
+        return;
+    const QString code = page->currentRecord().value(Column::Code.toLower()).toString();
+    const QString title = ExportTitles::detail(page->config().detailTabs.at(page->detailEntry()).kind, code);
+    if (!title.isEmpty())
+        exportGrid(this, m_db, *grid, title);
 }
 
 void MainWindow::printReport(const ReportEntry &entry)

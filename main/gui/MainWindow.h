@@ -99,6 +99,8 @@ private:
     void tick();
     // Prints an entry of the catalogue: nothing when its list is empty.
     void printReport(const ReportEntry &entry);
+    // "导出" of a detail tab: its rows, named after the house or client.
+    void exportDetails();
     void designReportOf(const ReportEntry &entry);
     void openReportManager(const QList<ReportEntry> &entries, ReportEntry::Condition listed);
     void printCodeList(CodeListWindow &window);

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "EnterMovesFocus.h"
+#include "GridExportDialog.h"
 #include "GridLayoutMenu.h"
 #include "GridLayoutStore.h"
 #include "GridModel.h"
@@ -286,6 +287,7 @@ void DetailStatisticsDialog::design()
 
 void DetailStatisticsDialog::exportList()
 {
+    exportGrid(this, m_db, *m_grid, m_config.sheetTitle);
 }
 
 bool DetailStatisticsDialog::eventFilter(QObject *watched, QEvent *event)

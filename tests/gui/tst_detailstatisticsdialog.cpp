@@ -1,4 +1,5 @@
 #include "DataGrid.h"
+#include "FileChooser.h"
 #include "DetailStatisticsDialog.h"
 #include "GridModel.h"
 #include "OfficeBuilder.h"
@@ -7,6 +8,7 @@
 #include "ReportRun.h"
 #include "TestSupport.h"
 #include "WhenModal.h"
+#include "XlsxReader.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Quellon;
@@ -50,6 +53,7 @@ private slots:
     void ownRecordsOperatorHasHisNameFixed();
     void navigationButtonsFollowTheMarks();
     void printsWithThePeriodOnlyWhatIsListed();
+    void exportsTheListUnderItsSheetName();
 
 private:
     Database &db() { return m_db->dm(); }
@@ -236,6 +240,32 @@ void TestDetailStatisticsDialog::printsWithThePeriodOnlyWhatIsListed()
     QVERIFY(pages >= 1);
     QCOMPARE(period, QStringLiteral("found"));
     QVERIFY(codeShown);
+}
+
+void TestDetailStatisticsDialog::exportsTheListUnderItsSheetName()
+{
+    MessageRecorder messages;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("统计.xlsx"));
+    const FileChooser::Chooser previous = FileChooser::setChooser(
+        [&](QWidget *, bool, const QString &, const QStringList &filters) { return FileChooser::Choice{file, filters.value(0)}; });
+    DetailStatisticsDialog dialog(db(), session(), DetailStatistics::HouseFollowUps);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.runQuery();
+    QVERIFY(waitForList(dialog));
+    messages.answerNext(AnswerNo); // not opened now
+    dialog.action(QStringLiteral("exportAction"))->trigger();
+    FileChooser::setChooser(previous);
+
+    const auto sheet = QuellonTest::readXlsx(file);
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    QCOMPARE(sheet.name, QStringLiteral("房源跟进记录统计列表"));
+    // The titles and a row for each follow-up listed, in list order.
+    QCOMPARE(sheet.cells.value(QStringLiteral("A1")).value, QStringLiteral("房源编号"));
+    QCOMPARE(sheet.cells.value(QStringLiteral("A2")).value, QStringLiteral("F0001"));
+    QCOMPARE(sheet.cells.value(QStringLiteral("A4")).value, QStringLiteral("F0002"));
+    QVERIFY(!sheet.has(QStringLiteral("A5")));
 }
 
 QTEST_MAIN(TestDetailStatisticsDialog)

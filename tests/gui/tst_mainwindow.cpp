@@ -25,6 +25,8 @@
 #include "TypeText.h"
 #include "TreePath.h"
 #include "WhenModal.h"
+#include "XlsxReader.h"
+#include "FileChooser.h"
 #include "DatabaseChoiceDialog.h"
 
 #include <QAction>
@@ -917,15 +919,17 @@ void TestMainWindow::laterCommandsAreShownDisabled_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<bool>("enabled");
 
-    QTest::newRow("company") << 101 << false;
+    QTest::newRow("company") << 101 << true;
+    QTest::newRow("operators") << 103 << false;
     QTest::newRow("options") << 104 << true;
     QTest::newRow("new house") << 201 << true;
     QTest::newRow("edit house") << 202 << true;
     QTest::newRow("delete") << 203 << true;
     QTest::newRow("sort") << 204 << true;
     QTest::newRow("copy") << 207 << true;
-    QTest::newRow("export") << 301 << false;
-    QTest::newRow("statistics") << 401 << false;
+    QTest::newRow("export") << 301 << true;
+    QTest::newRow("statistics") << 401 << true;
+    QTest::newRow("follow-up statistics") << 402 << true;
     QTest::newRow("import") << 501 << false;
     QTest::newRow("connect database") << 505 << true;
     QTest::newRow("detail sort") << 904 << true;
@@ -1475,10 +1479,28 @@ void TestMainWindow::detailToolBarsRunTheCommands()
     };
     // The tool bar lays its buttons out when the event loop comes round.
     QTRY_COMPARE(shown(), buttons);
-    // Export comes later: in sight, but it cannot be pressed.
+    // "导出" writes the tab's rows to a sheet named after the record.
     if (buttons.contains(QStringLiteral("导出"))) {
         QWidget *exportButton = bar->widgetForAction(m_window->action(Command::ExportDetails));
-        QVERIFY(exportButton && exportButton->isVisible() && !exportButton->isEnabled());
+        QVERIFY(exportButton && exportButton->isVisible() && exportButton->isEnabled());
+        const QString file = m_dir.filePath(QStringLiteral("detail.xlsx"));
+        QFile::remove(file);
+        const FileChooser::Chooser previousFile = FileChooser::setChooser(
+            [&](QWidget *, bool, const QString &, const QStringList &filters) { return FileChooser::Choice{file, filters.value(0)}; });
+        m_messages->answerNext(AnswerNo); // not opened now
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        FileChooser::setChooser(previousFile);
+        const QHash<QString, QString> sheetEnds{{QStringLiteral("house 跟进记录"), QStringLiteral(" 房源跟进记录")},
+                                                {QStringLiteral("house 成交记录"), QStringLiteral(" 房源成交记录")},
+                                                {QStringLiteral("house 匹配客户"), QStringLiteral(" 匹配客户记录")},
+                                                {QStringLiteral("client 跟进记录"), QStringLiteral(" 客户跟进记录")},
+                                                {QStringLiteral("client 匹配房源"), QStringLiteral(" 匹配房源记录")}};
+        const auto sheet = QuellonTest::readXlsx(file);
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        const QString code = listPage->currentRecord().value(QStringLiteral("f_code")).toString();
+        QVERIFY(!code.isEmpty());
+        QVERIFY2(sheet.name.contains(code) && sheet.name.endsWith(sheetEnds.value(page + QLatin1Char(' ') + entry)),
+                 qPrintable(sheet.name));
     }
 
     // "新增" on the tool bar opens the window of the tab.
