@@ -47,6 +47,21 @@ int labelAngle(int groups)
         return -45;
     return 0;
 }
+
+// The chart draws its title as rich text, which would fold the blanks
+// inside "状    态" into one.
+QString shownTitle(const QString &title)
+{
+    return QString(title).replace(QLatin1Char(' '), QChar(0x00A0));
+}
+
+// Neighbouring slices far apart in hue, so that thirty still tell apart.
+QColor sliceColor(int index)
+{
+    const int hue = int(index * 137.508) % 360;
+    const int value = index % 2 == 0 ? 230 : 190;
+    return QColor::fromHsv(hue, 170, value);
+}
 } // namespace
 
 SummaryStatisticsDialog::SummaryStatisticsDialog(Database &db, const LoginSession &session, QWidget *parent)
@@ -132,7 +147,8 @@ QWidget *SummaryStatisticsDialog::buildPage(Page &p)
     p.views = new QTabWidget(splitter);
     p.views->setObjectName(prefix + QStringLiteral("Views"));
     p.chart = new QChart;
-    p.chart->setTitle(SummaryStatistics::initialTitle(p.subject));
+    p.title = SummaryStatistics::initialTitle(p.subject);
+    p.chart->setTitle(shownTitle(p.title));
     QFont titleFont = p.chart->titleFont();
     titleFont.setPointSize(titleFont.pointSize() + 3);
     titleFont.setBold(true);
@@ -203,7 +219,8 @@ void SummaryStatisticsDialog::choose(Page &p, int row)
 void SummaryStatisticsDialog::showResult(Page &p, const SummaryResult &result)
 {
     p.result = result;
-    p.chart->setTitle(SummaryStatistics::titleAfter(p.subject, p.chosenItem, p.chart->title(), result));
+    p.title = SummaryStatistics::titleAfter(p.subject, p.chosenItem, p.title, result);
+    p.chart->setTitle(shownTitle(p.title));
     fillChart(p);
     fillList(p);
     showHouseCount(result);
@@ -227,6 +244,7 @@ void SummaryStatisticsDialog::fillChart(Page &p)
         auto *set = new QBarSet(QStringLiteral("数量"));
         set->setColor(Qt::red);
         set->setBorderColor(Qt::darkRed);
+        set->setLabelColor(Qt::black);
         qint64 highest = 0;
         for (const SummaryGroup &group : std::as_const(p.result.groups)) {
             *set << double(group.count);
@@ -234,33 +252,43 @@ void SummaryStatisticsDialog::fillChart(Page &p)
         }
         auto *series = new QBarSeries;
         series->append(set);
-        series->setLabelsVisible(true);
-        series->setLabelsFormat(QStringLiteral("@value"));
-        series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
         p.chart->addSeries(series);
         auto *categories = new QBarCategoryAxis;
         categories->append(labels);
         categories->setLabelsAngle(labelAngle(int(labels.size())));
+        categories->setTruncateLabels(false);
         p.chart->addAxis(categories, Qt::AlignBottom);
         series->attachAxis(categories);
         auto *values = new QValueAxis;
-        // Room above the highest bar for its label.
-        values->setRange(0, double(highest) * 1.15 + 1);
+        const CountScale scale = SummaryStatistics::countScale(highest);
+        values->setRange(0, double(scale.maximum));
+        values->setTickType(QValueAxis::TicksDynamic);
+        values->setTickAnchor(0);
+        values->setTickInterval(double(scale.step));
         values->setLabelFormat(QStringLiteral("%d"));
         p.chart->addAxis(values, Qt::AlignLeft);
         series->attachAxis(values);
+        series->setLabelsFormat(QStringLiteral("@value"));
+        series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+        series->setLabelsVisible(true);
         return;
     }
     auto *series = new QPieSeries;
     series->setPieSize(0.6);
-    for (int i = 0; i < p.result.groups.size(); ++i) {
+    const int slices = int(p.result.groups.size());
+    for (int i = 0; i < slices; ++i) {
         const SummaryGroup &group = p.result.groups.at(i);
         const double percent = p.result.total > 0 ? 100.0 * double(group.count) / double(p.result.total) : 0;
         QPieSlice *slice = series->append(
             QStringLiteral("%1 %2%").arg(labels.at(i).trimmed(), QString::number(percent, 'f', 1)), double(group.count));
-        slice->setLabelVisible(true);
+        slice->setColor(sliceColor(i));
+        slice->setLabelVisible(SummaryStatistics::sliceLabelShown(slices, percent));
     }
     p.chart->addSeries(series);
+    // A long legend in a smaller hand still fits beside the pie.
+    QFont legendFont = p.chart->legend()->font();
+    legendFont.setPointSizeF(slices > 16 ? 7 : 9);
+    p.chart->legend()->setFont(legendFont);
 }
 
 void SummaryStatisticsDialog::fillList(Page &p)
@@ -306,7 +334,7 @@ void SummaryStatisticsDialog::printPage(Page &p)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     p.chartView->grab().save(&buffer, "PNG");
-    previewReport(this, SummaryPrintout::build(p.chart->title(), true), SummaryPrintout::data(p.result, png));
+    previewReport(this, SummaryPrintout::build(p.title, true), SummaryPrintout::data(p.result, png));
 }
 
 void showSummaryStatistics(QWidget *parent, Database &db, const LoginSession &session)

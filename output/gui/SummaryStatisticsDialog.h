@@ -36,6 +36,9 @@ public:
     QListWidget *groupingList(SummarySubject subject) const { return page(subject).groupings; }
     QTabWidget *views(SummarySubject subject) const { return page(subject).views; }
     QChart *chart(SummarySubject subject) const { return page(subject).chart; }
+    // The chart's title as the program names it (the chart shows its blanks
+    // as unbreakable ones).
+    QString chartTitle(SummarySubject subject) const { return page(subject).title; }
     QTableView *table(SummarySubject subject) const { return page(subject).table; }
     QPushButton *printButton(SummarySubject subject) const { return page(subject).print; }
     // 0 to 3, left to right.
@@ -60,6 +63,7 @@ private:
         QStandardItemModel *model = nullptr;
         QPushButton *print = nullptr;
         SummaryReader *reader = nullptr;
+        QString title;
         QString chosenItem; // the item whose reading is under way
         SummaryResult result;
     };

@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QValueAxis>
 #include <QtTest>
 
 using namespace Quellon;
@@ -75,6 +76,7 @@ private slots:
 private:
     void open();
     bool click(SummarySubject subject, const QString &item);
+    QString title(SummarySubject subject) const;
 
     std::unique_ptr<FixtureDatabase> m_db;
     LoginSession m_session = admin();
@@ -116,6 +118,14 @@ bool TestSummaryStatisticsGui::click(SummarySubject subject, const QString &item
     return updated.wait(30000) && !m_dialog->isReading();
 }
 
+// The chart's title as drawn (its blanks kept as unbreakable ones), when it
+// is the one the window names.
+QString TestSummaryStatisticsGui::title(SummarySubject subject) const
+{
+    const QString drawn = m_dialog->chart(subject)->title().replace(QChar(0x00A0), QLatin1Char(' '));
+    return drawn == m_dialog->chartTitle(subject) ? drawn : QStringLiteral("drawn %1, named %2").arg(drawn, m_dialog->chartTitle(subject));
+}
+
 void TestSummaryStatisticsGui::opensWithTotalAndInitialTitles()
 {
     open();
@@ -131,8 +141,8 @@ void TestSummaryStatisticsGui::opensWithTotalAndInitialTitles()
     QCOMPARE(m_dialog->groupingList(Houses)->count(), 8);
     QCOMPARE(m_dialog->groupingList(Clients)->count(), 6);
     QCOMPARE(m_dialog->groupingList(Houses)->item(6)->text(), QStringLiteral("状    态"));
-    QCOMPARE(m_dialog->chart(Houses)->title(), QStringLiteral("合同数分析图"));
-    QCOMPARE(m_dialog->chart(Clients)->title(), QStringLiteral("房源数分析图"));
+    QCOMPARE(title(Houses), QStringLiteral("合同数分析图"));
+    QCOMPARE(title(Clients), QStringLiteral("房源数分析图"));
     QVERIFY(m_dialog->chart(Houses)->series().isEmpty());
     QCOMPARE(m_dialog->table(Houses)->model()->rowCount(), 0);
     QCOMPARE(m_dialog->table(Houses)->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("行业类别"));
@@ -144,7 +154,7 @@ void TestSummaryStatisticsGui::clickedItemDrawsBarsAndList()
     open();
     MessageRecorder messages;
     QVERIFY(click(Houses, QStringLiteral("状    态")));
-    QCOMPARE(m_dialog->chart(Houses)->title(), QStringLiteral("状    态/房源数分析图"));
+    QCOMPARE(title(Houses), QStringLiteral("状    态/房源数分析图"));
     QCOMPARE(m_dialog->chart(Houses)->series().size(), 1);
     auto *bars = qobject_cast<QBarSeries *>(m_dialog->chart(Houses)->series().first());
     QVERIFY(bars);
@@ -153,6 +163,11 @@ void TestSummaryStatisticsGui::clickedItemDrawsBarsAndList()
     QCOMPARE(set->count(), 3);
     QCOMPARE(set->color(), QColor(Qt::red));
     QVERIFY(bars->isLabelsVisible());
+    // Whole numbers on the count axis, with room above the highest bar.
+    auto *counts = qobject_cast<QValueAxis *>(m_dialog->chart(Houses)->axes(Qt::Vertical).value(0));
+    QVERIFY(counts);
+    QCOMPARE(counts->max(), 3.0);
+    QCOMPARE(counts->tickInterval(), 1.0);
     // Null first, then the empty text, each its own bar.
     QCOMPARE(set->at(0), 1.0);
     QCOMPARE(set->at(1), 1.0);
@@ -164,7 +179,7 @@ void TestSummaryStatisticsGui::clickedItemDrawsBarsAndList()
 
     // The next item replaces the bars.
     QVERIFY(click(Houses, QStringLiteral("业 务 员")));
-    QCOMPARE(m_dialog->chart(Houses)->title(), QStringLiteral("业 务 员/房源数分析图"));
+    QCOMPARE(title(Houses), QStringLiteral("业 务 员/房源数分析图"));
     QCOMPARE(m_dialog->chart(Houses)->series().size(), 1);
     QCOMPARE(tableRows(m_dialog->table(Houses)), (QStringList{"张三=3", "李四=1"}));
 }
@@ -181,7 +196,7 @@ void TestSummaryStatisticsGui::clientPageDrawsPieAndKeepsHouseTotal()
     QCOMPARE(m_dialog->statusPanel(2)->text(), QStringLiteral("房源总数：4"));
 
     QVERIFY(click(Clients, QStringLiteral("业 务 员")));
-    QCOMPARE(m_dialog->chart(Clients)->title(), QStringLiteral("业 务 员/客户数分析图"));
+    QCOMPARE(title(Clients), QStringLiteral("业 务 员/客户数分析图"));
     auto *pie = qobject_cast<QPieSeries *>(m_dialog->chart(Clients)->series().value(0));
     QVERIFY(pie);
     QCOMPARE(pie->count(), 2);
@@ -190,7 +205,7 @@ void TestSummaryStatisticsGui::clientPageDrawsPieAndKeepsHouseTotal()
     QVERIFY(pie->slices().at(0)->isLabelVisible());
     QVERIFY(m_dialog->chart(Clients)->legend()->isVisible());
     // The house page was left as it was.
-    QCOMPARE(m_dialog->chart(Houses)->title(), QStringLiteral("合同数分析图"));
+    QCOMPARE(title(Houses), QStringLiteral("合同数分析图"));
 
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     QCOMPARE(m_dialog->headerLabel()->text(), QStringLiteral("房源信息统计图表"));
@@ -202,7 +217,7 @@ void TestSummaryStatisticsGui::emptyHouseTableLeavesTitle()
     open();
     QCOMPARE(m_dialog->statusPanel(2)->text(), QStringLiteral("房源总数：0"));
     QVERIFY(click(Houses, QStringLiteral("房屋类型")));
-    QCOMPARE(m_dialog->chart(Houses)->title(), QStringLiteral("合同数分析图"));
+    QCOMPARE(title(Houses), QStringLiteral("合同数分析图"));
     QVERIFY(m_dialog->chart(Houses)->series().isEmpty());
     QCOMPARE(m_dialog->table(Houses)->model()->rowCount(), 0);
 }
@@ -218,7 +233,7 @@ void TestSummaryStatisticsGui::failedReadingClearsAndTells()
     QCOMPARE(messages.lastKind(), int(MessageKind::Error));
     QVERIFY(messages.lastText().startsWith(QStringLiteral("打开操作失败，请检查数据连接... ")));
     // Nothing of the reading before stays to pass for this one's.
-    QCOMPARE(m_dialog->chart(Houses)->title(), QStringLiteral("状    态/房源数分析图"));
+    QCOMPARE(title(Houses), QStringLiteral("状    态/房源数分析图"));
     QVERIFY(m_dialog->chart(Houses)->series().isEmpty());
     QCOMPARE(m_dialog->table(Houses)->model()->rowCount(), 0);
     QCOMPARE(m_dialog->statusPanel(2)->text(), QStringLiteral("房源总数："));
@@ -238,6 +253,7 @@ void TestSummaryStatisticsGui::thirtyGroupsTurnTheirLabels()
     // The four houses without a source are one group.
     QCOMPARE(categories->count(), 31);
     QCOMPARE(categories->labelsAngle(), -90);
+    QVERIFY(!categories->truncateLabels());
 }
 
 void TestSummaryStatisticsGui::printShowsChartAndList()
