@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -329,7 +330,9 @@ void SummaryStatisticsDialog::printPage(Page &p)
         showMessage(QStringLiteral("请先在“统计方式”中选择一项，统计出结果后再打印。"), MessageKind::Information);
         return;
     }
-    // The chart as it stands on the screen.
+    // The chart as it stands on the screen. A result that arrived just now
+    // is laid out by events still queued; they go first.
+    QCoreApplication::sendPostedEvents();
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
