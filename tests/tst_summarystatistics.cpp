@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSqlQuery>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -89,6 +90,7 @@ private slots:
     void groupsCountLiveRecordsInScope_data();
     void groupsCountLiveRecordsInScope();
     void emptyHouseTableGivesNoGroups();
+    void houseGroupsCountFromAnIndex();
     void titleFollowsTheChosenItem_data();
     void titleFollowsTheChosenItem();
     void nullAndEmptyLabelsStayDistinct();
@@ -219,6 +221,27 @@ void TestSummaryStatistics::emptyHouseTableGivesNoGroups()
         QCOMPARE(SummaryStatistics::titleAfter(SummarySubject::Houses, list.at(row).item,
                                                SummaryStatistics::initialTitle(SummarySubject::Houses), result),
                  QStringLiteral("合同数分析图"));
+    }
+}
+
+void TestSummaryStatistics::houseGroupsCountFromAnIndex()
+{
+    if (m_db->onServer())
+        QSKIP("the server plans by its statistics, not by the indexes alone: the plan of a small table says nothing");
+    // Read row by row, each grouping of 200,000 houses takes a third of a
+    // second; from an index of the flag and the attribute a tenth of that.
+    const LoginSession who = session(LoginSession::AllRecords, QStringLiteral("admin"));
+    const QList<SummaryGrouping> list = SummaryStatistics::groupings(SummarySubject::Houses);
+    for (int row = 0; row < list.size(); ++row) {
+        QSqlQuery q;
+        QVERIFY(m_db->dm().openQuery(SqlFragment(QStringLiteral("explain query plan "))
+                                         + SummaryStatistics::groupStatement(SummarySubject::Houses, row, who),
+                                     q));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(3).toString();
+        const QString text = plan.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QStringLiteral("House USING COVERING INDEX")), qPrintable(list.at(row).column + QLatin1Char(' ') + text));
     }
 }
 
