@@ -172,6 +172,8 @@ QWidget *SummaryStatisticsDialog::buildPage(Page &p)
     p.table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     p.table->setSelectionBehavior(QAbstractItemView::SelectRows);
     p.table->verticalHeader()->hide();
+    // A row a line, so that thirty groups fit on a screen.
+    p.table->verticalHeader()->setDefaultSectionSize(p.table->fontMetrics().height() + 6);
     p.table->horizontalHeader()->setStretchLastSection(true);
     p.table->setColumnWidth(0, 220);
     p.views->addTab(p.table, QStringLiteral(" 列表式 "));
