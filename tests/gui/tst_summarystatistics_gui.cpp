@@ -72,6 +72,7 @@ private slots:
     void failedReadingClearsAndTells();
     void thirtyGroupsTurnTheirLabels();
     void printShowsChartAndList();
+    void closingWhileReadingIsSafe();
 
 private:
     void open();
@@ -286,6 +287,22 @@ void TestSummaryStatisticsGui::printShowsChartAndList()
     QTest::mouseClick(m_dialog->printButton(Clients), Qt::LeftButton);
     QCOMPARE(preview.seen, 1);
     QCOMPARE(messages.lastKind(), int(MessageKind::Information));
+}
+
+void TestSummaryStatisticsGui::closingWhileReadingIsSafe()
+{
+    open();
+    MessageRecorder messages;
+    QListWidget *list = m_dialog->groupingList(Houses);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QVERIFY(m_dialog->isReading());
+    // The worker's thread ends with the window, its reading dropped unreported.
+    m_dialog.reset();
+    QTest::qWait(50);
+    QCOMPARE(messages.count(), 0);
+    open();
+    QVERIFY(click(Houses, QStringLiteral("业 务 员")));
+    QCOMPARE(title(Houses), QStringLiteral("业 务 员/房源数分析图"));
 }
 
 QTEST_MAIN(TestSummaryStatisticsGui)
