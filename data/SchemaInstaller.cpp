@@ -32,6 +32,7 @@ const QList<Step> &steps()
         {8, {QStringLiteral("009_trigram_indexes.sql")}},
         {9, {QStringLiteral("010_match_pairs_unique.sql")}},
         {10, {QStringLiteral("011_covering_list_indexes.sql")}},
+        {11, {QStringLiteral("012_summary_indexes.sql")}},
     };
     return all;
 }

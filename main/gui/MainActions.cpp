@@ -32,7 +32,7 @@ const QList<MainAction> &MainActions::all()
         {Command::ClientFollowUpReport, "当前客户及跟进记录", true, QStyle::SP_FileDialogContentsView},
         {Command::ClientDealReport, "当前客户及成交记录", true, QStyle::SP_FileDialogContentsView},
         {Command::ClientListReport, "客户记录列表", true, QStyle::SP_FileDialogContentsView},
-        {Command::Statistics, "统计", false},
+        {Command::Statistics, "统计", true},
         {Command::HouseFollowUpStatistics, "房源跟进记录统计", true},
         {Command::HouseDealStatistics, "房源成交记录统计", true},
         {Command::ClientFollowUpStatistics, "客户跟进记录统计", true},

@@ -14,6 +14,7 @@
 #include "DetailStatisticsDialog.h"
 #include "ExportTitles.h"
 #include "GridExportDialog.h"
+#include "SummaryStatisticsDialog.h"
 #include "DetailTab.h"
 #include "DisplayFormat.h"
 #include "Database.h"
@@ -193,6 +194,8 @@ void MainWindow::createActions()
     connect(action(Command::ExportClients), &QAction::triggered, this,
             [this] { exportGrid(this, m_db, *m_clientPage->grid(), ExportTitles::clients()); });
     connect(action(Command::ExportDetails), &QAction::triggered, this, &MainWindow::exportDetails);
+    connect(action(Command::Statistics), &QAction::triggered, this,
+            [this] { showSummaryStatistics(this, m_db, m_session); });
     // The statistics windows of follow-ups, deals and matches.
     for (DetailStatistics::Kind kind : DetailStatistics::kinds()) {
         connect(action(DetailStatistics::config(kind).command), &QAction::triggered, this,

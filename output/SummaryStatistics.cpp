@@ -1,0 +1,208 @@
+#include "SummaryStatistics.h"
+
+#include "Database.h"
+#include "ListFilter.h"
+#include "LoginSession.h"
+#include "PostgresServer.h"
+#include "StoredNames.h"
+
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quellon {
+
+namespace {
+
+// The grouping columns, as the database spells them.
+namespace GroupColumn {
+const QString HouseType = QStringLiteral("F_FWtype");
+const QString Layout = QStringLiteral("F_FWhtype");
+const QString Ownership = QStringLiteral("F_QStype");
+const QString Land = QStringLiteral("F_TDtype");
+const QString Residence = QStringLiteral("F_LH");
+const QString Source = QStringLiteral("F_LaiYuan");
+const QString Status = QStringLiteral("F_Status");
+const QString Salesperson = QStringLiteral("F_empName");
+const QString Sex = QStringLiteral("F_Sex");
+const QString IdDocument = QStringLiteral("F_ZJname");
+const QString Transaction = QStringLiteral("F_JYtype");
+} // namespace GroupColumn
+
+const QString OpenFailed = QStringLiteral("打开操作失败，请检查数据连接... ");
+
+} // namespace
+
+QStringList SummaryResult::distinctLabels() const
+{
+    QStringList labels;
+    QSet<QString> used;
+    for (const SummaryGroup &group : groups) {
+        // An axis drops a category without text too.
+        QString label = group.label.isEmpty() ? QStringLiteral(" ") : group.label;
+        while (used.contains(label))
+            label += QLatin1Char(' ');
+        used.insert(label);
+        labels << label;
+    }
+    return labels;
+}
+
+QList<SummaryGrouping> SummaryStatistics::groupings(SummarySubject subject)
+{
+    using namespace GroupColumn;
+    if (subject == SummarySubject::Houses) {
+        return {{QStringLiteral("房屋类型"), HouseType}, {QStringLiteral("房屋户型"), Layout},
+                {QStringLiteral("权属性质"), Ownership}, {QStringLiteral("土地性质"), Land},
+                {QStringLiteral("能否落户"), Residence}, {QStringLiteral("信息来源"), Source},
+                {QStringLiteral("状    态"), Status},   {QStringLiteral("业 务 员"), Salesperson}};
+    }
+    return {{QStringLiteral("性    别"), Sex},    {QStringLiteral("证件名称"), IdDocument},
+            {QStringLiteral("交易类型"), Transaction}, {QStringLiteral("信息来源"), Source},
+            {QStringLiteral("状    态"), Status}, {QStringLiteral("业 务 员"), Salesperson}};
+}
+
+QString SummaryStatistics::table(SummarySubject subject)
+{
+    return subject == SummarySubject::Houses ? Table::House : Table::Client;
+}
+
+QString SummaryStatistics::initialTitle(SummarySubject subject)
+{
+    // The two initial titles are the other way round from what each page
+    // counts; users know them that way.
+    return subject == SummarySubject::Houses ? QStringLiteral("合同数分析图") : QStringLiteral("房源数分析图");
+}
+
+QString SummaryStatistics::titleAfter(SummarySubject subject, const QString &item, const QString &current,
+                                      const SummaryResult &result)
+{
+    if (!result.ok() || result.groups.isEmpty())
+        return current;
+    return item + (subject == SummarySubject::Houses ? QStringLiteral("/房源数分析图") : QStringLiteral("/客户数分析图"));
+}
+
+SqlFragment SummaryStatistics::groupStatement(SummarySubject subject, int grouping, const LoginSession &session)
+{
+    const QList<SummaryGrouping> list = groupings(subject);
+    if (grouping < 0 || grouping >= list.size())
+        return {};
+    const QString column = list.at(grouping).column;
+    SqlFragment statement(QStringLiteral("select ") + column + QStringLiteral(" as F_name, count(*) as F_num from ")
+                          + table(subject));
+    statement += SqlFragment::where(ListFilter::live() && session.scopeFilter());
+    statement.append(QStringLiteral(" group by ") + column);
+    return statement;
+}
+
+SqlFragment SummaryStatistics::houseCountStatement(const LoginSession &session)
+{
+    return SqlFragment(QStringLiteral("select count(*) from ") + Table::House)
+           + SqlFragment::where(ListFilter::live() && session.scopeFilter());
+}
+
+SummaryResult SummaryStatistics::read(const QSqlDatabase &db, const SqlFragment &groups, const SqlFragment &houseCount)
+{
+    SummaryResult result;
+    QSqlDatabase connection = db;
+    // The count and the groups are to tell of one moment; on the server
+    // each statement of a plain transaction would see its own.
+    const bool onServer = db.driverName() == PostgresServer::driverName();
+    const bool inTransaction = connection.transaction();
+    if (inTransaction && onServer)
+        QSqlQuery(db).exec(QStringLiteral("set transaction isolation level repeatable read"));
+
+    const auto run = [&](const SqlFragment &statement, QSqlQuery &q) {
+        q.setForwardOnly(true);
+        if (!q.prepare(statement.sql())) {
+            result.error = q.lastError();
+            return false;
+        }
+        Database::bind(q, statement.values());
+        if (!q.exec()) {
+            result.error = q.lastError();
+            return false;
+        }
+        return true;
+    };
+
+    {
+        QSqlQuery q(db);
+        if (run(houseCount, q)) {
+            if (q.next())
+                result.houseCount = q.value(0).toLongLong();
+            else
+                result.error = QSqlError(QStringLiteral("the count gave no row"), {}, QSqlError::StatementError);
+        }
+    }
+    if (result.ok() && !groups.isEmpty()) {
+        QSqlQuery q(db);
+        if (run(groups, q)) {
+            while (q.next()) {
+                SummaryGroup group;
+                const QVariant value = q.value(0);
+                group.isNull = value.isNull();
+                group.label = group.isNull ? QString() : value.toString();
+                group.count = q.value(1).toLongLong();
+                result.groups << group;
+            }
+            if (q.lastError().isValid())
+                result.error = q.lastError();
+        }
+    }
+    if (inTransaction)
+        connection.rollback(); // it only read
+    if (!result.ok()) {
+        result.groups.clear();
+        result.houseCount = -1;
+        return result;
+    }
+    // Engines return groups in orders of their own (the server hashes them):
+    // the chart and the list are to look alike on both.
+    std::stable_sort(result.groups.begin(), result.groups.end(), [](const SummaryGroup &a, const SummaryGroup &b) {
+        if (a.isNull != b.isNull)
+            return a.isNull;
+        return a.label < b.label;
+    });
+    for (const SummaryGroup &group : std::as_const(result.groups))
+        result.total += group.count;
+    return result;
+}
+
+CountScale SummaryStatistics::countScale(qint64 highest)
+{
+    // A tenth more than the highest count leaves room for the label.
+    const double top = qMax(1.0, double(highest) * 1.1);
+    // The first round step not much below a fifth of the range.
+    const double wanted = top / 5 * 0.75;
+    qint64 step = 1;
+    for (qint64 power = 1; step < wanted; power *= 10) {
+        for (const qint64 factor : {1, 2, 5}) {
+            step = factor * power;
+            if (step >= wanted)
+                break;
+        }
+    }
+    CountScale scale;
+    scale.step = step;
+    scale.maximum = qint64(std::ceil(top / double(step))) * step;
+    if (scale.maximum <= highest)
+        scale.maximum += step;
+    return scale;
+}
+
+bool SummaryStatistics::sliceLabelShown(int slices, double percent)
+{
+    return slices <= 12 || percent >= 2.0;
+}
+
+QString SummaryStatistics::failureMessage(const QSqlError &error)
+{
+    const QString reason = Database::explainError(error);
+    return reason.isEmpty() ? OpenFailed : OpenFailed + QLatin1Char('\n') + reason;
+}
+
+} // namespace Quellon
