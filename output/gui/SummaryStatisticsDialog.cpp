@@ -195,10 +195,18 @@ QWidget *SummaryStatisticsDialog::buildPage(Page &p)
     const SummarySubject subject = p.subject;
     connect(p.reader, &SummaryReader::finished, this,
             [this, subject](const SummaryResult &result) { showResult(page(subject), result); });
-    connect(p.groupings, &QListWidget::itemClicked, this,
-            [this, subject](QListWidgetItem *item) { choose(page(subject), page(subject).groupings->row(item)); });
-    connect(p.groupings, &QListWidget::itemActivated, this,
-            [this, subject](QListWidgetItem *item) { choose(page(subject), page(subject).groupings->row(item)); });
+    // A grouping is chosen by a click or from the keyboard: moving through
+    // the list with the arrow keys counts each one as it is reached; a click
+    // on the grouping shown counts it again (the reader keeps the newest).
+    connect(p.groupings, &QListWidget::currentRowChanged, this, [this, subject](int row) {
+        if (row >= 0)
+            choose(page(subject), row);
+    });
+    connect(p.groupings, &QListWidget::itemClicked, this, [this, subject](QListWidgetItem *item) {
+        Page &shown = page(subject);
+        if (shown.groupings->row(item) == shown.groupings->currentRow() && !shown.reader->isReading())
+            choose(shown, shown.groupings->row(item));
+    });
     connect(p.print, &QPushButton::clicked, this, [this, subject] { printPage(page(subject)); });
     return widget;
 }

@@ -67,6 +67,7 @@ private slots:
 
     void opensWithTotalAndInitialTitles();
     void clickedItemDrawsBarsAndList();
+    void keysChooseTheGroupings();
     void clientPageDrawsPieAndKeepsHouseTotal();
     void emptyHouseTableLeavesTitle();
     void failedReadingClearsAndTells();
@@ -117,6 +118,25 @@ bool TestSummaryStatisticsGui::click(SummarySubject subject, const QString &item
     QSignalSpy updated(m_dialog.get(), &SummaryStatisticsDialog::pageUpdated);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
     return updated.wait(30000) && !m_dialog->isReading();
+}
+
+void TestSummaryStatisticsGui::keysChooseTheGroupings()
+{
+    open();
+    if (QTest::currentTestFailed())
+        return;
+    m_dialog->activateWindow();
+    QListWidget *list = m_dialog->groupingList(Houses);
+    // Tabbing into the list chooses its first grouping, the arrow keys the next.
+    QSignalSpy updated(m_dialog.get(), &SummaryStatisticsDialog::pageUpdated);
+    list->setFocus(Qt::TabFocusReason);
+    QVERIFY(updated.wait(30000));
+    QTRY_VERIFY(!m_dialog->isReading());
+    QCOMPARE(title(Houses), QStringLiteral("房屋类型/房源数分析图"));
+    QTest::keyClick(list, Qt::Key_Down);
+    QVERIFY(updated.wait(30000));
+    QTRY_VERIFY(!m_dialog->isReading());
+    QCOMPARE(title(Houses), QStringLiteral("房屋户型/房源数分析图"));
 }
 
 // The chart's title as drawn (its blanks kept as unbreakable ones), when it
