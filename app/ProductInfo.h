@@ -13,6 +13,10 @@ public:
     static QString version() { return QStringLiteral("1.85"); }
     // "Quellon房产中介管理软件(企业版)"
     static QString title() { return name() + QLatin1Char('(') + edition() + QLatin1Char(')'); }
+    // Where the maker is found.
+    static QString website() { return QStringLiteral("https://quellon.example.cn/"); }
+    static QString supportEmail() { return QStringLiteral("support@quellon.example.cn"); }
+    static QString supportPhone() { return QStringLiteral("400-800-1885"); }
     // The main window's caption; both parts end with a blank.
     static QString mainWindowTitle()
     {

@@ -15,6 +15,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/help/guide/ DESTINATION ${QUEL
 # The report templates beside the program; a user's changed ones go to that
 # user's own folder and are found first.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/Qr/ DESTINATION ${QUELLON_INSTALL_DIR}/Qr)
+# The contract templates the documents menu opens.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/Files/ DESTINATION ${QUELLON_INSTALL_DIR}/Files)
 file(WRITE ${CMAKE_BINARY_DIR}/package/quellon.installed "")
 install(FILES ${CMAKE_BINARY_DIR}/package/quellon.installed DESTINATION ${QUELLON_INSTALL_DIR})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/resources/package/quellon-launcher.sh DESTINATION usr/bin RENAME quellon)

@@ -144,8 +144,10 @@ bool CustomSettingsDialog::store()
     // The login takes them only once they are stored.
     m_session.setSettings(settings);
     m_session.imeName = m_inputMethod->currentText().trimmed();
-    if (m_config)
+    if (m_config) {
         m_config->setInputMethodName(m_session.imeName);
+        m_config->save(); // a failure is told by the file itself
+    }
     showMessage(QStringLiteral("当前软件设置更改成功！"), MessageKind::Information);
     return true;
 }

@@ -5,7 +5,9 @@
 #include "Clock.h"
 #include "CodeListWindow.h"
 #include "CodeTreeWindow.h"
+#include "AboutDialog.h"
 #include "ColumnChooserDialog.h"
+#include "DocumentFiles.h"
 #include "CompanyInfoDialog.h"
 #include "CustomSettingsDialog.h"
 #include "DataGrid.h"
@@ -41,6 +43,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -65,8 +68,7 @@ namespace Quellon {
 
 namespace {
 // The supplier's line in the status bar and the address its menu entry opens.
-const QString SupplierContact = QStringLiteral("  技术支持：400-800-1885");
-const QString SupplierSite = QStringLiteral("https://quellon.example.cn/");
+const QString SupplierContact = QStringLiteral("  技术支持：") + ProductInfo::supportPhone();
 } // namespace
 
 MainWindow::MainWindow(Database &db, AppConfig &config, QWidget *parent)
@@ -188,6 +190,16 @@ void MainWindow::createActions()
             m_clientPage->applySession(m_session);
         }
     });
+    // The contract templates beside the program, opened by the desktop;
+    // a missing one is only logged, the menu entry says nothing.
+    for (Command command : {Command::LeaseContract, Command::NewHomeContract, Command::ResaleContract,
+                            Command::AgencyAgreement, Command::ResaleProcedure}) {
+        connect(action(command), &QAction::triggered, this, [command] {
+            const QString file = DocumentFiles::path(QCoreApplication::applicationDirPath(), command);
+            if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+                qWarning().noquote() << "cannot open the document" << file;
+        });
+    }
     // Lists to workbooks: each list as shown, under its sheet name.
     connect(action(Command::ExportHouses), &QAction::triggered, this,
             [this] { exportGrid(this, m_db, *m_housePage->grid(), ExportTitles::houses()); });
@@ -388,9 +400,12 @@ void MainWindow::createMenus()
     connect(addPlainEntry(help, QStringLiteral("最新功能(&W)"), QStringLiteral("whatIsNewAction")), &QAction::triggered, this,
             [this] { openBesideProgram(QStringLiteral("whatisnew.txt")); });
     help->addSeparator();
-    addPlainEntry(help, QStringLiteral("关于我们(&A)"), QStringLiteral("aboutAction"))->setEnabled(false);
+    connect(addPlainEntry(help, QStringLiteral("关于我们(&A)"), QStringLiteral("aboutAction")), &QAction::triggered, this, [this] {
+        AboutDialog about(this);
+        about.exec();
+    });
     connect(addPlainEntry(help, QStringLiteral("浏览作者的网站(&B)"), QStringLiteral("supplierSiteAction")), &QAction::triggered,
-            this, [] { QDesktopServices::openUrl(QUrl(SupplierSite)); });
+            this, [] { QDesktopServices::openUrl(QUrl(ProductInfo::website())); });
 
     // Pop-up menus of the grids.
     for (DataGrid *grid : m_recycleBin->grids())
