@@ -2,7 +2,7 @@
 
 #include "EnterMovesFocus.h"
 #include "OperatorStore.h"
-#include "PasswordCodec.h"
+#include "PasswordEdit.h"
 #include "WindowPlacement.h"
 
 #include <QFormLayout>
@@ -25,17 +25,9 @@ ChangePasswordDialog::ChangePasswordDialog(Database &db, const QString &operator
 
     auto *group = new QGroupBox(QStringLiteral("更改登录密码"), this);
     auto *form = new QFormLayout(group);
-    const auto edit = [group](const char *name) {
-        auto *line = new QLineEdit(group);
-        line->setObjectName(QString::fromLatin1(name));
-        line->setEchoMode(QLineEdit::Password);
-        line->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // one "*" per character
-        line->setMaxLength(MaxPasswordLength);
-        return line;
-    };
-    m_old = edit("edtOldPassword");
-    m_new = edit("edtNewPassword");
-    m_repeated = edit("edtRepeatPassword");
+    m_old = newPasswordEdit(group, QStringLiteral("edtOldPassword"));
+    m_new = newPasswordEdit(group, QStringLiteral("edtNewPassword"));
+    m_repeated = newPasswordEdit(group, QStringLiteral("edtRepeatPassword"));
     form->addRow(QStringLiteral("旧 密 码："), m_old);
     form->addRow(QStringLiteral("新 密 码："), m_new);
     form->addRow(QStringLiteral("再输一遍："), m_repeated);

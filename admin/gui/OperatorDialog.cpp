@@ -3,7 +3,7 @@
 #include "EnterMovesFocus.h"
 #include "ImeRule.h"
 #include "LoginSession.h"
-#include "PasswordCodec.h"
+#include "PasswordEdit.h"
 #include "RefillOnFocus.h"
 #include "SalespersonChoices.h"
 #include "SalespersonPicker.h"
@@ -27,20 +27,6 @@
 
 namespace Quellon {
 
-namespace {
-
-QLineEdit *passwordEdit(QWidget *parent, const char *name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // one "*" per character
-    edit->setMaxLength(MaxPasswordLength);
-    return edit;
-}
-
-} // namespace
-
 OperatorDialog::OperatorDialog(Database &db, Mode mode, qint64 id, const QString &loggedIn, const QString &imeName,
                                QWidget *parent)
     : QDialog(parent), m_db(db), m_mode(mode), m_id(mode == Mode::Change ? id : 0), m_loggedIn(loggedIn)
@@ -57,8 +43,8 @@ OperatorDialog::OperatorDialog(Database &db, Mode mode, qint64 id, const QString
     ImeRule::markChinese(m_name);
     // Any name may be typed; the salespersons are offered.
     RefillOnFocus::install(db, m_name, SalespersonChoices::codeKind());
-    m_password = passwordEdit(this, "edtPassWord");
-    m_confirmation = passwordEdit(this, "edtConfirm");
+    m_password = newPasswordEdit(this, QStringLiteral("edtPassWord"));
+    m_confirmation = newPasswordEdit(this, QStringLiteral("edtConfirm"));
     m_description = new QPlainTextEdit(this);
     m_description->setObjectName(QStringLiteral("memDescription"));
     ImeRule::markChinese(m_description);

@@ -23,6 +23,7 @@
 #include "RecordListPage.h"
 #include "GridCodes.h"
 #include "StoredNames.h"
+#include "Step.h"
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "TreePath.h"
@@ -242,14 +243,6 @@ private:
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<MainWindow> m_window;
 };
-
-// A step that failed ends the test there.
-#define STEP(call)                                                                                                     \
-    do {                                                                                                               \
-        call;                                                                                                          \
-        if (QTest::currentTestFailed())                                                                                \
-            return;                                                                                                    \
-    } while (false)
 
 void TestMainWindow::init()
 {

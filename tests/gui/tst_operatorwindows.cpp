@@ -5,6 +5,7 @@
 #include "OfficeBuilder.h"
 #include "OperatorDialog.h"
 #include "OperatorsWindow.h"
+#include "Step.h"
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "WhenModal.h"
@@ -25,14 +26,6 @@ using namespace Quellon;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
 using QuellonTest::WhenModal;
-
-// A step that failed ends the test there.
-#define STEP(call)                                                                                                     \
-    do {                                                                                                               \
-        call;                                                                                                          \
-        if (QTest::currentTestFailed())                                                                                \
-            return;                                                                                                    \
-    } while (false)
 
 namespace {
 
