@@ -6,6 +6,7 @@
 #include "PasswordCodec.h"
 #include "SalespersonPick.h"
 #include "SqlFragment.h"
+#include "StoredNames.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -17,7 +18,6 @@ namespace {
 
 const QString OperList = QStringLiteral("OperList");
 const QString OperLimit = QStringLiteral("OperLimit");
-const QString Id = QStringLiteral("F_ID");
 const QString Name = QStringLiteral("F_Name");
 const QString Password = QStringLiteral("F_PassWord");
 const QString Description = QStringLiteral("F_Mem");
@@ -234,7 +234,7 @@ OperatorStore::Outcome OperatorStore::save(Operator *op, const QString &confirma
         return refuse(Outcome::Failed, writer.failure());
     qint64 id = op->id;
     if (id > 0) {
-        if (!writer.run(SqlFragment::update(OperList, operatorColumns(), values, Id, id)))
+        if (!writer.run(SqlFragment::update(OperList, operatorColumns(), values, Column::Id, id)))
             return refuse(Outcome::Failed, writer.failure());
         if (writer.rowsAffected() != 1)
             return refuse(Outcome::Failed, writer.failure(QStringLiteral("该操作员已被其他用户删除。")));
