@@ -30,6 +30,7 @@ private slots:
     void savedOperatorReadsBackAsTyped();
     void grantsReachTheNextLogin();
     void failedGrantLeavesOperatorAsHeWas();
+    void operatorDeletedMeanwhileIsNotRecreated();
     void refusedSaves_data();
     void refusedSaves();
     void changeKeepsOwnNameOnly();
@@ -51,8 +52,12 @@ private:
     int operatorCount() { return int(db().queryInt(QStringLiteral("select count(*) from OperList"))); }
     QString grantsOf(const QString &name)
     {
-        return QuellonTest::joinedRows(
-            db(), QStringLiteral("select F_lmtName from OperLimit where F_OperName = '%1' order by F_lmtName").arg(name));
+        QStringList grants;
+        if (!db().readList(SqlFragment(QStringLiteral("select F_lmtName from OperLimit where F_OperName = ? order by F_lmtName"),
+                                       {name}),
+                           grants))
+            return QStringLiteral("(unreadable)");
+        return grants.join(QLatin1Char(','));
     }
     std::unique_ptr<FixtureDatabase> m_db;
     std::unique_ptr<MessageRecorder> m_messages;
@@ -174,6 +179,20 @@ void TestOperators::failedGrantLeavesOperatorAsHeWas()
     QCOMPARE(read.password, QStringLiteral("old"));
     QCOMPARE(grantsOf(QStringLiteral("张三")), QStringLiteral("修改,新增"));
     QCOMPARE(grantsOf(QStringLiteral("张三丰")), QString());
+}
+
+// Another workstation deleted him while the form was open: the save says so
+// and neither brings him back nor leaves grants behind.
+void TestOperators::operatorDeletedMeanwhileIsNotRecreated()
+{
+    Operator op = saved(QStringLiteral("张三"), {QStringLiteral("新增")});
+    QVERIFY(op.id > 0);
+    QVERIFY(db().execute(SqlFragment(QStringLiteral("delete from OperList where F_ID = ?"), {op.id})));
+    op.grants << QStringLiteral("删除");
+    QCOMPARE(OperatorStore(db()).save(&op, op.password, QStringLiteral("admin")), Outcome::Failed);
+    QCOMPARE(m_messages->lastText(), QStringLiteral("保存失败，请检测数据库连接！\n该操作员已被其他用户删除。"));
+    QCOMPARE(operatorCount(), 1);
+    QCOMPARE(grantsOf(QStringLiteral("张三")), QStringLiteral("新增"));
 }
 
 void TestOperators::refusedSaves_data()
