@@ -3,7 +3,7 @@
 #include "AppConfig.h"
 #include "EnterMovesFocus.h"
 #include "ImeRule.h"
-#include "PasswordCodec.h"
+#include "PasswordEdit.h"
 #include "Database.h"
 
 #include <QCloseEvent>
@@ -58,11 +58,7 @@ LoginDialog::LoginDialog(Database &dm, AppConfig *config, LoginService::Mode mod
     m_operatorCombo->setEditable(true);
     m_operatorCombo->setInsertPolicy(QComboBox::NoInsert);
     ImeRule::markChinese(m_operatorCombo);
-    m_passwordEdit = new QLineEdit(this);
-    m_passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
-    m_passwordEdit->setEchoMode(QLineEdit::Password);
-    m_passwordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // one "*" per character
-    m_passwordEdit->setMaxLength(MaxPasswordLength);
+    m_passwordEdit = newPasswordEdit(this, QStringLiteral("passwordEdit"));
 
     m_okButton = new QPushButton(QStringLiteral("确定"), this);
     m_okButton->setObjectName(QStringLiteral("okButton"));

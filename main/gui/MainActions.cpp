@@ -6,8 +6,8 @@ const QList<MainAction> &MainActions::all()
 {
     static const QList<MainAction> actions = {
         {Command::CompanyInfo, "公司信息", true},
-        {Command::ChangePassword, "更改密码", false},
-        {Command::Operators, "用户权限", false},
+        {Command::ChangePassword, "更改密码", true},
+        {Command::Operators, "用户权限", true},
         {Command::Options, "选项...", true},
         {Command::Regions, "房产区域", true},
         {Command::ClientCategories, "客户分类", true},

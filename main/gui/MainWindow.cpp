@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "BackupService.h"
+#include "ChangePasswordDialog.h"
 #include "Clock.h"
 #include "CodeListWindow.h"
 #include "CodeTreeWindow.h"
@@ -10,6 +11,7 @@
 #include "DocumentFiles.h"
 #include "CompanyInfoDialog.h"
 #include "CustomSettingsDialog.h"
+#include "OperatorsWindow.h"
 #include "DataGrid.h"
 #include "DatabaseChoiceDialog.h"
 #include "DetailActions.h"
@@ -180,6 +182,10 @@ void MainWindow::createActions()
     }
     connect(action(Command::CompanyInfo), &QAction::triggered, this,
             [this] { CompanyInfoDialog::manage(m_db, m_session.imeName, this); });
+    // Operators and grants take effect at each one's next login.
+    connect(action(Command::Operators), &QAction::triggered, this, [this] { OperatorsWindow::manage(m_db, m_session, this); });
+    connect(action(Command::ChangePassword), &QAction::triggered, this,
+            [this] { ChangePasswordDialog::manage(m_db, m_session.operatorName, this); });
     connect(action(Command::CustomFields), &QAction::triggered, this, [this] {
         CustomSettingsDialog dialog(m_db, m_session, &m_config, [this](RecordKind kind) {
             (kind == RecordKind::House ? m_housePage : m_clientPage)->refresh();

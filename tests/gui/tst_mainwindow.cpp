@@ -1,4 +1,6 @@
 #include "AppConfig.h"
+#include "ChangePasswordDialog.h"
+#include "OperatorsWindow.h"
 #include "Clock.h"
 #include "ColumnChooserDialog.h"
 #include "DataGrid.h"
@@ -21,6 +23,7 @@
 #include "RecordListPage.h"
 #include "GridCodes.h"
 #include "StoredNames.h"
+#include "Step.h"
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "TreePath.h"
@@ -154,6 +157,7 @@ private slots:
     void actionsFollowTheGrants();
     void laterCommandsAreShownDisabled_data();
     void laterCommandsAreShownDisabled();
+    void operatorCommandsOpenTheirWindows();
     void databaseChoiceIsKeptForTheNextStart();
     void pagesGovernCommandsAndOutputMenus_data();
     void pagesGovernCommandsAndOutputMenus();
@@ -239,14 +243,6 @@ private:
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<MainWindow> m_window;
 };
-
-// A step that failed ends the test there.
-#define STEP(call)                                                                                                     \
-    do {                                                                                                               \
-        call;                                                                                                          \
-        if (QTest::currentTestFailed())                                                                                \
-            return;                                                                                                    \
-    } while (false)
 
 void TestMainWindow::init()
 {
@@ -920,7 +916,7 @@ void TestMainWindow::laterCommandsAreShownDisabled_data()
     QTest::addColumn<bool>("enabled");
 
     QTest::newRow("company") << 101 << true;
-    QTest::newRow("operators") << 103 << false;
+    QTest::newRow("operators") << 103 << true;
     QTest::newRow("options") << 104 << true;
     QTest::newRow("new house") << 201 << true;
     QTest::newRow("edit house") << 202 << true;
@@ -979,6 +975,25 @@ void TestMainWindow::databaseChoiceIsKeptForTheNextStart()
     // The tests after this one start from the file again.
     m_config->useFile();
     QVERIFY(m_config->save());
+}
+
+// 用户权限 and 更改密码 open their windows for the operator logged in.
+void TestMainWindow::operatorCommandsOpenTheirWindows()
+{
+    STEP(logIn(Admin));
+    WhenModal<OperatorsWindow> operators([](OperatorsWindow *window) {
+        QCOMPARE(window->windowTitle(), QStringLiteral("操作员权限管理"));
+        QVERIFY(window->list()->rowCount() > 0);
+        QTest::mouseClick(window->findChild<QPushButton *>("closeButton"), Qt::LeftButton);
+    });
+    m_window->action(Command::Operators)->trigger();
+    QCOMPARE(operators.seen, 1);
+    WhenModal<ChangePasswordDialog> password([](ChangePasswordDialog *dialog) {
+        QCOMPARE(dialog->findChild<QLabel *>("lblOperator")->text(), QStringLiteral("当前操作员：admin "));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
+    });
+    m_window->action(Command::ChangePassword)->trigger();
+    QCOMPARE(password.seen, 1);
 }
 
 void TestMainWindow::pagesGovernCommandsAndOutputMenus_data()
