@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "FileMover.h"
+#include "SqliteFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -109,6 +110,12 @@ bool BackupService::backupTo(const QString &target, bool overwrite, QString *err
         qWarning().noquote() << "backup not flushed:" << why;
         QFile::remove(part);
         return fail(QStringLiteral("备份文件未能写入磁盘。"));
+    }
+    // A copy nobody can restore is no backup: it is checked before it
+    // takes the place of an older one.
+    if (!SqliteFile::checkIntegrity(part, &why)) {
+        QFile::remove(part);
+        return fail(why);
     }
     if (overwrite) {
         // One rename over the old copy: there is never a moment without a backup.
