@@ -931,6 +931,9 @@ void TestMainWindow::laterCommandsAreShownDisabled_data()
     QTest::newRow("statistics") << 401 << true;
     QTest::newRow("follow-up statistics") << 402 << true;
     QTest::newRow("import") << 501 << false;
+    QTest::newRow("data cleanup") << 502 << true;
+    QTest::newRow("backup and restore") << 503 << true;
+    QTest::newRow("compact") << 504 << true;
     QTest::newRow("connect database") << 505 << true;
     QTest::newRow("detail sort") << 904 << true;
 }
