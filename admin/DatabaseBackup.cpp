@@ -241,7 +241,12 @@ DatabaseBackup::Outcome DatabaseBackup::restore(const QString &file, const QStri
         }
     }
     progress(20);
-    Outcome done = m_db.isServer() ? restoreServer(prepared, backupFolder) : restoreFile(prepared);
+    // Without a usable backup folder the server's safety copy goes beside
+    // the backup being restored.
+    const QString safetyFolder = !backupFolder.trimmed().isEmpty() && QFileInfo(backupFolder).isDir()
+                                     ? backupFolder
+                                     : QFileInfo(file).absolutePath();
+    Outcome done = m_db.isServer() ? restoreServer(prepared, safetyFolder) : restoreFile(prepared);
     removeWithCompanions(prepared);
     if (done.ok())
         progress(100);
@@ -322,8 +327,6 @@ DatabaseBackup::Outcome DatabaseBackup::restoreServer(const QString &prepared, c
     const QString safety = QDir(backupFolder).filePath(
         QStringLiteral("%1.恢复前-%2").arg(Database::databaseFileName(),
                                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
-    if (backupFolder.trimmed().isEmpty() || !QFileInfo(backupFolder).isDir())
-        return outcome(Outcome::Failed, RestoreFailed + QLatin1Char('\n') + QStringLiteral("请先设置有效的备份路径，以便保留当前数据的安全副本。"));
     DatabaseCopier keep;
     if (keep.copyToFile(m_db.database(), safety) != DatabaseCopier::Result::Done)
         return outcome(Outcome::Failed, RestoreFailed + QLatin1Char('\n') + QStringLiteral("无法保留当前数据库的安全副本：") + keep.errorText());

@@ -57,7 +57,8 @@ public:
 
     // Puts the backup in place of the database's contents. The current
     // contents are kept first as a safety copy (beside the file; on a
-    // server in backupFolder) and put back when anything fails after the
+    // server in backupFolder, or beside the backup when there is none) and
+    // put back when anything fails after the
     // replacement began. A file of an older version is brought up to date.
     Outcome restore(const QString &file, const QString &backupFolder);
 
