@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <unistd.h>
+
 
 namespace Quellon {
 
@@ -137,7 +139,7 @@ DatabaseBackup::Outcome DatabaseBackup::backupServer(const QString &target, bool
     if (copier.copyToFile(m_db.database(), part) != DatabaseCopier::Result::Done)
         return outcome(Outcome::Failed, QStringLiteral("数据备份失败！") + QLatin1Char('\n') + copier.errorText());
     QString why;
-    if (!SqliteFile::checkIntegrity(part, &why)) {
+    if (!SqliteFile::checkIntegrity(part, &why, SqliteFile::Check::Quick)) {
         removeWithCompanions(part);
         return outcome(Outcome::Failed, QStringLiteral("数据备份失败！") + QLatin1Char('\n') + why);
     }
@@ -267,9 +269,13 @@ bool DatabaseBackup::usedByOthers(const QString &file) const
     if (!probe.isOpen())
         return true;
     QSqlQuery q(probe.db());
-    const bool alone = q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) && q.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    if (alone)
+    bool alone = q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) && q.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    if (alone) {
         q.exec(QStringLiteral("ROLLBACK"));
+        // Whatever a program that ended without closing left in the log goes
+        // into the file now; the last connection to close removes the log.
+        alone = q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() && q.value(0).toInt() == 0;
+    }
     q.finish();
     return !alone;
 }
@@ -280,21 +286,23 @@ DatabaseBackup::Outcome DatabaseBackup::restoreFile(const QString &prepared)
     const QFileInfo info(databaseFile);
     const QString safety = info.absoluteDir().filePath(
         QStringLiteral("%1.恢复前-%2").arg(info.fileName(), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
-    // The safety copy is taken through the open connection: it holds every
-    // committed row, also those still in the engine's log.
-    QString error;
-    if (!BackupService(m_db).backupTo(safety, true, &error))
-        return outcome(Outcome::Failed, RestoreFailed + QLatin1Char('\n') + QStringLiteral("无法保留当前数据库的安全副本：") + error);
-    progress(50);
-
     m_db.closeDatabase();
     if (usedByOthers(databaseFile)) {
         m_db.reopenDatabase();
-        QFile::remove(safety);
         return outcome(Outcome::InUse, InUseMessage);
     }
-    // The old file's log belongs to the old file: left beside the new one it
-    // would be played into it. Everything in it is in the safety copy.
+    progress(50);
+    // Nobody has the file open and its log has been played into it: the
+    // file alone is the current data. It keeps a second name as the safety
+    // copy (a copy where the file system has no such names).
+    if (::link(QFile::encodeName(databaseFile).constData(), QFile::encodeName(safety).constData()) != 0
+        && !QFile::copy(databaseFile, safety)) {
+        m_db.reopenDatabase();
+        return outcome(Outcome::Failed, RestoreFailed + QLatin1Char('\n')
+                                            + QStringLiteral("无法在文件夹“%1”中保留当前数据库的安全副本。").arg(native(info.absolutePath())));
+    }
+    // The old file's work files belong to the old file: left beside the new
+    // one they would be played into it.
     QFile::remove(databaseFile + QStringLiteral("-wal"));
     QFile::remove(databaseFile + QStringLiteral("-shm"));
     QString why;

@@ -113,7 +113,7 @@ bool BackupService::backupTo(const QString &target, bool overwrite, QString *err
     }
     // A copy nobody can restore is no backup: it is checked before it
     // takes the place of an older one.
-    if (!SqliteFile::checkIntegrity(part, &why)) {
+    if (!SqliteFile::checkIntegrity(part, &why, SqliteFile::Check::Quick)) {
         QFile::remove(part);
         return fail(why);
     }

@@ -309,7 +309,7 @@ OpenStatus SqliteFile::lockForOneComputer(const QString &file, std::unique_ptr<W
                                    .arg(native(file), where));
 }
 
-bool SqliteFile::checkIntegrity(const QString &file, QString *error)
+bool SqliteFile::checkIntegrity(const QString &file, QString *error, Check check)
 {
     const QString shown = QDir::toNativeSeparators(file);
     QString why;
@@ -324,7 +324,8 @@ bool SqliteFile::checkIntegrity(const QString &file, QString *error)
         } else {
             QSqlQuery q(db);
             // The engine answers "ok" alone, or one line per fault.
-            if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next()) {
+            if (!q.exec(check == Check::Full ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check"))
+                || !q.next()) {
                 qWarning().noquote() << "checking" << file << "failed:" << q.lastError().text();
                 why = QStringLiteral("文件“%1”不是完整的数据库文件。").arg(shown);
             } else if (q.value(0).toString() != QLatin1String("ok")) {

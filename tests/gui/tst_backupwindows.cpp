@@ -124,7 +124,10 @@ void TestBackupWindows::folderChooserFillsTheField()
     WhenModal<QFileDialog> choose([&](QFileDialog *chooser) {
         QCOMPARE(chooser->windowTitle(), QStringLiteral("选择文件路径"));
         QCOMPARE(QDir(chooser->directory()).absolutePath(), QDir(db.folder()).absolutePath());
-        chooser->selectFile(chosen);
+        // Opened in the folder, as a double click in the list does; the list
+        // fills itself later, so nothing is picked from it.
+        chooser->setDirectory(chosen);
+        QTRY_COMPARE(QDir(chooser->selectedFiles().value(0)).absolutePath(), QDir(chosen).absolutePath());
         QPushButton *ok = chooser->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
         QCOMPARE(ok->text(), QStringLiteral("确定"));
         QTest::mouseClick(ok, Qt::LeftButton);
