@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -27,29 +28,6 @@ using Quellon::DatabaseBackup;
 QString g_demo;
 QTemporaryDir *g_work = nullptr;
 const QDate Day(2026, 5, 4);
-
-// The engine's own consistent copy of the file.
-double vacuumInto(const QString &source, const QString &target)
-{
-    QFile::remove(target);
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *stmt = nullptr;
-    const auto start = Stopwatch::now();
-    bool ok = sqlite3_open_v2(source.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-              && sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &stmt, nullptr) == SQLITE_OK;
-    if (ok) {
-        const QByteArray path = target.toUtf8();
-        sqlite3_bind_text(stmt, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
-        ok = sqlite3_step(stmt) == SQLITE_DONE;
-    }
-    const double seconds = secondsSince(start);
-    if (!ok)
-        std::fprintf(stderr, "VACUUM INTO: %s\n", sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    QFile::remove(target);
-    return ok ? seconds : 0;
-}
 
 // A plain copy of the file and one integrity check of the copy.
 double copyAndCheck(const QString &source, const QString &target)
@@ -78,7 +56,13 @@ bool openWorkingCopy(Database &dm, const QString &folder)
            && dm.openDatabase(folder, false).ok();
 }
 
-void backup(benchmark::State &state)
+// One timed step of ours on the open office, and its baseline after it; the
+// step answers the outcome, the baseline its seconds.
+using Step = std::function<DatabaseBackup::Outcome(Database &dm, const QString &backups)>;
+using Baseline = std::function<double(Database &dm, const DatabaseBackup::Outcome &done)>;
+
+void measure(benchmark::State &state, const std::string &name, const Step &step, const Baseline &baseline,
+             bool backupFirst)
 {
     const QString folder = g_work->filePath(QStringLiteral("office"));
     const QString backups = g_work->filePath(QStringLiteral("backups"));
@@ -87,12 +71,19 @@ void backup(benchmark::State &state)
         state.SkipWithError("the office could not be opened");
         return;
     }
+    if (backupFirst) {
+        const DatabaseBackup::Outcome written = DatabaseBackup(dm).backupNow(backups, Day, true);
+        if (!written.ok()) {
+            state.SkipWithError(qPrintable(written.message));
+            return;
+        }
+    }
     Pair pair;
     for (auto _ : state) {
         const auto start = Stopwatch::now();
-        const DatabaseBackup::Outcome done = DatabaseBackup(dm).backupNow(backups, Day, true);
+        const DatabaseBackup::Outcome done = step(dm, backups);
         const double ours = secondsSince(start);
-        const double raw = vacuumInto(dm.databaseFile(), g_work->filePath(QStringLiteral("vacuum.db")));
+        const double raw = baseline(dm, done);
         if (!done.ok() || raw <= 0) {
             state.SkipWithError(qPrintable(done.message));
             return;
@@ -102,43 +93,36 @@ void backup(benchmark::State &state)
         pair.raw += raw;
         ++pair.runs;
     }
-    report(state, "Backup/file", pair);
+    report(state, name, pair);
     dm.closeDatabase();
+}
+
+void backup(benchmark::State &state)
+{
+    measure(
+        state, "Backup/file",
+        [](Database &dm, const QString &backups) { return DatabaseBackup(dm).backupNow(backups, Day, true); },
+        [](Database &dm, const DatabaseBackup::Outcome &) {
+            return vacuumInto(dm.databaseFile(), g_work->filePath(QStringLiteral("vacuum.db")));
+        },
+        false);
 }
 
 void restore(benchmark::State &state)
 {
-    const QString folder = g_work->filePath(QStringLiteral("office"));
-    const QString backups = g_work->filePath(QStringLiteral("backups"));
-    Database dm;
-    if (!openWorkingCopy(dm, folder) || !QDir().mkpath(backups)) {
-        state.SkipWithError("the office could not be opened");
-        return;
-    }
-    const DatabaseBackup::Outcome written = DatabaseBackup(dm).backupNow(backups, Day, true);
-    if (!written.ok()) {
-        state.SkipWithError(qPrintable(written.message));
-        return;
-    }
-    Pair pair;
-    for (auto _ : state) {
-        const auto start = Stopwatch::now();
-        const DatabaseBackup::Outcome done = DatabaseBackup(dm).restore(written.file, backups);
-        const double ours = secondsSince(start);
-        const double raw = copyAndCheck(written.file, g_work->filePath(QStringLiteral("plain.db")));
-        if (!done.ok() || raw <= 0) {
-            state.SkipWithError(qPrintable(done.message));
-            return;
-        }
-        // The safety copies would fill the disk.
-        QFile::remove(done.file);
-        state.SetIterationTime(ours);
-        pair.ours += ours;
-        pair.raw += raw;
-        ++pair.runs;
-    }
-    report(state, "Restore/file", pair);
-    dm.closeDatabase();
+    measure(
+        state, "Restore/file",
+        [](Database &dm, const QString &backups) {
+            return DatabaseBackup(dm).restore(DatabaseBackup::backupFile(backups, Day), backups);
+        },
+        [](Database &, const DatabaseBackup::Outcome &done) {
+            // The safety copies would fill the disk.
+            if (done.ok())
+                QFile::remove(done.file);
+            return copyAndCheck(DatabaseBackup::backupFile(g_work->filePath(QStringLiteral("backups")), Day),
+                                g_work->filePath(QStringLiteral("plain.db")));
+        },
+        true);
 }
 
 } // namespace
