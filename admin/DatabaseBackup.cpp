@@ -107,60 +107,19 @@ DatabaseBackup::Outcome DatabaseBackup::backupNow(const QString &folder, const Q
     if (!replace && QFileInfo::exists(target))
         return outcome(Outcome::Exists, QStringLiteral("备份文件 \"%1\" 已经存在，\r真的要复盖当前备份吗？").arg(native(target)),
                        target);
-    return m_db.isServer() ? backupServer(target, replace) : backupFile(target, replace);
+    return backupFile(target, replace);
 }
 
 DatabaseBackup::Outcome DatabaseBackup::backupFile(const QString &target, bool replace)
 {
     progress(0);
     QString error;
-    if (!BackupService(m_db).backupTo(target, replace, &error)) {
+    if (!BackupService(m_db).backupTo(target, replace, &error, m_progress)) {
         if (!replace && QFileInfo::exists(target))
             return outcome(Outcome::Exists,
                            QStringLiteral("备份文件 \"%1\" 已经存在，\r真的要复盖当前备份吗？").arg(native(target)), target);
         return outcome(Outcome::Failed, QStringLiteral("数据备份失败！") + QLatin1Char('\n') + error);
     }
-    progress(100);
-    return outcome(Outcome::Done, {}, target);
-}
-
-DatabaseBackup::Outcome DatabaseBackup::backupServer(const QString &target, bool replace)
-{
-    // The server's rows go into a new House.db beside the target, read in one
-    // snapshot, and that file takes the target's name once it is checked.
-    const QFileInfo info(target);
-    const QString part = info.absoluteDir().filePath(
-        QStringLiteral("%1.%2.part").arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
-    DatabaseCopier copier;
-    copier.setProgress([this](const QString &, qint64 done, qint64 total) {
-        progress(total > 0 ? int(done * 95 / total) : 0);
-        return true;
-    });
-    if (copier.copyToFile(m_db.database(), part) != DatabaseCopier::Result::Done)
-        return outcome(Outcome::Failed, QStringLiteral("数据备份失败！") + QLatin1Char('\n') + copier.errorText());
-    QString why;
-    if (!SqliteFile::checkIntegrity(part, &why, SqliteFile::Check::Quick)) {
-        removeWithCompanions(part);
-        return outcome(Outcome::Failed, QStringLiteral("数据备份失败！") + QLatin1Char('\n') + why);
-    }
-    bool moved = false;
-    if (replace) {
-        moved = FileMover::replace(part, target, &why);
-    } else {
-        const FileMover::Result result = FileMover::moveUnlessExists(part, target, &why);
-        if (result == FileMover::Result::TargetExists) {
-            removeWithCompanions(part);
-            return outcome(Outcome::Exists,
-                           QStringLiteral("备份文件 \"%1\" 已经存在，\r真的要复盖当前备份吗？").arg(native(target)), target);
-        }
-        moved = result == FileMover::Result::Moved;
-    }
-    if (!moved) {
-        qWarning().noquote() << "backup not moved into place:" << why;
-        removeWithCompanions(part);
-        return outcome(Outcome::Failed, QStringLiteral("数据备份失败！") + QLatin1Char('\n') + QStringLiteral("无法写入备份文件。"));
-    }
-    FileMover::flushFolder(info.absolutePath(), &why);
     progress(100);
     return outcome(Outcome::Done, {}, target);
 }

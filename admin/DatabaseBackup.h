@@ -67,7 +67,6 @@ public:
 
 private:
     Outcome backupFile(const QString &target, bool replace);
-    Outcome backupServer(const QString &target, bool replace);
     Outcome restoreFile(const QString &prepared);
     Outcome restoreServer(const QString &prepared, const QString &backupFolder);
     // Another program has the closed database file open.
