@@ -58,14 +58,15 @@ QString attachedToFirstHouse(Database &db)
         .arg(db.queryInt(SqlFragment(QStringLiteral("select count(*) from T_FYcltLink where F_fyID = ?"), {1})));
 }
 
-bool setUserVersion(const QString &file, int version)
+bool setUserVersion(const QString &file, int version, const QString &alsoRun = {})
 {
     const QString name = QUuid::createUuid().toString();
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
-        ok = db.open() && QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        ok = db.open() && QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(version))
+             && (alsoRun.isEmpty() || QSqlQuery(db).exec(alsoRun));
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -95,6 +96,7 @@ void TestBackupRestore::restoreSources_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("restored");
     QTest::newRow("valid backup") << "valid" << true;
+    QTest::newRow("older schema") << "older" << true;
     QTest::newRow("truncated copy") << "truncated" << false;
     QTest::newRow("text file") << "text" << false;
     QTest::newRow("empty file") << "empty" << false;
@@ -125,6 +127,10 @@ void TestBackupRestore::restoreSources()
     const QString chosen = QDir(db.folder()).filePath("chosen.back");
     if (source == "valid") {
         QVERIFY(QuellonTest::writeFile(chosen, bytes));
+    } else if (source == "older") {
+        // A backup from before the last schema step, which it takes on the way in.
+        QVERIFY(QuellonTest::writeFile(chosen, bytes));
+        QVERIFY(setUserVersion(chosen, SchemaInstaller::currentVersion() - 1, "DROP INDEX ix_house_status_flag"));
     } else if (source == "truncated") {
         QVERIFY(QuellonTest::writeFile(chosen, bytes.left(bytes.size() / 2)));
     } else if (source == "text") {
@@ -159,6 +165,9 @@ void TestBackupRestore::restoreSources()
         QVERIFY2(outcome.ok(), qPrintable(outcome.message));
         QCOMPARE(names, QStringLiteral("备份前的房源"));
         QCOMPARE(attachedToFirstHouse(db.dm()), QStringLiteral("1/1/1/1"));
+        QCOMPARE(SchemaInstaller::storedVersion(db.dm().database()), SchemaInstaller::currentVersion());
+        if (source == "older" && !db.onServer())
+            QCOMPARE(db.dm().queryInt("select count(*) from sqlite_master where name = 'ix_house_status_flag'"), 1);
         // The data replaced is kept, whole.
         QVERIFY(QFile::exists(outcome.file));
         QVERIFY(SqliteFile::checkIntegrity(outcome.file, nullptr));
