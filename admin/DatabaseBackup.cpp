@@ -294,9 +294,9 @@ DatabaseBackup::Outcome DatabaseBackup::restoreServer(const QString &prepared, c
     const QString safety = QDir(backupFolder).filePath(
         QStringLiteral("%1.恢复前-%2").arg(Database::databaseFileName(),
                                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
-    DatabaseCopier keep;
-    if (keep.copyToFile(m_db.database(), safety) != DatabaseCopier::Result::Done)
-        return outcome(Outcome::Failed, RestoreFailed + QLatin1Char('\n') + QStringLiteral("无法保留当前数据库的安全副本：") + keep.errorText());
+    QString error;
+    if (!BackupService(m_db).backupTo(safety, true, &error))
+        return outcome(Outcome::Failed, RestoreFailed + QLatin1Char('\n') + QStringLiteral("无法保留当前数据库的安全副本：") + error);
     progress(50);
 
     // Every table is emptied and filled in one transaction on the server:

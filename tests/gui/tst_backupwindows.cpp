@@ -79,6 +79,7 @@ private slots:
     void backupTwiceOnADayAsks();
     void restore_data();
     void restore();
+    void restoreWhileAnotherProgramHasTheFile();
     void cleanupTicksAndClears();
     void emptyRowCommands();
 };
@@ -231,6 +232,40 @@ void TestBackupWindows::restore()
     QVERIFY(buttonOf(&dialog, "restoreButton")->isEnabled());
     QCOMPARE(dialog.windowTitle(), code == DatabaseBackup::restoreCode() ? QStringLiteral("数据备份及恢复")
                                                                         : QStringLiteral("系统备份及恢复"));
+}
+
+void TestBackupWindows::restoreWhileAnotherProgramHasTheFile()
+{
+    QUELLON_SKIP_ON_SERVER("a file that another program has open");
+    FixtureDatabase db;
+    MessageRecorder messages;
+    QTemporaryDir configDir;
+    AppConfig config(QDir(configDir.path()).filePath("config.ini"));
+    QVERIFY(addHouse(db.dm(), 1, "备份中"));
+    const DatabaseBackup::Outcome written = DatabaseBackup(db.dm()).backupNow(db.folder(), Clock::today(), false);
+    QVERIFY(written.ok());
+    QVERIFY(addHouse(db.dm(), 2, "备份后"));
+    Database other;
+    QVERIFY(db.openAnother(other));
+    QCOMPARE(other.queryInt("select count(*) from House"), 2);
+
+    int reread = 0;
+    BackupDialog dialog(db.dm(), config, [&] { ++reread; });
+    ChosenFile chosen(written.file);
+    WhenModal<QInputDialog> typeCode([](QInputDialog *input) {
+        QTest::keyClicks(input->findChild<QLineEdit *>(), QStringLiteral("628493"));
+        QTest::keyClick(input->findChild<QLineEdit *>(), Qt::Key_Return);
+    });
+    messages.answerNext(AnswerYes);
+    click(&dialog, "restoreButton");
+    QCOMPARE(messages.count(), 3);
+    QCOMPARE(messages.messages.at(1), qMakePair(int(MessageKind::Warning),
+                                                QStringLiteral("数据库正在被使用！请确定已关闭其它使用该数据库程序！")));
+    QCOMPARE(messages.messages.at(2), qMakePair(int(MessageKind::Error), QStringLiteral("恢复失败！")));
+    QCOMPARE(reread, 0);
+    QVERIFY(db.dm().isConnected());
+    QCOMPARE(QuellonTest::joinedRows(db.dm(), "select F_name from House order by F_mainID"), QStringLiteral("备份中,备份后"));
+    QVERIFY(buttonOf(&dialog, "restoreButton")->isEnabled());
 }
 
 void TestBackupWindows::cleanupTicksAndClears()
