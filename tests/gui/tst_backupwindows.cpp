@@ -66,6 +66,23 @@ struct ChosenFile
     QStringList offered;
 };
 
+// Today's backup holding the house "备份中", and "备份后" added after it.
+void backUpBetweenTwoHouses(FixtureDatabase &db, QString *file)
+{
+    QVERIFY(addHouse(db.dm(), 1, "备份中"));
+    const DatabaseBackup::Outcome written = DatabaseBackup(db.dm()).backupNow(db.folder(), Clock::today(), false);
+    QVERIFY2(written.ok(), qPrintable(written.message));
+    QVERIFY(addHouse(db.dm(), 2, "备份后"));
+    *file = written.file;
+}
+
+#define STEP_BACKUP(db, file)                                                                                          \
+    do {                                                                                                               \
+        backUpBetweenTwoHouses(db, &file);                                                                             \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)
+
 } // namespace
 
 class TestBackupWindows : public QObject
@@ -203,15 +220,13 @@ void TestBackupWindows::restore()
     MessageRecorder messages;
     QTemporaryDir configDir;
     AppConfig config(QDir(configDir.path()).filePath("config.ini"));
-    QVERIFY(addHouse(db.dm(), 1, "备份中"));
-    const DatabaseBackup::Outcome written = DatabaseBackup(db.dm()).backupNow(db.folder(), Clock::today(), false);
-    QVERIFY(written.ok());
-    QVERIFY(addHouse(db.dm(), 2, "备份后"));
+    QString backup;
+    STEP_BACKUP(db, backup);
     QVERIFY(db.dm().execute(SqlFragment("update SysInfo set F_BakPath = ?", {db.folder()})));
 
     int reread = 0;
     BackupDialog dialog(db.dm(), config, [&] { ++reread; });
-    ChosenFile chosen(written.file);
+    ChosenFile chosen(backup);
     WhenModal<QInputDialog> typeCode([&](QInputDialog *input) {
         QCOMPARE(input->windowTitle(), QStringLiteral("密码提示"));
         QCOMPARE(input->labelText(), QStringLiteral("请输入恢复密码"));
@@ -241,17 +256,15 @@ void TestBackupWindows::restoreWhileAnotherProgramHasTheFile()
     MessageRecorder messages;
     QTemporaryDir configDir;
     AppConfig config(QDir(configDir.path()).filePath("config.ini"));
-    QVERIFY(addHouse(db.dm(), 1, "备份中"));
-    const DatabaseBackup::Outcome written = DatabaseBackup(db.dm()).backupNow(db.folder(), Clock::today(), false);
-    QVERIFY(written.ok());
-    QVERIFY(addHouse(db.dm(), 2, "备份后"));
+    QString backup;
+    STEP_BACKUP(db, backup);
     Database other;
     QVERIFY(db.openAnother(other));
     QCOMPARE(other.queryInt("select count(*) from House"), 2);
 
     int reread = 0;
     BackupDialog dialog(db.dm(), config, [&] { ++reread; });
-    ChosenFile chosen(written.file);
+    ChosenFile chosen(backup);
     WhenModal<QInputDialog> typeCode([](QInputDialog *input) {
         QTest::keyClicks(input->findChild<QLineEdit *>(), QStringLiteral("628493"));
         QTest::keyClick(input->findChild<QLineEdit *>(), Qt::Key_Return);
