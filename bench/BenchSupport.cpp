@@ -73,6 +73,28 @@ QString benchDatabase()
     return file;
 }
 
+double vacuumInto(const QString &source, const QString &target)
+{
+    QFile::remove(target);
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    const auto start = Stopwatch::now();
+    bool ok = sqlite3_open_v2(source.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+              && sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &stmt, nullptr) == SQLITE_OK;
+    if (ok) {
+        const QByteArray path = target.toUtf8();
+        sqlite3_bind_text(stmt, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+        ok = sqlite3_step(stmt) == SQLITE_DONE;
+    }
+    const double seconds = secondsSince(start);
+    if (!ok)
+        std::fprintf(stderr, "VACUUM INTO: %s\n", sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    QFile::remove(target);
+    return ok ? seconds : 0;
+}
+
 void printSummary()
 {
     std::printf("\nQuellon against raw SQLite, same statement, same run:\n");

@@ -43,6 +43,10 @@ void report(benchmark::State &state, const std::string &name, const Pair &pair);
 void printSummary();
 
 bool createDemoDatabase(const QString &folder);
+// The engine's own consistent copy of a file into target (VACUUM INTO through
+// sqlite3_*): the floor for any copy of an office. Seconds, or 0 when it
+// fails; the copy is removed again.
+double vacuumInto(const QString &source, const QString &target);
 // Opens the 200,000-house database (generating it on the first run) through
 // the program's service and, read-only, through the engine's own interface.
 // Prints why and returns false when either fails.

@@ -46,29 +46,6 @@ bool recreateDatabase()
            && adminExec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(g_database));
 }
 
-// The engine's own copy of the whole file: the floor for any copy.
-double vacuumInto(const QString &target)
-{
-    QFile::remove(target);
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *stmt = nullptr;
-    const auto start = Stopwatch::now();
-    bool ok = sqlite3_open_v2(g_file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-              && sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &stmt, nullptr) == SQLITE_OK;
-    if (ok) {
-        const QByteArray path = target.toUtf8();
-        sqlite3_bind_text(stmt, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
-        ok = sqlite3_step(stmt) == SQLITE_DONE;
-    }
-    const double seconds = secondsSince(start);
-    if (!ok)
-        std::fprintf(stderr, "VACUUM INTO: %s\n", sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    QFile::remove(target);
-    return ok ? seconds : 0;
-}
-
 // One copy through DatabaseCopier; seconds, or a negative figure on failure.
 double copyOnce(bool toServer, qint64 *rows)
 {
@@ -122,7 +99,7 @@ void measure(benchmark::State &state, bool toServer, const std::string &name)
             state.ResumeTiming();
         }
         const double ours = copyOnce(toServer, &rows);
-        const double raw = vacuumInto(g_work->filePath(QStringLiteral("vacuum.db")));
+        const double raw = vacuumInto(g_file, g_work->filePath(QStringLiteral("vacuum.db")));
         if (ours < 0 || raw <= 0) {
             state.SkipWithError("a copy failed");
             return;

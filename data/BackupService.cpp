@@ -1,7 +1,9 @@
 #include "BackupService.h"
 
 #include "Database.h"
+#include "DatabaseCopier.h"
 #include "FileMover.h"
+#include "SqliteFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -75,7 +77,8 @@ BackupService::Outcome BackupService::runAutomatic(const QDate &today, bool crea
     return outcome;
 }
 
-bool BackupService::backupTo(const QString &target, bool overwrite, QString *error)
+bool BackupService::backupTo(const QString &target, bool overwrite, QString *error,
+                             const std::function<void(int)> &progress)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -90,25 +93,43 @@ bool BackupService::backupTo(const QString &target, bool overwrite, QString *err
     // over it at the end, so the target name only ever holds a whole copy;
     // two programs backing up into one shared folder at once write two parts.
     const QString part = QStringLiteral("%1.%2.part").arg(target, QUuid::createUuid().toString(QUuid::Id128).left(12));
-    QSqlQuery q(m_db.database());
-    if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
-        qWarning().noquote() << "backup failed:" << q.lastError().text();
-        return fail(Database::explainError(q.lastError()));
+    if (m_db.isServer()) {
+        DatabaseCopier copier;
+        if (progress) {
+            copier.setProgress([&progress](const QString &, qint64 done, qint64 total) {
+                progress(total > 0 ? int(done * 100 / total) : 0);
+                return true;
+            });
+        }
+        if (copier.copyToFile(m_db.database(), part) != DatabaseCopier::Result::Done)
+            return fail(copier.errorText());
+    } else {
+        QSqlQuery q(m_db.database());
+        if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
+            qWarning().noquote() << "backup failed:" << q.lastError().text();
+            return fail(Database::explainError(q.lastError()));
+        }
+        q.addBindValue(part);
+        if (!q.exec()) {
+            qWarning().noquote() << "backup to" << part << "failed:" << q.lastError().text();
+            QFile::remove(part);
+            return fail(Database::explainError(q.lastError()));
+        }
+        q.finish();
     }
-    q.addBindValue(part);
-    if (!q.exec()) {
-        qWarning().noquote() << "backup to" << part << "failed:" << q.lastError().text();
-        QFile::remove(part);
-        return fail(Database::explainError(q.lastError()));
-    }
-    q.finish();
-    // VACUUM INTO leaves its output to the system's write-back: the copy is on
+    // Either copy is left to the system's write-back: the copy is on
     // the disk before its name says it is a backup.
     QString why;
     if (!FileMover::flushFile(part, &why)) {
         qWarning().noquote() << "backup not flushed:" << why;
         QFile::remove(part);
         return fail(QStringLiteral("备份文件未能写入磁盘。"));
+    }
+    // A copy nobody can restore is no backup: it is checked before it
+    // takes the place of an older one.
+    if (!SqliteFile::checkIntegrity(part, &why, SqliteFile::Check::Quick)) {
+        QFile::remove(part);
+        return fail(why);
     }
     if (overwrite) {
         // One rename over the old copy: there is never a moment without a backup.

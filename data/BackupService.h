@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 namespace Quellon {
 
 class Database;
@@ -37,11 +39,15 @@ public:
     // the user first.
     Outcome runAutomatic(const QDate &today, bool createMissingFolder);
 
-    // A consistent copy of the open database to target. The copy is on the
-    // disk before it takes the target's name, the name never holds a
-    // half-written file, and an older copy is replaced in one step. Fails
-    // when target exists and !overwrite.
-    bool backupTo(const QString &target, bool overwrite, QString *error = nullptr);
+    // A consistent copy of the open database to target: the engine's own
+    // copy of a file, or the rows of a server read in one snapshot into a
+    // new House.db file any copy of the program opens. The copy is checked
+    // and on the disk before it takes the target's name, the name never
+    // holds a half-written file, and an older copy is replaced in one step.
+    // Fails when target exists and !overwrite. progress, when given, hears
+    // the part done (0 to 100) of a server's copy.
+    bool backupTo(const QString &target, bool overwrite, QString *error = nullptr,
+                  const std::function<void(int)> &progress = {});
 
 private:
     Database &m_db;

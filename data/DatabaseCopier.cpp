@@ -371,6 +371,8 @@ bool DatabaseCopier::prepareTarget(QSqlDatabase target)
     const QStringList records = {Table::House, Table::Client, Table::HouseFollowUp, Table::ClientFollowUp,
                                  Table::HouseDeal, Table::Match, Table::Picture};
     for (const QString &table : records) {
+        if (m_replaceRecords)
+            break;
         QSqlQuery q(target);
         if (!q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table)))
             return fail(QStringLiteral("无法读取目标数据库。"), q.lastError().text());

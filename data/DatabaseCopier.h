@@ -28,6 +28,10 @@ public:
     enum class Result { Done, Cancelled, Failed };
 
     void setProgress(Progress progress) { m_progress = std::move(progress); }
+    // Lets copy() replace the records a target holds already (a restore of
+    // a backup onto the server): every table is emptied and filled in the
+    // one transaction, so the target has the old rows or the new ones.
+    void setReplaceRecords(bool replace) { m_replaceRecords = replace; }
 
     // Copies into an open database, either engine, which must be empty as
     // said above; it gets the program's schema when it has none, in the
@@ -60,6 +64,7 @@ private:
     Progress m_progress;
     QString m_error;
     bool m_cancelled = false;
+    bool m_replaceRecords = false;
     int m_tables = 0;
     qint64 m_rows = 0;
 };

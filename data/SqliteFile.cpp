@@ -309,4 +309,37 @@ OpenStatus SqliteFile::lockForOneComputer(const QString &file, std::unique_ptr<W
                                    .arg(native(file), where));
 }
 
+bool SqliteFile::checkIntegrity(const QString &file, QString *error, Check check)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    QString why;
+    const QString connection = QStringLiteral("integrity-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            qWarning().noquote() << "checking" << file << "failed:" << db.lastError().text();
+            why = QStringLiteral("无法打开文件“%1”。").arg(shown);
+        } else {
+            QSqlQuery q(db);
+            // The engine answers "ok" alone, or one line per fault.
+            if (!q.exec(check == Check::Full ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check"))
+                || !q.next()) {
+                qWarning().noquote() << "checking" << file << "failed:" << q.lastError().text();
+                why = QStringLiteral("文件“%1”不是完整的数据库文件。").arg(shown);
+            } else if (q.value(0).toString() != QLatin1String("ok")) {
+                qWarning().noquote() << "integrity check of" << file << ":" << q.value(0).toString();
+                why = QStringLiteral("文件“%1”已损坏，没有通过完整性检查。").arg(shown);
+            }
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!why.isEmpty() && error)
+        *error = why;
+    return why.isEmpty();
+}
+
 } // namespace Quellon

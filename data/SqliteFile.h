@@ -46,6 +46,13 @@ public:
     // as create() does.
     static bool startBulkLoad(QSqlDatabase db, QString *error);
     static bool finishBulkLoad(QSqlDatabase db, const QString &file, QString *error);
+    // Whether the file is a whole, undamaged SQLite database, read through a
+    // connection of its own that writes nothing; *error says why not, in
+    // Chinese. The quick form checks every page's structure but not that
+    // each index matches its table: enough for a copy the engine itself
+    // has just written, whose indexes it built from the rows.
+    enum class Check { Full, Quick };
+    static bool checkIntegrity(const QString &file, QString *error, Check check = Check::Full);
     // Gathers the planner's statistics when the file has none yet.
     static void refreshStatistics(QSqlDatabase db);
     // Brings the statistics up to date before the connection closes.

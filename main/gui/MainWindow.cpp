@@ -9,6 +9,7 @@
 #include "AboutDialog.h"
 #include "ColumnChooserDialog.h"
 #include "DocumentFiles.h"
+#include "BackupDialogs.h"
 #include "CompanyInfoDialog.h"
 #include "CustomSettingsDialog.h"
 #include "OperatorsWindow.h"
@@ -180,6 +181,26 @@ void MainWindow::createActions()
         for (const ReportEntry &entry : *menu)
             connect(action(*entry.command), &QAction::triggered, this, [this, entry] { printReport(entry); });
     }
+    // After a restore or a clean-up every page reads its rows again.
+    const auto readAllAgain = [this] {
+        m_clientPage->refresh();
+        m_recycleBin->refresh();
+        m_reminders->refresh();
+        refresh();
+    };
+    connect(action(Command::BackupRestore), &QAction::triggered, this, [this, readAllAgain] {
+        BackupDialog dialog(m_db, m_config, readAllAgain, this);
+        dialog.exec();
+    });
+    connect(action(Command::DataCleanup), &QAction::triggered, this, [this, readAllAgain] {
+        DataCleanupDialog dialog(m_db, readAllAgain, this);
+        dialog.exec();
+    });
+    // Compacting opens the connection afresh: the lists read through the new one.
+    connect(action(Command::CompactDatabase), &QAction::triggered, this, [this, readAllAgain] {
+        Maintenance::compact(this, m_db);
+        readAllAgain();
+    });
     connect(action(Command::CompanyInfo), &QAction::triggered, this,
             [this] { CompanyInfoDialog::manage(m_db, m_session.imeName, this); });
     // Operators and grants take effect at each one's next login.
@@ -362,9 +383,17 @@ void MainWindow::createMenus()
 
     QMenu *data = addMenu(QStringLiteral("数据(&A)"), Permissions::dataMenu());
     addActions(data, {Command::ImportHouses});
-    addPlainEntry(data, QStringLiteral("清空房源空行"), QStringLiteral("clearEmptyHousesAction"))->setEnabled(false);
+    connect(addPlainEntry(data, QStringLiteral("清空房源空行"), QStringLiteral("clearEmptyHousesAction")), &QAction::triggered,
+            this, [this] {
+                if (Maintenance::removeEmptyHouses(this, m_db))
+                    m_housePage->refresh();
+            });
     addActions(data, {Command::ImportClients});
-    addPlainEntry(data, QStringLiteral("清空客户空行"), QStringLiteral("clearEmptyClientsAction"))->setEnabled(false);
+    connect(addPlainEntry(data, QStringLiteral("清空客户空行"), QStringLiteral("clearEmptyClientsAction")), &QAction::triggered,
+            this, [this] {
+                if (Maintenance::removeEmptyClients(this, m_db))
+                    m_clientPage->refresh();
+            });
     addActions(data, {Command::DataCleanup, Command::BackupRestore, Command::Separator, Command::CompactDatabase, Command::ConnectDatabase});
 
     QMenu *view = addMenu(QStringLiteral("视图(&W)"), QStringLiteral("viewMenu"));

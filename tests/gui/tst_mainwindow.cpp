@@ -1,6 +1,8 @@
 #include "AppConfig.h"
 #include "ChangePasswordDialog.h"
 #include "OperatorsWindow.h"
+#include "BackupDialogs.h"
+#include "DatabaseBackup.h"
 #include "Clock.h"
 #include "ColumnChooserDialog.h"
 #include "DataGrid.h"
@@ -33,6 +35,7 @@
 #include "DatabaseChoiceDialog.h"
 
 #include <QAction>
+#include <QInputDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -190,6 +193,7 @@ private slots:
     void matchWindowKeepsItsLayout_data();
     void matchWindowKeepsItsLayout();
     void recycleBinRestoresAndDeletesForGood();
+    void restoreAndCleanupListTheNewData();
     void pagesFollowWritesElsewhere();
     void opensOnDueRemindersWhenSet_data();
     void opensOnDueRemindersWhenSet();
@@ -927,6 +931,9 @@ void TestMainWindow::laterCommandsAreShownDisabled_data()
     QTest::newRow("statistics") << 401 << true;
     QTest::newRow("follow-up statistics") << 402 << true;
     QTest::newRow("import") << 501 << false;
+    QTest::newRow("data cleanup") << 502 << true;
+    QTest::newRow("backup and restore") << 503 << true;
+    QTest::newRow("compact") << 504 << true;
     QTest::newRow("connect database") << 505 << true;
     QTest::newRow("detail sort") << 904 << true;
 }
@@ -1885,6 +1892,53 @@ void TestMainWindow::recycleBinRestoresAndDeletesForGood()
 
 // Writes the pages did not make themselves (another window, later an
 // import or a clearing) reach them through the data layer's announcements.
+// After a restore the lists show the restored rows, after a clean-up none
+// of the deleted ones.
+void TestMainWindow::restoreAndCleanupListTheNewData()
+{
+    STEP(logIn(Admin));
+    Database &db = m_db->dm();
+    RecordListPage *houses = m_window->housePage();
+    const int rows = houses->rowCount();
+    QVERIFY(rows > 0);
+    const DatabaseBackup::Outcome written = DatabaseBackup(db).backupNow(m_db->folder(), Clock::today(), false);
+    QVERIFY2(written.ok(), qPrintable(written.message));
+    QVERIFY(db.execute(SqlFragment(QStringLiteral("insert into House(F_mainID,F_code,F_name,F_flag) values(?,?,?,0)"),
+                                   {70, QStringLiteral("00000070"), QStringLiteral("备份后")})));
+    m_window->refresh();
+    QCOMPARE(houses->rowCount(), rows + 1);
+
+    const FileChooser::Chooser previous = FileChooser::setChooser(
+        [&](QWidget *, bool, const QString &, const QStringList &filters) { return FileChooser::Choice{written.file, filters.value(0)}; });
+    WhenModal<QInputDialog> code([](QInputDialog *input) {
+        QTest::keyClicks(input->findChild<QLineEdit *>(), QStringLiteral("628493"));
+        QTest::keyClick(input->findChild<QLineEdit *>(), Qt::Key_Return);
+    });
+    WhenModal<BackupDialog> restore([](BackupDialog *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("restoreButton")), Qt::LeftButton);
+        dialog->reject();
+    });
+    m_messages->answerNext(AnswerYes);
+    m_window->action(Command::BackupRestore)->trigger();
+    FileChooser::setChooser(previous);
+    QCOMPARE(restore.seen, 1);
+    QCOMPARE(code.seen, 1);
+    QCOMPARE(m_messages->lastText(), QStringLiteral("数据恢复成功"));
+    QCOMPARE(houses->rowCount(), rows);
+    QVERIFY(houses->currentKey() > 0);
+
+    WhenModal<DataCleanupDialog> clear([](DataCleanupDialog *dialog) {
+        QTest::mouseClick(dialog->box(DataCleanup::Houses), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        dialog->reject();
+    });
+    m_messages->answerNext(AnswerYes);
+    m_window->action(Command::DataCleanup)->trigger();
+    QCOMPARE(clear.seen, 1);
+    QCOMPARE(m_messages->lastText(), QStringLiteral("数据清理成功！"));
+    QCOMPARE(houses->rowCount(), 0);
+}
+
 void TestMainWindow::pagesFollowWritesElsewhere()
 {
     Clock::setFixed(QDateTime(QDate(2026, 5, 2), QTime(8, 30)));

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace Quellon {
+
+class AppConfig;
+class Database;
+
+// "系统备份及恢复": the backup folder and the automatic backup choice
+// ("确定" stores both), a backup now and a restore behind the restore code.
+class BackupDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // restored runs after a restore put other data in place: the caller's
+    // lists read it again.
+    BackupDialog(Database &db, AppConfig &config, std::function<void()> restored, QWidget *parent = nullptr);
+
+    QLineEdit *folderEdit() const { return m_folder; }
+
+    void browse();
+    bool store();
+    bool backup();
+    bool restore();
+
+private:
+    // The folder field, trimmed, created when missing and the user agrees;
+    // empty when there is no folder to use.
+    QString usableFolder(bool blankBeforeFailure);
+
+    Database &m_db;
+    AppConfig &m_config;
+    std::function<void()> m_restored;
+    QLineEdit *m_folder = nullptr;
+    QButtonGroup *m_choices = nullptr;
+    QPushButton *m_restore = nullptr;
+};
+
+// "数据清理": deletes whole groups of data in one transaction.
+class DataCleanupDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // cleared runs after data was deleted.
+    explicit DataCleanupDialog(Database &db, std::function<void()> cleared, QWidget *parent = nullptr);
+
+    QCheckBox *box(int group) const { return m_boxes.value(group); }
+    bool clear();
+
+private:
+    Database &m_db;
+    std::function<void()> m_cleared;
+    QList<QCheckBox *> m_boxes;
+};
+
+// The data menu's commands that open no window of their own; each reports
+// its outcome in a message and answers whether it did its work.
+namespace Maintenance {
+bool compact(QWidget *parent, Database &db);
+bool removeEmptyHouses(QWidget *parent, Database &db);
+bool removeEmptyClients(QWidget *parent, Database &db);
+} // namespace Maintenance
+
+} // namespace Quellon
