@@ -20,12 +20,6 @@ const QStringList &columns()
     return list;
 }
 
-QStringList valuesOf(const CompanyInfo &info)
-{
-    return {info.name,     info.address, info.manager,     info.phone,  info.mobile,
-            info.homePage, info.email,   info.legalPerson, info.profile};
-}
-
 } // namespace
 
 bool CompanyInfo::load(Database &db, CompanyInfo *info)
@@ -38,18 +32,17 @@ bool CompanyInfo::load(Database &db, CompanyInfo *info)
     *info = CompanyInfo();
     if (!q.next())
         return true;
-    QString *fields[] = {&info->name,     &info->address, &info->manager,     &info->phone,  &info->mobile,
-                         &info->homePage, &info->email,   &info->legalPerson, &info->profile};
-    for (int i = 0; i < int(std::size(fields)); ++i)
-        *fields[i] = q.value(i).toString();
+    int column = 0;
+    for (CompanyInfo::Member member : Members)
+        info->*member = q.value(column++).toString();
     return true;
 }
 
 bool CompanyInfo::save(Database &db, const CompanyInfo &info)
 {
     QVariantList values;
-    for (const QString &value : valuesOf(info))
-        values << value.trimmed();
+    for (CompanyInfo::Member member : Members)
+        values << (info.*member).trimmed();
     values.last() = values.last().toString().left(ProfileLength);
     DatabaseTransaction transaction(db);
     if (!transaction.isActive())

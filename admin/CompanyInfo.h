@@ -23,6 +23,13 @@ struct CompanyInfo
 
     static constexpr int ProfileLength = 255;
 
+    // The members in the order of their columns (and of the window's
+    // fields), the profile last.
+    using Member = QString CompanyInfo::*;
+    static constexpr Member Members[] = {&CompanyInfo::name,     &CompanyInfo::address, &CompanyInfo::manager,
+                                         &CompanyInfo::phone,    &CompanyInfo::mobile,  &CompanyInfo::homePage,
+                                         &CompanyInfo::email,    &CompanyInfo::legalPerson, &CompanyInfo::profile};
+
     bool operator==(const CompanyInfo &) const = default;
 
     // The row as stored; empty texts where there is none. False (reported)

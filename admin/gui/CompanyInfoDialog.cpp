@@ -102,20 +102,16 @@ QLineEdit *CompanyInfoDialog::field(const QString &objectName) const
 CompanyInfo CompanyInfoDialog::shown() const
 {
     CompanyInfo info;
-    QString *fields[] = {&info.name,     &info.address, &info.manager,     &info.phone, &info.mobile,
-                         &info.homePage, &info.email,   &info.legalPerson};
-    for (int i = 0; i < int(std::size(fields)); ++i)
-        *fields[i] = m_lines.at(i)->text();
+    for (int i = 0; i < m_lines.size(); ++i)
+        info.*CompanyInfo::Members[i] = m_lines.at(i)->text();
     info.profile = m_profile->toPlainText();
     return info;
 }
 
 void CompanyInfoDialog::showInfo(const CompanyInfo &info)
 {
-    const QString fields[] = {info.name,     info.address, info.manager,     info.phone, info.mobile,
-                              info.homePage, info.email,   info.legalPerson};
-    for (int i = 0; i < int(std::size(fields)); ++i)
-        m_lines.at(i)->setText(fields[i]);
+    for (int i = 0; i < m_lines.size(); ++i)
+        m_lines.at(i)->setText(info.*CompanyInfo::Members[i]);
     m_profile->setPlainText(info.profile);
 }
 

@@ -6,10 +6,10 @@
 #include "ImeRule.h"
 #include "InputMethods.h"
 #include "Messages.h"
+#include "RefillOnFocus.h"
 #include "WindowPlacement.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,33 +21,6 @@
 #include <QVBoxLayout>
 
 namespace Quellon {
-
-namespace {
-
-// The input methods are looked for when the list is opened, as one may have
-// been installed meanwhile.
-class FillOnFocus : public QObject
-{
-public:
-    explicit FillOnFocus(QComboBox *combo) : QObject(combo), m_combo(combo) { combo->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_combo && event->type() == QEvent::FocusIn) {
-            const QString text = m_combo->currentText();
-            m_combo->clear();
-            m_combo->addItems(InputMethods::installed());
-            m_combo->setEditText(text);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QComboBox *m_combo;
-};
-
-} // namespace
 
 CustomSettingsDialog::CustomSettingsDialog(Database &db, LoginSession &session, AppConfig *config,
                                            std::function<void(RecordKind)> listRenumbered, QWidget *parent)
@@ -92,7 +65,9 @@ CustomSettingsDialog::CustomSettingsDialog(Database &db, LoginSession &session, 
     m_inputMethod->setEditable(true);
     m_inputMethod->setInsertPolicy(QComboBox::NoInsert);
     m_inputMethod->setEditText(session.imeName);
-    new FillOnFocus(m_inputMethod);
+    // The input methods are looked for when the list is opened, as one may
+    // have been installed meanwhile.
+    RefillOnFocus::install(m_inputMethod, &InputMethods::installed);
     placesForm->addRow(QStringLiteral("默认中文输入法"), m_inputMethod);
     auto *houseCodes = new QPushButton(QStringLiteral("重新生成房产编号"), placesPage);
     houseCodes->setObjectName(QStringLiteral("renumberHouses"));

@@ -267,22 +267,23 @@ void DetailStatisticsDialog::print()
     // Nothing listed, nothing printed, nothing said.
     if (!model->isOpen() || model->rowCount() == 0)
         return;
-    ReportData data;
-    const QString name = DetailStatistics::reportDataset();
-    data.add(std::make_shared<ListDataset>(name, m_db, *model, m_grid->currentKey()));
-    data.setMainDataset(name);
-    data.setText(QStringLiteral("MemoDate"), DetailStatistics::periodText(m_config.kind, m_from->date(), m_to->date()));
-    showReport(this, m_config.templateName, std::move(data));
+    showReport(this, m_config.templateName, reportData());
 }
 
 void DetailStatisticsDialog::design()
+{
+    designReport(this, m_config.templateName, reportData());
+}
+
+// The list as the printout's main dataset, and the period it covers.
+ReportData DetailStatisticsDialog::reportData() const
 {
     ReportData data;
     const QString name = DetailStatistics::reportDataset();
     data.add(std::make_shared<ListDataset>(name, m_db, *m_grid->model(), m_grid->currentKey()));
     data.setMainDataset(name);
     data.setText(QStringLiteral("MemoDate"), DetailStatistics::periodText(m_config.kind, m_from->date(), m_to->date()));
-    designReport(this, m_config.templateName, std::move(data));
+    return data;
 }
 
 void DetailStatisticsDialog::exportList()

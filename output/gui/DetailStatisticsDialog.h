@@ -4,6 +4,7 @@
 #include "ListNavigation.h"
 #include "LoginSession.h"
 #include "QueryFieldControls.h"
+#include "ReportData.h"
 
 #include <QDialog>
 
@@ -51,6 +52,7 @@ private:
     void listRead();
     void updateNavigation();
     void rowChosen();
+    ReportData reportData() const;
 
     Database &m_db;
     LoginSession m_session;
