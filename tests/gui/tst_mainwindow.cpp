@@ -1899,14 +1899,15 @@ void TestMainWindow::restoreAndCleanupListTheNewData()
     STEP(logIn(Admin));
     Database &db = m_db->dm();
     RecordListPage *houses = m_window->housePage();
+    // The list reads its keys on a worker: on a busy machine they arrive later.
+    QTRY_VERIFY(houses->rowCount() > 0);
     const int rows = houses->rowCount();
-    QVERIFY(rows > 0);
     const DatabaseBackup::Outcome written = DatabaseBackup(db).backupNow(m_db->folder(), Clock::today(), false);
     QVERIFY2(written.ok(), qPrintable(written.message));
     QVERIFY(db.execute(SqlFragment(QStringLiteral("insert into House(F_mainID,F_code,F_name,F_flag) values(?,?,?,0)"),
                                    {70, QStringLiteral("00000070"), QStringLiteral("备份后")})));
     m_window->refresh();
-    QCOMPARE(houses->rowCount(), rows + 1);
+    QTRY_COMPARE(houses->rowCount(), rows + 1);
 
     const FileChooser::Chooser previous = FileChooser::setChooser(
         [&](QWidget *, bool, const QString &, const QStringList &filters) { return FileChooser::Choice{written.file, filters.value(0)}; });
@@ -1924,8 +1925,8 @@ void TestMainWindow::restoreAndCleanupListTheNewData()
     QCOMPARE(restore.seen, 1);
     QCOMPARE(code.seen, 1);
     QCOMPARE(m_messages->lastText(), QStringLiteral("数据恢复成功"));
-    QCOMPARE(houses->rowCount(), rows);
-    QVERIFY(houses->currentKey() > 0);
+    QTRY_COMPARE(houses->rowCount(), rows);
+    QTRY_VERIFY(houses->currentKey() > 0);
 
     WhenModal<DataCleanupDialog> clear([](DataCleanupDialog *dialog) {
         QTest::mouseClick(dialog->box(DataCleanup::Houses), Qt::LeftButton);
@@ -1936,7 +1937,7 @@ void TestMainWindow::restoreAndCleanupListTheNewData()
     m_window->action(Command::DataCleanup)->trigger();
     QCOMPARE(clear.seen, 1);
     QCOMPARE(m_messages->lastText(), QStringLiteral("数据清理成功！"));
-    QCOMPARE(houses->rowCount(), 0);
+    QTRY_COMPARE(houses->rowCount(), 0);
 }
 
 void TestMainWindow::pagesFollowWritesElsewhere()
