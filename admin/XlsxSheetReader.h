@@ -1,0 +1,48 @@
+#pragma once
+
+#include "SheetReader.h"
+
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+class QuaZip;
+class QuaZipFile;
+class QXmlStreamReader;
+
+namespace Quellon {
+
+// Reads an Excel 2007 workbook (.xlsx): a zip of XML parts. The texts every
+// sheet shares and the cell formats are read on open(); a sheet's XML is
+// parsed as it is unpacked, so its rows never sit in memory all at once.
+class XlsxSheetReader : public SheetReader
+{
+public:
+    XlsxSheetReader();
+    ~XlsxSheetReader() override;
+
+    bool open(const QString &path) override;
+    QStringList sheetNames() const override;
+    bool readSheet(const QString &sheet, const RowHandler &handler) override;
+
+    // Whether a number format shows its number as a date (or a time).
+    static bool isDateFormat(int id, const QString &code);
+
+private:
+    bool openEntry(QuaZipFile &file, const QString &entry);
+    bool readWorkbook();
+    bool readSharedStrings();
+    bool readStyles();
+    QString cellText(QXmlStreamReader &xml, QStringView type, int style);
+
+    QString m_path;
+    std::unique_ptr<QuaZip> m_zip;
+    QStringList m_sheetNames;
+    QStringList m_sheetEntries; // the zip entry of each sheet, in the same order
+    QStringList m_sharedStrings;
+    std::vector<bool> m_dateStyles; // by cell format index
+    bool m_dates1904 = false;
+};
+
+} // namespace Quellon
