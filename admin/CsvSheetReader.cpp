@@ -16,30 +16,28 @@ constexpr qint64 ChunkSize = 1 << 20;
 
 bool isValidUtf8(QFile &file)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    // Stateless would report a sequence cut at a chunk's end: feed whole
-    // sequences by carrying an incomplete tail over to the next chunk.
-    QByteArray carry;
+    // Checked byte by byte: a sequence may straddle two chunks.
+    int pending = 0; // continuation bytes still due
     while (!file.atEnd()) {
-        QByteArray chunk = carry + file.read(ChunkSize);
-        qsizetype end = chunk.size();
-        for (qsizetype back = 1; back <= 3 && back <= chunk.size(); ++back) {
-            const uchar c = uchar(chunk.at(chunk.size() - back));
-            if ((c & 0xC0) == 0x80)
-                continue; // a continuation byte: look further back
-            const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            if (length > back)
-                end = chunk.size() - back;
-            break;
+        const QByteArray chunk = file.read(ChunkSize);
+        for (const char byte : chunk) {
+            const uchar c = uchar(byte);
+            if (pending > 0) {
+                if ((c & 0xC0) != 0x80)
+                    return false;
+                --pending;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                pending = 3;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                pending = 2;
+            } else if (c >= 0xC2 && c <= 0xDF) {
+                pending = 1;
+            } else if (c >= 0x80) {
+                return false;
+            }
         }
-        carry = chunk.mid(end);
-        chunk.truncate(end);
-        (void)decoder.decode(chunk);
-        if (decoder.hasError())
-            return false;
     }
-    (void)decoder.decode(carry);
-    return !decoder.hasError();
+    return pending == 0;
 }
 
 // The separator the first line uses most, outside quoted fields.
@@ -162,7 +160,7 @@ private:
 bool CsvSheetReader::open(const QString &path)
 {
     clearError();
-    m_path = path;
+    m_path.clear();
     m_skip = 0;
     QFile file(path);
     if (!QFileInfo(path).isFile()) {
@@ -202,6 +200,7 @@ bool CsvSheetReader::open(const QString &path)
     // The first line lies within the first chunk unless it is absurdly long;
     // a character cut at the chunk's end does not matter for the count.
     m_separator = detectSeparator(decoder.decode(start.mid(m_skip)));
+    m_path = path;
     return true;
 }
 

@@ -47,6 +47,16 @@ QString sheetNumberText(double value)
     // double holds beyond them (0.1 + 0.2 = 0.30000000000000004) is noise.
     if (magnitude < 1e-10)
         return QString::number(value, 'g', 15);
+    if (magnitude >= 1e15) {
+        // Whole, but beyond what a double counts exactly: the 15 digits
+        // and then zeros, as the sheet shows it.
+        const QString scientific = QString::number(value, 'e', 14); // "-1.23456789012346e+19"
+        const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+        QString digits = scientific.left(e).remove(QLatin1Char('.')).remove(QLatin1Char('-'));
+        const int exponent = scientific.mid(e + 1).toInt();
+        digits = digits.leftJustified(exponent + 1, QLatin1Char('0'));
+        return value < 0 ? QLatin1Char('-') + digits : digits;
+    }
     const int integerDigits = int(std::floor(std::log10(magnitude))) + 1;
     QString text = QString::number(value, 'f', std::max(0, 15 - integerDigits));
     if (text.contains(QLatin1Char('.'))) {

@@ -2,11 +2,10 @@
 
 #include "SheetReaderFiles.h"
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipfileinfo.h>
+#include <unzip.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
@@ -32,6 +31,58 @@ QString entryOfTarget(const QString &target)
     }
     return entry;
 }
+
+// One entry of the zip, unpacked as it is read.
+class ZipEntry : public QIODevice
+{
+public:
+    explicit ZipEntry(unzFile zip) : m_zip(zip) {}
+    ~ZipEntry() override { finish(); }
+
+    // False when the zip has no such entry (names compared ignoring case,
+    // as Excel does) or it cannot be unpacked.
+    bool open(const QString &entry)
+    {
+        if (!m_zip || unzLocateFile(m_zip, entry.toUtf8().constData(), 2) != UNZ_OK)
+            return false;
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+            || unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return false;
+        m_size = qint64(info.uncompressed_size);
+        m_open = true;
+        return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    // The share of the entry unpacked so far.
+    double progress() const { return m_size > 0 ? std::min(1.0, double(unztell64(m_zip)) / double(m_size)) : 0; }
+    // Closes the entry; false when it was damaged (its checksum is checked
+    // once it has been read to its end).
+    bool finish()
+    {
+        if (!m_open)
+            return !m_failed;
+        m_open = false;
+        QIODevice::close();
+        return unzCloseCurrentFile(m_zip) == UNZ_OK && !m_failed;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const int read = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(maxSize, 1 << 30)));
+        if (read < 0)
+            m_failed = true;
+        return read < 0 ? -1 : read;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    unzFile m_zip;
+    qint64 m_size = 0;
+    bool m_open = false;
+    bool m_failed = false;
+};
 
 bool isTrue(QStringView value)
 {
@@ -87,7 +138,18 @@ QString isoDateText(const QString &value)
 } // namespace
 
 XlsxSheetReader::XlsxSheetReader() = default;
-XlsxSheetReader::~XlsxSheetReader() = default;
+
+XlsxSheetReader::~XlsxSheetReader()
+{
+    close();
+}
+
+void XlsxSheetReader::close()
+{
+    if (m_zip)
+        unzClose(m_zip);
+    m_zip = nullptr;
+}
 
 bool XlsxSheetReader::isDateFormat(int id, const QString &code)
 {
@@ -134,11 +196,6 @@ bool XlsxSheetReader::isDateFormat(int id, const QString &code)
     return false;
 }
 
-bool XlsxSheetReader::openEntry(QuaZipFile &file, const QString &entry)
-{
-    return m_zip->setCurrentFile(entry, QuaZip::csInsensitive) && file.open(QIODevice::ReadOnly);
-}
-
 bool XlsxSheetReader::open(const QString &path)
 {
     clearError();
@@ -148,7 +205,7 @@ bool XlsxSheetReader::open(const QString &path)
     m_sharedStrings.clear();
     m_dateStyles.clear();
     m_dates1904 = false;
-    m_zip = std::make_unique<QuaZip>(path);
+    close();
 
     const QFileInfo info(path);
     if (!info.isFile()) {
@@ -159,13 +216,15 @@ bool XlsxSheetReader::open(const QString &path)
         setError(SheetReaderFiles::protectedWorkbook(path), true);
         return false;
     }
-    if (!m_zip->open(QuaZip::mdUnzip)) {
+    m_zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!m_zip) {
         setError(SheetReaderFiles::notAWorkbook(path));
         return false;
     }
     if (!readWorkbook() || !readSharedStrings() || !readStyles()) {
         setError(SheetReaderFiles::notAWorkbook(path));
         m_sheetNames.clear();
+        close();
         return false;
     }
     return true;
@@ -175,8 +234,8 @@ bool XlsxSheetReader::readWorkbook()
 {
     QHash<QString, QString> targets; // relationship id → zip entry
     {
-        QuaZipFile file(m_zip.get());
-        if (!openEntry(file, u"xl/_rels/workbook.xml.rels"_s))
+        ZipEntry file(m_zip);
+        if (!file.open(u"xl/_rels/workbook.xml.rels"_s))
             return false;
         QXmlStreamReader xml(&file);
         while (xml.readNextStartElement()) {
@@ -188,12 +247,12 @@ bool XlsxSheetReader::readWorkbook()
                 xml.skipCurrentElement();
             }
         }
-        if (xml.hasError())
+        if (xml.hasError() || !file.finish())
             return false;
     }
 
-    QuaZipFile file(m_zip.get());
-    if (!openEntry(file, u"xl/workbook.xml"_s))
+    ZipEntry file(m_zip);
+    if (!file.open(u"xl/workbook.xml"_s))
         return false;
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
@@ -214,26 +273,26 @@ bool XlsxSheetReader::readWorkbook()
             m_sheetEntries << *target;
         }
     }
-    return !xml.hasError() && !m_sheetNames.isEmpty();
+    return !xml.hasError() && file.finish() && !m_sheetNames.isEmpty();
 }
 
 bool XlsxSheetReader::readSharedStrings()
 {
-    QuaZipFile file(m_zip.get());
-    if (!openEntry(file, u"xl/sharedStrings.xml"_s))
+    ZipEntry file(m_zip);
+    if (!file.open(u"xl/sharedStrings.xml"_s))
         return true; // a workbook of numbers only, or one with inline strings
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
             m_sharedStrings << richText(xml);
     }
-    return !xml.hasError();
+    return !xml.hasError() && file.finish();
 }
 
 bool XlsxSheetReader::readStyles()
 {
-    QuaZipFile file(m_zip.get());
-    if (!openEntry(file, u"xl/styles.xml"_s))
+    ZipEntry file(m_zip);
+    if (!file.open(u"xl/styles.xml"_s))
         return true; // every cell in the General format
     QHash<int, QString> codes;
     QXmlStreamReader xml(&file);
@@ -254,7 +313,7 @@ bool XlsxSheetReader::readStyles()
             m_dateStyles.push_back(isDateFormat(id, codes.value(id)));
         }
     }
-    return !xml.hasError();
+    return !xml.hasError() && file.finish();
 }
 
 QStringList XlsxSheetReader::sheetNames() const
@@ -307,13 +366,11 @@ bool XlsxSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
         setError(SheetReaderFiles::noSuchSheet(m_path, sheet));
         return false;
     }
-    QuaZipFile file(m_zip.get());
-    if (!openEntry(file, m_sheetEntries.at(index))) {
+    ZipEntry file(m_zip);
+    if (!file.open(m_sheetEntries.at(index))) {
         setError(SheetReaderFiles::damagedSheet(m_path, sheet));
         return false;
     }
-    QuaZipFileInfo64 info;
-    const double size = m_zip->getCurrentFileInfo(&info) && info.uncompressedSize > 0 ? double(info.uncompressedSize) : 0;
 
     QXmlStreamReader xml(&file);
     SheetRow row;
@@ -342,13 +399,15 @@ bool XlsxSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
                 row.cells << QString();
             row.cells[at] = text;
         }
+        if (xml.hasError())
+            break; // the row is cut short
         if (row.cells.isEmpty())
             continue; // a row that holds formats but no value
-        row.progress = size > 0 ? std::min(1.0, double(file.pos()) / size) : 0;
+        row.progress = file.progress();
         if (!handler(row))
             return false;
     }
-    if (xml.hasError() || file.getZipError() != UNZ_OK) {
+    if (xml.hasError() || !file.finish()) {
         setError(SheetReaderFiles::damagedSheet(m_path, sheet));
         return false;
     }

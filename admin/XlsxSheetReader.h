@@ -4,11 +4,8 @@
 
 #include <QHash>
 
-#include <memory>
 #include <vector>
 
-class QuaZip;
-class QuaZipFile;
 class QXmlStreamReader;
 
 namespace Quellon {
@@ -16,6 +13,10 @@ namespace Quellon {
 // Reads an Excel 2007 workbook (.xlsx): a zip of XML parts. The texts every
 // sheet shares and the cell formats are read on open(); a sheet's XML is
 // parsed as it is unpacked, so its rows never sit in memory all at once.
+// The zip is read with the system's minizip, the library libxlsxwriter
+// writes with: QuaZip carries its own, incompatible copy of minizip's
+// functions under the same names, and a program loading both has
+// libxlsxwriter call QuaZip's (and crash).
 class XlsxSheetReader : public SheetReader
 {
 public:
@@ -30,14 +31,14 @@ public:
     static bool isDateFormat(int id, const QString &code);
 
 private:
-    bool openEntry(QuaZipFile &file, const QString &entry);
+    void close();
     bool readWorkbook();
     bool readSharedStrings();
     bool readStyles();
     QString cellText(QXmlStreamReader &xml, QStringView type, int style);
 
     QString m_path;
-    std::unique_ptr<QuaZip> m_zip;
+    void *m_zip = nullptr; // minizip's unzFile
     QStringList m_sheetNames;
     QStringList m_sheetEntries; // the zip entry of each sheet, in the same order
     QStringList m_sharedStrings;
