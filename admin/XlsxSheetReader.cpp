@@ -161,7 +161,7 @@ bool XlsxSheetReader::isDateFormat(int id, const QString &code)
     if (code.compare(u"General"_s, Qt::CaseInsensitive) == 0)
         return false;
     // Letters inside quotes, after a backslash or in brackets ("[Red]",
-    // "[$-804]") are shown as they are, not read as parts of a date.
+    // "[$-804]") are shown as they are, not read as pieces of a date.
     bool quoted = false;
     int bracket = 0;
     for (qsizetype i = 0; i < code.size(); ++i) {

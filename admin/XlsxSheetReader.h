@@ -10,7 +10,7 @@ class QXmlStreamReader;
 
 namespace Quellon {
 
-// Reads an Excel 2007 workbook (.xlsx): a zip of XML parts. The texts every
+// Reads an Excel 2007 workbook (.xlsx): a zip of XML files. The texts every
 // sheet shares and the cell formats are read on open(); a sheet's XML is
 // parsed as it is unpacked, so its rows never sit in memory all at once.
 // The zip is read with the system's minizip, the library libxlsxwriter

@@ -39,7 +39,7 @@ private slots:
 
     void readsTheSameRows_data();
     void readsTheSameRows();
-    void xlsxParts();
+    void xlsxOfOtherWriters();
     void streamsALongSheet();
     void csvEncoding_data();
     void csvEncoding();
@@ -347,10 +347,10 @@ void TestSheetReaders::readsTheSameRows()
 // system, rich and phonetic text, formula results, booleans and errors,
 // rows and cells without a reference, an absolute sheet target, prefixed
 // element names, custom number formats; and a sheet cut short.
-void TestSheetReaders::xlsxParts()
+void TestSheetReaders::xlsxOfOtherWriters()
 {
     const QByteArray main = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
-    const std::map<QString, QByteArray> parts = {
+    const std::map<QString, QByteArray> entries = {
         {"xl/workbook.xml",
          "<workbook " + main + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
          "<workbookPr date1904=\"1\"/><sheets><sheet name=\"数据\" sheetId=\"1\" r:id=\"rId1\"/>"
@@ -385,8 +385,8 @@ void TestSheetReaders::xlsxParts()
         {"xl/worksheets/broken.xml",
          "<worksheet " + main + "><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v>"},
     };
-    const QString file = path("parts.xlsx");
-    QVERIFY(writeZip(file, parts));
+    const QString file = path("others.xlsx");
+    QVERIFY(writeZip(file, entries));
     XlsxSheetReader reader;
     QVERIFY2(reader.open(file), qPrintable(reader.errorMessage()));
     QCOMPARE(reader.sheetNames(), (QStringList{"数据", "坏表"}));
