@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QTime>
 
 #include <cmath>
 
@@ -79,24 +78,27 @@ QString sheetSerialDateText(double serial, bool dates1904)
         ++days;
         seconds -= 86400;
     }
-    const QTime time = QTime(0, 0).addSecs(int(seconds));
+    const auto timeText = [seconds] {
+        return QString::asprintf("%02d:%02d:%02d", int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+    };
     QDate date;
     if (dates1904) {
         date = QDate(1904, 1, 1).addDays(days);
     } else if (days == 0) {
         // Day 0 of the 1900 system is no date: such a cell holds a time of day.
-        return time.toString(QStringLiteral("hh:mm:ss"));
+        return timeText();
     } else if (days == 60) {
         // The 1900 system counts a 29 February 1900 that never was (kept from
         // a spreadsheet of the 1980s); the sheet shows it, so we do too.
         return seconds == 0 ? QStringLiteral("1900-02-29")
-                            : QStringLiteral("1900-02-29 ") + time.toString(QStringLiteral("hh:mm:ss"));
+                            : QStringLiteral("1900-02-29 ") + timeText();
     } else {
         date = QDate(1899, 12, days < 60 ? 31 : 30).addDays(days);
     }
-    if (seconds == 0)
-        return date.toString(QStringLiteral("yyyy-MM-dd"));
-    return date.toString(QStringLiteral("yyyy-MM-dd ")) + time.toString(QStringLiteral("hh:mm:ss"));
+    // Formatted by hand: a sheet may hold a million dates, and QDate::
+    // toString() reads its format anew for each.
+    const QString dateText = QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return seconds == 0 ? dateText : dateText + QLatin1Char(' ') + timeText();
 }
 
 QString sheetColumnLetters(int column)

@@ -84,6 +84,22 @@ private:
     bool m_failed = false;
 };
 
+XlsxSheetReader::CellType cellTypeOf(QStringView type)
+{
+    using Type = XlsxSheetReader::CellType;
+    if (type.isEmpty() || type == u"n")
+        return Type::Number;
+    if (type == u"s")
+        return Type::Shared;
+    if (type == u"inlineStr")
+        return Type::Inline;
+    if (type == u"b")
+        return Type::Boolean;
+    if (type == u"d")
+        return Type::Date;
+    return Type::Text; // "str", "e"
+}
+
 bool isTrue(QStringView value)
 {
     return value == u"1" || value == u"true";
@@ -321,7 +337,7 @@ QStringList XlsxSheetReader::sheetNames() const
     return m_sheetNames;
 }
 
-QString XlsxSheetReader::cellText(QXmlStreamReader &xml, QStringView type, int style)
+QString XlsxSheetReader::cellText(QXmlStreamReader &xml, CellType type, int style)
 {
     QString value;
     QString inlineText;
@@ -333,18 +349,24 @@ QString XlsxSheetReader::cellText(QXmlStreamReader &xml, QStringView type, int s
         else
             xml.skipCurrentElement(); // the formula: its last result is in <v>
     }
-    if (type == u"s") {
+    switch (type) {
+    case CellType::Shared: {
         bool ok = false;
         const int index = value.toInt(&ok);
         return ok && index >= 0 && index < m_sharedStrings.size() ? m_sharedStrings.at(index) : QString();
     }
-    if (type == u"inlineStr")
+    case CellType::Inline:
         return inlineText;
-    if (type == u"b")
+    case CellType::Boolean:
         return value.isEmpty() ? QString() : isTrue(value) ? u"TRUE"_s : u"FALSE"_s;
-    if (type == u"d")
+    case CellType::Date:
         return isoDateText(value);
-    if (type == u"str" || type == u"e" || value.isEmpty())
+    case CellType::Text: // a formula's text, or an error such as "#N/A"
+        return value;
+    case CellType::Number:
+        break;
+    }
+    if (value.isEmpty())
         return value;
     bool ok = false;
     const double number = value.toDouble(&ok);
@@ -377,7 +399,8 @@ bool XlsxSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"row")
             continue;
-        const QStringView number = xml.attributes().value("r"_L1);
+        const auto rowAttributes = xml.attributes();
+        const QStringView number = rowAttributes.value("r"_L1);
         row.number = number.isEmpty() ? row.number + 1 : number.toInt();
         row.cells.clear();
         qsizetype next = 0; // where a cell without a reference goes
@@ -388,7 +411,7 @@ bool XlsxSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
             }
             const auto attributes = xml.attributes();
             const int column = columnOfReference(attributes.value("r"_L1));
-            const QString type = attributes.value("t"_L1).toString();
+            const CellType type = cellTypeOf(attributes.value("t"_L1));
             const QStringView style = attributes.value("s"_L1);
             const QString text = cellText(xml, type, style.isEmpty() ? 0 : style.toInt());
             const qsizetype at = column >= 0 ? column : next;

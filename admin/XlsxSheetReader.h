@@ -30,12 +30,15 @@ public:
     // Whether a number format shows its number as a date (or a time).
     static bool isDateFormat(int id, const QString &code);
 
+    // What a cell's "t" attribute says its value is.
+    enum class CellType { Number, Shared, Inline, Boolean, Date, Text };
+
 private:
     void close();
     bool readWorkbook();
     bool readSharedStrings();
     bool readStyles();
-    QString cellText(QXmlStreamReader &xml, QStringView type, int style);
+    QString cellText(QXmlStreamReader &xml, CellType type, int style);
 
     QString m_path;
     void *m_zip = nullptr; // minizip's unzFile
