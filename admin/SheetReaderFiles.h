@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// What the three readers share about the files they are handed: how a file
+// is named in a message, and the messages every kind of file can earn.
+namespace Quellon::SheetReaderFiles {
+
+// The file as the user picked it, with the system's separators.
+QString shown(const QString &path);
+
+QString notFound(const QString &path);
+QString unreadable(const QString &path);
+QString notAWorkbook(const QString &path);
+QString protectedWorkbook(const QString &path);
+QString damagedSheet(const QString &path, const QString &sheet);
+QString noSuchSheet(const QString &path, const QString &sheet);
+
+// Whether a compound document holds an encrypted Office package (a password-
+// protected .xlsx is one: its zip sits encrypted inside the streams
+// "EncryptionInfo" and "EncryptedPackage").
+bool isEncryptedPackage(const QString &path);
+
+} // namespace Quellon::SheetReaderFiles
