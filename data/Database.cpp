@@ -247,8 +247,11 @@ void Database::bind(QSqlQuery &query, const QVariantList &values)
 
 bool Database::prepareAndExec(QSqlQuery &query, const SqlFragment &statement)
 {
-    if (!m_connected)
-        return false;
+    return m_connected && execBound(query, statement);
+}
+
+bool Database::execBound(QSqlQuery &query, const SqlFragment &statement)
+{
     if (statement.values().isEmpty())
         return query.exec(statement.sql());
     if (!query.prepare(statement.sql()))
@@ -384,11 +387,7 @@ bool Database::tryQuery(const SqlFragment &statement, QSqlQuery &query, QString 
             *error = QStringLiteral("not connected");
         return false;
     }
-    bool ok = statement.values().isEmpty() ? query.exec(statement.sql()) : query.prepare(statement.sql());
-    if (ok && !statement.values().isEmpty()) {
-        bind(query, statement.values());
-        ok = query.exec();
-    }
+    const bool ok = execBound(query, statement);
     if (!ok && error)
         *error = query.lastError().text();
     return ok;

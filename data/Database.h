@@ -110,6 +110,9 @@ public:
 
     // Binds the values of a fragment to a prepared query, in order.
     static void bind(QSqlQuery &query, const QVariantList &values);
+    // Runs a statement on a query of any connection (a worker's own too):
+    // prepared with its values bound, or run as it is when it has none.
+    static bool execBound(QSqlQuery &query, const SqlFragment &statement);
 
     // Tells whoever listens what a committed write changed.
     void announce(const DataChange &change) { emit dataChanged(change); }

@@ -16,11 +16,7 @@ void FooterSumWorker::sum(const Request &request)
     runOnConnection(request, [&](const QSqlDatabase &db) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        bool ran = q.prepare(request.sql.sql());
-        if (ran) {
-            Database::bind(q, request.sql.values());
-            ran = q.exec();
-        }
+        const bool ran = Database::execBound(q, request.sql);
         if (ran && q.next()) {
             for (int i = 0; i < request.columns; ++i)
                 values << q.value(i);

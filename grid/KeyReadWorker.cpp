@@ -30,11 +30,7 @@ void KeyReadWorker::read(const Request &request)
         }
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        bool ran = q.prepare(request.sql.sql());
-        if (ran) {
-            Database::bind(q, request.sql.values());
-            ran = q.exec();
-        }
+        const bool ran = Database::execBound(q, request.sql);
         while (ran && q.next() && wanted(request.token))
             keys.append(q.value(0).toLongLong());
         if (q.lastError().isValid())

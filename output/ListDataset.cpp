@@ -99,10 +99,7 @@ bool ListDataset::readChunk(int first)
     const SqlFragment statement = m_query.rowsSql(keys);
     QSqlQuery q(m_connection.database());
     q.setForwardOnly(true);
-    if (!q.prepare(statement.sql()))
-        return fail(q.lastError().text());
-    Database::bind(q, statement.values());
-    if (!q.exec())
+    if (!Database::execBound(q, statement))
         return fail(q.lastError().text());
 
     const QSqlRecord record = q.record();

@@ -117,12 +117,7 @@ SummaryResult SummaryStatistics::read(const QSqlDatabase &db, const SqlFragment 
 
     const auto run = [&](const SqlFragment &statement, QSqlQuery &q) {
         q.setForwardOnly(true);
-        if (!q.prepare(statement.sql())) {
-            result.error = q.lastError();
-            return false;
-        }
-        Database::bind(q, statement.values());
-        if (!q.exec()) {
+        if (!Database::execBound(q, statement)) {
             result.error = q.lastError();
             return false;
         }
