@@ -1,10 +1,12 @@
 #include "DatabaseBackup.h"
 
+
 #include "BackupService.h"
 #include "Database.h"
 #include "DatabaseCompactor.h"
 #include "DatabaseCopier.h"
 #include "FileMover.h"
+#include "PostgresServer.h"
 #include "SchemaInstaller.h"
 #include "SqliteFile.h"
 #include "StoredNames.h"
@@ -44,6 +46,31 @@ const QStringList &coreTables()
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+const QString SafetyCopyMark = QStringLiteral(".恢复前-");
+
+// A name for the next safety copy that no file has and that sorts after
+// every earlier one: two restores in the same second would otherwise meet at
+// one name and the second would fail.
+QString newSafetyCopy(const QString &folder)
+{
+    const QString stem = QDir(folder).filePath(Database::databaseFileName() + SafetyCopyMark
+                                               + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")));
+    QString name = stem;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = stem + QStringLiteral("-%1").arg(n, 2, 10, QLatin1Char('0'));
+    return name;
+}
+
+// Every restore keeps a whole database; kept for ever they would fill the disk.
+void pruneSafetyCopies(const QString &folder)
+{
+    const QStringList copies = DatabaseBackup::safetyCopies(folder);
+    for (qsizetype i = DatabaseBackup::KeptSafetyCopies; i < copies.size(); ++i) {
+        if (!QFile::remove(copies.at(i)))
+            qWarning().noquote() << "cannot remove the old safety copy" << copies.at(i);
+    }
 }
 
 void removeWithCompanions(const QString &file)
@@ -172,6 +199,10 @@ DatabaseBackup::Outcome DatabaseBackup::restore(const QString &file, const QStri
     Outcome checked = checkBackup(file);
     if (!checked.ok())
         return checked;
+    // Rows replaced under another workstation's open windows would be
+    // saved back over the restored ones.
+    if (m_db.isServer() && PostgresServer::otherProgramConnections(m_db.database()) > 0)
+        return outcome(Outcome::InUse, InUseMessage);
     progress(5);
 
     // The chosen file is never opened for writing: a copy of it is brought up
@@ -209,9 +240,26 @@ DatabaseBackup::Outcome DatabaseBackup::restore(const QString &file, const QStri
                                      : QFileInfo(file).absolutePath();
     Outcome done = m_db.isServer() ? restoreServer(prepared, safetyFolder) : restoreFile(prepared);
     removeWithCompanions(prepared);
-    if (done.ok())
+    if (done.ok()) {
+        pruneSafetyCopies(QFileInfo(done.file).absolutePath());
         progress(100);
+    }
     return done;
+}
+
+QStringList DatabaseBackup::safetyCopies(const QString &folder)
+{
+    // The names end in the time they were made, so the names sort by age.
+    QDir dir(folder);
+    QStringList copies;
+    const QStringList names = dir.entryList({Database::databaseFileName() + SafetyCopyMark + QLatin1Char('*')}, QDir::Files,
+                                            QDir::Name | QDir::Reversed);
+    for (const QString &name : names) {
+        if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm"))
+            && !name.endsWith(QLatin1String("-journal")))
+            copies << dir.filePath(name);
+    }
+    return copies;
 }
 
 bool DatabaseBackup::usedByOthers(const QString &file) const
@@ -243,8 +291,7 @@ DatabaseBackup::Outcome DatabaseBackup::restoreFile(const QString &prepared)
 {
     const QString databaseFile = m_db.databaseFile();
     const QFileInfo info(databaseFile);
-    const QString safety = info.absoluteDir().filePath(
-        QStringLiteral("%1.恢复前-%2").arg(info.fileName(), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
+    const QString safety = newSafetyCopy(info.absolutePath());
     m_db.closeDatabase();
     if (usedByOthers(databaseFile)) {
         m_db.reopenDatabase();
@@ -291,9 +338,7 @@ DatabaseBackup::Outcome DatabaseBackup::restoreServer(const QString &prepared, c
 {
     // The server's current rows are kept as a file first, in the backup
     // folder, should the restored data turn out to be the wrong ones.
-    const QString safety = QDir(backupFolder).filePath(
-        QStringLiteral("%1.恢复前-%2").arg(Database::databaseFileName(),
-                                            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
+    const QString safety = newSafetyCopy(backupFolder);
     QString error;
     if (!BackupService(m_db).backupTo(safety, true, &error))
         return outcome(Outcome::Failed, RestoreFailed + QLatin1Char('\n') + QStringLiteral("无法保留当前数据库的安全副本：") + error);

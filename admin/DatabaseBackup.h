@@ -60,7 +60,11 @@ public:
     // server in backupFolder, or beside the backup when there is none) and
     // put back when anything fails after the
     // replacement began. A file of an older version is brought up to date.
+    // Of the safety copies in that folder the newest KeptSafetyCopies stay.
     Outcome restore(const QString &file, const QString &backupFolder);
+    static constexpr int KeptSafetyCopies = 3;
+    // The safety copies of a database kept in a folder, newest first.
+    static QStringList safetyCopies(const QString &folder);
 
     // Compacts and checks the database in use, and opens it again.
     Outcome compact();

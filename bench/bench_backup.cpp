@@ -2,8 +2,10 @@
 // the engine copying the same file into a new one (VACUUM INTO through the
 // sqlite3 interface); a restore, with all its checks and its safety copy,
 // against a plain file copy followed by one integrity check. Both sides run
-// in the same iteration.
+// in the same iteration. With a server in libpq's environment, a backup of
+// the office's copy there against pg_dump of the same database.
 
+#include "BenchServer.h"
 #include "BenchSupport.h"
 #include "Database.h"
 #include "DatabaseBackup.h"
@@ -12,6 +14,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -125,6 +128,52 @@ void restore(benchmark::State &state)
         true);
 }
 
+// The server's own dump of the same database, in its custom format (the
+// smallest, as an office would keep it), written to the backup folder.
+double serverDump(const QString &target)
+{
+    QFile::remove(target);
+    QProcess dump;
+    const auto start = Stopwatch::now();
+    dump.start(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), target,
+                                           QStringLiteral("quellon_bench_office")});
+    const bool ok = dump.waitForFinished(600000) && dump.exitStatus() == QProcess::NormalExit && dump.exitCode() == 0;
+    const double seconds = secondsSince(start);
+    if (!ok)
+        std::fprintf(stderr, "pg_dump failed: %s\n", dump.readAllStandardError().constData());
+    QFile::remove(target);
+    return ok ? seconds : 0;
+}
+
+// A backup of the office on the server: a House.db any copy of the program
+// opens, read in one snapshot, checked and renamed, against pg_dump.
+void backupServer(benchmark::State &state)
+{
+    Database dm;
+    const QString backups = g_work->filePath(QStringLiteral("server-backups"));
+    if (!openBenchServer(dm) || !QDir().mkpath(backups)) {
+        state.SkipWithError("the server's office could not be opened");
+        return;
+    }
+    Pair pair;
+    for (auto _ : state) {
+        const auto start = Stopwatch::now();
+        const DatabaseBackup::Outcome done = DatabaseBackup(dm).backupNow(backups, Day, true);
+        const double ours = secondsSince(start);
+        const double raw = serverDump(QDir(backups).filePath(QStringLiteral("dump.custom")));
+        if (!done.ok() || raw <= 0) {
+            state.SkipWithError(qPrintable(done.message));
+            return;
+        }
+        state.SetIterationTime(ours);
+        pair.ours += ours;
+        pair.raw += raw;
+        ++pair.runs;
+    }
+    report(state, "Backup/server", pair);
+    dm.closeDatabase();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -140,6 +189,8 @@ int main(int argc, char **argv)
     g_work = &work;
     benchmark::RegisterBenchmark("Backup/file", backup)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("Restore/file", restore)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+    if (serverGiven() && prepareBenchServer())
+        benchmark::RegisterBenchmark("Backup/server", backupServer)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
     benchmark::RunSpecifiedBenchmarks();
     printSummary();
     return 0;

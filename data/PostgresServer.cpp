@@ -1,10 +1,14 @@
 #include "PostgresServer.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
+#include <QDebug>
 #include <QVariant>
 
 #include <libpq-fe.h>
@@ -93,8 +97,33 @@ void PostgresServer::configure(QSqlDatabase &db, const ServerAddress &address, c
     // default), a list's search would read the whole house table (190 MB)
     // rather than the list's own index that carries what it looks for (20 MB).
     // Every connection gets it, the workers' clones and a reconnection too.
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=quellon;options=-crandom_page_cost=1.1")
-                             .arg(ConnectTimeoutSeconds));
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=%2;options=-crandom_page_cost=1.1")
+                             .arg(ConnectTimeoutSeconds)
+                             .arg(applicationName()));
+}
+
+QString PostgresServer::applicationName()
+{
+    // The server keeps 63 bytes of it; a host name is ASCII. Characters the
+    // connection string would take apart are left out.
+    QString host = QSysInfo::machineHostName();
+    host.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")));
+    return QStringLiteral("quellon-%1-%2").arg(host.left(36)).arg(QCoreApplication::applicationPid());
+}
+
+int PostgresServer::otherProgramConnections(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    // Another user's sessions show their database and name to anyone; the
+    // program's own connections share its name.
+    if (!q.exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                               "and pid <> pg_backend_pid() and application_name like 'quellon%' "
+                               "and application_name <> current_setting('application_name')"))
+        || !q.next()) {
+        qWarning().noquote() << "counting the server's other connections failed:" << q.lastError().text();
+        return -1;
+    }
+    return q.value(0).toInt();
 }
 
 OpenStatus PostgresServer::connectFailure(const ServerAddress &address, const QString &password)

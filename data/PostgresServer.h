@@ -32,6 +32,13 @@ public:
     // Points an unopened connection at the server. An empty password leaves
     // it to the client library's password file.
     static void configure(QSqlDatabase &db, const ServerAddress &address, const QString &password);
+    // How this program's connections name themselves to the server: the
+    // program, the computer and the process, so that another workstation's
+    // connections can be told from this one's own (its workers included).
+    static QString applicationName();
+    // Connections of other copies of the program (or its tools) to the same
+    // database; -1 when the server does not say.
+    static int otherProgramConnections(QSqlDatabase db);
 
     // Why a connection to the address could not be opened: HostUnreachable,
     // PasswordRequired, WrongPassword or Missing (the database), with a

@@ -1,4 +1,5 @@
 #include "DatabaseBackup.h"
+#include "PostgresServer.h"
 #include "SchemaInstaller.h"
 #include "SqliteFile.h"
 #include "StoredNames.h"
@@ -84,6 +85,7 @@ private slots:
     void secondBackupOfTheDayAsks();
     void backupDuringAnotherWriteHoldsCommittedRows();
     void restoreRefusedWhileAnotherProgramUsesTheFile();
+    void restoresKeepTheNewestSafetyCopies();
     void compactKeepsRows();
     void clearing_data();
     void clearing();
@@ -130,7 +132,7 @@ void TestBackupRestore::restoreSources()
     } else if (source == "older") {
         // A backup from before the last schema step, which it takes on the way in.
         QVERIFY(QuellonTest::writeFile(chosen, bytes));
-        QVERIFY(setUserVersion(chosen, SchemaInstaller::currentVersion() - 1, "DROP INDEX ix_house_status_flag"));
+        QVERIFY(setUserVersion(chosen, SchemaInstaller::currentVersion() - 1, "DELETE FROM cfg_import"));
     } else if (source == "truncated") {
         QVERIFY(QuellonTest::writeFile(chosen, bytes.left(bytes.size() / 2)));
     } else if (source == "text") {
@@ -166,8 +168,8 @@ void TestBackupRestore::restoreSources()
         QCOMPARE(names, QStringLiteral("备份前的房源"));
         QCOMPARE(attachedToFirstHouse(db.dm()), QStringLiteral("1/1/1/1"));
         QCOMPARE(SchemaInstaller::storedVersion(db.dm().database()), SchemaInstaller::currentVersion());
-        if (source == "older" && !db.onServer())
-            QCOMPARE(db.dm().queryInt("select count(*) from sqlite_master where name = 'ix_house_status_flag'"), 1);
+        if (source == "older")
+            QVERIFY(db.dm().queryInt("select count(*) from cfg_import where F_tablename = 'House'") > 0);
         // The data replaced is kept, whole.
         QVERIFY(QFile::exists(outcome.file));
         QVERIFY(SqliteFile::checkIntegrity(outcome.file, nullptr));
@@ -239,7 +241,6 @@ void TestBackupRestore::backupDuringAnotherWriteHoldsCommittedRows()
 
 void TestBackupRestore::restoreRefusedWhileAnotherProgramUsesTheFile()
 {
-    QUELLON_SKIP_ON_SERVER("a file that another program has open");
     FixtureDatabase db;
     QVERIFY(addHouse(db.dm(), 1, "00000001", "备份前"));
     DatabaseBackup backup(db.dm());
@@ -249,6 +250,9 @@ void TestBackupRestore::restoreRefusedWhileAnotherProgramUsesTheFile()
     {
         Database other;
         QVERIFY(db.openAnother(other));
+        // On a server, the program on another computer names itself so.
+        if (db.onServer())
+            QVERIFY(other.execute("set application_name = 'quellon-otherhost-4242'"));
         QVERIFY(other.queryInt("select count(*) from House") == 2);
         const DatabaseBackup::Outcome refused = backup.restore(written.file, db.folder());
         QCOMPARE(refused.result, DatabaseBackup::Outcome::InUse);
@@ -257,8 +261,33 @@ void TestBackupRestore::restoreRefusedWhileAnotherProgramUsesTheFile()
         QCOMPARE(joinedRows(db.dm(), "select F_name from House order by F_mainID"), QStringLiteral("备份前,备份后"));
         QCOMPARE(other.queryInt("select count(*) from House"), 2);
     }
-    // Once the other program has closed it, the same restore goes through.
+    // Once the other program has closed it, the same restore goes through
+    // (a server notices a closed connection a moment later).
+    if (db.onServer())
+        QTRY_COMPARE(PostgresServer::otherProgramConnections(db.dm().database()), 0);
     QVERIFY(backup.restore(written.file, db.folder()).ok());
+    QCOMPARE(joinedRows(db.dm(), "select F_name from House"), QStringLiteral("备份前"));
+}
+
+void TestBackupRestore::restoresKeepTheNewestSafetyCopies()
+{
+    // Restores in quick succession each keep a copy of their own; the
+    // oldest beyond the kept number go.
+    FixtureDatabase db;
+    QVERIFY(addHouse(db.dm(), 1, "00000001", "备份前"));
+    DatabaseBackup backup(db.dm());
+    const DatabaseBackup::Outcome written = backup.backupNow(db.folder(), Day, false);
+    QVERIFY(written.ok());
+    QStringList kept;
+    for (int i = 0; i < DatabaseBackup::KeptSafetyCopies + 2; ++i) {
+        const DatabaseBackup::Outcome restored = backup.restore(written.file, db.folder());
+        QVERIFY2(restored.ok(), qPrintable(restored.message));
+        QVERIFY(!kept.contains(restored.file));
+        kept.prepend(restored.file);
+    }
+    kept = kept.mid(0, DatabaseBackup::KeptSafetyCopies);
+    QCOMPARE(DatabaseBackup::safetyCopies(db.folder()), kept);
+    QVERIFY(SqliteFile::checkIntegrity(kept.first(), nullptr));
     QCOMPARE(joinedRows(db.dm(), "select F_name from House"), QStringLiteral("备份前"));
 }
 
