@@ -33,6 +33,7 @@ const QList<Step> &steps()
         {9, {QStringLiteral("010_match_pairs_unique.sql")}},
         {10, {QStringLiteral("011_covering_list_indexes.sql")}},
         {11, {QStringLiteral("012_summary_indexes.sql")}},
+        {12, {QStringLiteral("013_import_mappings.sql")}},
     };
     return all;
 }

@@ -9,6 +9,8 @@
 #include "AboutDialog.h"
 #include "ColumnChooserDialog.h"
 #include "DocumentFiles.h"
+#include "ImportTemplates.h"
+#include "ImportWizard.h"
 #include "BackupDialogs.h"
 #include "CompanyInfoDialog.h"
 #include "CustomSettingsDialog.h"
@@ -225,6 +227,28 @@ void MainWindow::createActions()
             const QString file = DocumentFiles::path(QCoreApplication::applicationDirPath(), command);
             if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
                 qWarning().noquote() << "cannot open the document" << file;
+        });
+    }
+    // The spreadsheet import; the lists show the new rows through the
+    // database's change notice.
+    for (RecordKind kind : {RecordKind::House, RecordKind::Client}) {
+        const Command importCommand = kind == RecordKind::House ? Command::ImportHouses : Command::ImportClients;
+        const Command templateCommand =
+            kind == RecordKind::House ? Command::HouseImportTemplate : Command::ClientImportTemplate;
+        connect(action(importCommand), &QAction::triggered, this, [this, kind] {
+            ImportWizard wizard(m_db, m_session, kind, importTemplate(kind), this);
+            wizard.exec();
+        });
+        connect(action(templateCommand), &QAction::triggered, this, [this, kind] {
+            const ImportWizard::Template sample = importTemplate(kind);
+            if (!sample.make()) {
+                showMessage(QStringLiteral("例子Excel文件不存在，请检查！"), MessageKind::Information);
+                return;
+            }
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(sample.path)))
+                showMessage(QStringLiteral("无法打开%1，请检查是否安装了电子表格程序。")
+                                .arg(QDir::toNativeSeparators(sample.path)),
+                            MessageKind::Information);
         });
     }
     // Lists to workbooks: each list as shown, under its sheet name.
@@ -667,6 +691,20 @@ MainReportData::Lists MainWindow::reportLists() const
     lists.clientFollowUps = modelOf(m_clientPage->detailGrid(Tab::ClientFollowUps));
     lists.clientMatches = modelOf(m_clientPage->detailGrid(Tab::ClientMatches));
     return lists;
+}
+
+ImportWizard::Template MainWindow::importTemplate(RecordKind kind)
+{
+    ImportWizard::Template sample;
+    sample.path = ImportTemplates::path(ImportTemplates::defaultFolder(), kind);
+    sample.make = [this, kind, path = sample.path] {
+        QString error;
+        if (ImportTemplates::write(m_db, kind, path, &error))
+            return true;
+        qWarning().noquote() << "cannot write the import template" << path << error;
+        return QFileInfo::exists(path);
+    };
+    return sample;
 }
 
 void MainWindow::exportDetails()

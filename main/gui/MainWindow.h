@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "EntrySequence.h"
+#include "ImportWizard.h"
 #include "MainActions.h"
 #include "LoginSession.h"
 #include "MainReportData.h"
@@ -101,6 +102,8 @@ private:
     void printReport(const ReportEntry &entry);
     // "导出" of a detail tab: its rows, named after the house or client.
     void exportDetails();
+    // The import template of a kind, written afresh from the stored mapping.
+    ImportWizard::Template importTemplate(RecordKind kind);
     void designReportOf(const ReportEntry &entry);
     void openReportManager(const QList<ReportEntry> &entries, ReportEntry::Condition listed);
     void printCodeList(CodeListWindow &window);

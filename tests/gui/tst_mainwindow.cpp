@@ -8,6 +8,7 @@
 #include "DataGrid.h"
 #include "DetailRecordDialog.h"
 #include "HouseQueryDialog.h"
+#include "ImportWizard.h"
 #include "PictureFileDialog.h"
 #include "PictureStrip.h"
 #include "ValueInputDialog.h"
@@ -195,6 +196,7 @@ private slots:
     void recycleBinRestoresAndDeletesForGood();
     void restoreAndCleanupListTheNewData();
     void pagesFollowWritesElsewhere();
+    void importedHousesShowInTheList();
     void opensOnDueRemindersWhenSet_data();
     void opensOnDueRemindersWhenSet();
     void editWindowsSaveAndListTheRow_data();
@@ -930,7 +932,10 @@ void TestMainWindow::laterCommandsAreShownDisabled_data()
     QTest::newRow("export") << 301 << true;
     QTest::newRow("statistics") << 401 << true;
     QTest::newRow("follow-up statistics") << 402 << true;
-    QTest::newRow("import") << 501 << false;
+    QTest::newRow("import houses") << 501 << true;
+    QTest::newRow("import clients") << 506 << true;
+    QTest::newRow("house import template") << 607 << true;
+    QTest::newRow("client import template") << 608 << true;
     QTest::newRow("data cleanup") << 502 << true;
     QTest::newRow("backup and restore") << 503 << true;
     QTest::newRow("compact") << 504 << true;
@@ -1938,6 +1943,29 @@ void TestMainWindow::restoreAndCleanupListTheNewData()
     QCOMPARE(clear.seen, 1);
     QCOMPARE(m_messages->lastText(), QStringLiteral("数据清理成功！"));
     QTRY_COMPARE(houses->rowCount(), 0);
+}
+
+// The data menu's import, from a file to the house list, which shows the new
+// rows without being told.
+void TestMainWindow::importedHousesShowInTheList()
+{
+    STEP(logIn(Admin));
+    RecordListPage *houses = m_window->housePage();
+    QTRY_VERIFY(houses->rowCount() > 0);
+    const int before = houses->rowCount();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("import.csv"));
+    QVERIFY(QuellonTest::writeFile(path, QStringLiteral("编号,居住圈,房源地址\nI-1,导入一,导入路1号\nI-2,导入二,导入路2号\n").toUtf8()));
+    WhenModal<ImportWizard> drive([&](ImportWizard *wizard) {
+        wizard->findChild<QLineEdit *>(QStringLiteral("sourceEdit"))->setText(path);
+        auto *next = wizard->findChild<QPushButton *>(QStringLiteral("nextButton"));
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(next, Qt::LeftButton);
+    });
+    m_window->action(Command::ImportHouses)->trigger();
+    QCOMPARE(drive.seen, 1);
+    QCOMPARE(m_messages->lastText(), QStringLiteral("导入非常成功，请检查资料表核对！"));
+    QTRY_COMPARE(houses->rowCount(), before + 2);
 }
 
 void TestMainWindow::pagesFollowWritesElsewhere()

@@ -1,0 +1,340 @@
+#include "ImportPreview.h"
+
+#include "Database.h"
+#include "SheetTable.h"
+#include "SqlDialect.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <functional>
+
+namespace Quellon {
+
+namespace {
+// Values looked up in one statement: well under any engine's limit of
+// bound values.
+constexpr int LookupBatch = 500;
+} // namespace
+
+QDate ImportPreview::parseDate(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*[-/.月]\\s*(\\d{1,2})\\s*日?"
+                       "(?:[ T]+\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    const QString t = text.trimmed();
+    QRegularExpressionMatch m = pattern.match(t);
+    if (!m.hasMatch())
+        m = compact.match(t);
+    if (!m.hasMatch())
+        return {};
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+double ImportPreview::parseNumber(const QString &text, bool *ok)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    t.remove(QChar(0xFF0C)); // the full-width comma of a Chinese keyboard
+    t.remove(QLatin1Char(' '));
+    return QLocale::c().toDouble(t, ok);
+}
+
+QString ImportPreview::normalized(const EditField &field, const QString &text)
+{
+    switch (field.kind) {
+    case EditField::RawText:
+        return text;
+    case EditField::Number: {
+        bool ok = false;
+        const QString t = text.trimmed();
+        const double v = parseNumber(t, &ok);
+        return ok ? QLocale::c().toString(v, 'g', 15) : t;
+    }
+    case EditField::EntryDate:
+    case EditField::OptionalDate: {
+        const QDate d = parseDate(text);
+        return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : text.trimmed();
+    }
+    default:
+        return text.trimmed();
+    }
+}
+
+QString ImportPreview::problemOf(const RecordDefinition &definition, const EditField &field, const QString &value)
+{
+    if (value.isEmpty()) {
+        if (definition.nameRequired && field.column == definition.nameColumn)
+            return QStringLiteral("不能为空");
+        return {};
+    }
+    switch (field.kind) {
+    case EditField::Number: {
+        bool ok = false;
+        const double v = parseNumber(value, &ok);
+        if (!ok)
+            return QStringLiteral("不是数字");
+        if (v < 0 && definition.nonNegativeColumns.contains(field.column))
+            return QStringLiteral("不能为负数");
+        return {};
+    }
+    case EditField::EntryDate:
+    case EditField::OptionalDate: {
+        const QDate d = parseDate(value);
+        if (!d.isValid())
+            return QStringLiteral("不是有效的日期");
+        if (SqlDialect::displaysAsEmpty(d))
+            return QStringLiteral("不能早于%1").arg(SqlDialect::firstShownDate().toString(QStringLiteral("yyyy-MM-dd")));
+        return {};
+    }
+    case EditField::Flag:
+        return {};
+    default:
+        break;
+    }
+    if (field.width > 0 && value.size() > field.width)
+        return QStringLiteral("超过%1个字符").arg(field.width);
+    if (definition.kind == RecordKind::House && field.column == QLatin1String("F_JYtype")) {
+        bool rent = false;
+        bool sale = false;
+        if (!TransactionType::parse(value, &rent, &sale))
+            return QStringLiteral("应为“%1”、“%2”或“%3”")
+                .arg(TransactionType::Rent, TransactionType::Sale, TransactionType::Both);
+    }
+    return {};
+}
+
+QStringList ImportPreview::duplicateKeyColumns(const RecordDefinition &definition)
+{
+    if (definition.kind == RecordKind::House)
+        return {QStringLiteral("F_FYaddress"), QStringLiteral("F_LXphone"), QStringLiteral("F_LXhandPhone")};
+    return {QStringLiteral("F_cltPhone"), QStringLiteral("F_cltAddress")};
+}
+
+void ImportPreview::clear()
+{
+    m_sheet = nullptr;
+    m_columns.clear();
+    m_sheetColumns.clear();
+    m_rows.clear();
+    m_edits.clear();
+    m_problems.clear();
+    m_problemCounts.clear();
+    m_existing.clear();
+}
+
+void ImportPreview::build(const SheetTable &sheet, const QList<ImportColumn> &columns)
+{
+    clear();
+    m_sheet = &sheet;
+    m_columns = columns;
+    QList<int> mapped; // preview columns with a sheet column
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const int sheetColumn = m_columns.at(c).header.isEmpty() ? -1 : sheet.column(m_columns.at(c).header);
+        m_sheetColumns << sheetColumn;
+        if (sheetColumn >= 0)
+            mapped << c;
+    }
+    if (mapped.isEmpty())
+        return;
+    m_rows.reserve(sheet.rowCount());
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        // Sheets carry hundreds of formatted rows with nothing in them; a
+        // row with nothing to write is no house or client.
+        const bool blank = std::all_of(mapped.cbegin(), mapped.cend(), [&](int c) {
+            return sheet.cell(r, m_sheetColumns.at(c)).trimmed().isEmpty();
+        });
+        if (blank)
+            continue;
+        m_rows << r;
+        for (int c : std::as_const(mapped))
+            recheck(r, c);
+    }
+}
+
+bool ImportPreview::hasMappedColumn() const
+{
+    return std::any_of(m_sheetColumns.cbegin(), m_sheetColumns.cend(), [](int c) { return c >= 0; });
+}
+
+int ImportPreview::sheetRowNumber(int row) const
+{
+    return m_sheet && row >= 0 && row < m_rows.size() ? m_sheet->sheetRowNumber(m_rows.at(row)) : 0;
+}
+
+QString ImportPreview::rawValue(int sheetRow, int column) const
+{
+    const auto edit = m_edits.constFind(key(sheetRow, column));
+    if (edit != m_edits.cend())
+        return *edit;
+    const int sheetColumn = m_sheetColumns.value(column, -1);
+    return sheetColumn < 0 || !m_sheet ? QString() : m_sheet->cell(sheetRow, sheetColumn).toString();
+}
+
+QString ImportPreview::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
+        return {};
+    return normalized(*m_columns.at(column).field, rawValue(m_rows.at(row), column));
+}
+
+QStringList ImportPreview::rowValues(int row) const
+{
+    QStringList values;
+    values.reserve(m_columns.size());
+    for (int c = 0; c < m_columns.size(); ++c)
+        values << value(row, c);
+    return values;
+}
+
+void ImportPreview::recheck(int sheetRow, int column)
+{
+    const quint64 k = key(sheetRow, column);
+    const EditField &field = *m_columns.at(column).field;
+    const QString why = problemOf(*m_definition, field, normalized(field, rawValue(sheetRow, column)));
+    const bool had = m_problems.contains(k);
+    if (why.isEmpty()) {
+        if (had) {
+            m_problems.remove(k);
+            if (--m_problemCounts[sheetRow] <= 0)
+                m_problemCounts.remove(sheetRow);
+        }
+        return;
+    }
+    m_problems.insert(k, why);
+    if (!had)
+        ++m_problemCounts[sheetRow];
+}
+
+void ImportPreview::setValue(int row, int column, const QString &text)
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
+        return;
+    const int sheetRow = m_rows.at(row);
+    m_edits.insert(key(sheetRow, column), text);
+    recheck(sheetRow, column);
+}
+
+void ImportPreview::removeRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : std::as_const(rows)) {
+        if (row < 0 || row >= m_rows.size())
+            continue;
+        const int sheetRow = m_rows.takeAt(row);
+        if (m_problemCounts.remove(sheetRow)) {
+            for (int c = 0; c < m_columns.size(); ++c)
+                m_problems.remove(key(sheetRow, c));
+        }
+    }
+}
+
+QString ImportPreview::problem(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return m_problems.value(key(m_rows.at(row), column));
+}
+
+bool ImportPreview::hasProblem(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_problemCounts.contains(m_rows.at(row));
+}
+
+int ImportPreview::badRowCount() const
+{
+    return int(m_problemCounts.size());
+}
+
+QList<ImportPreview::BadCell> ImportPreview::badCells(int limit) const
+{
+    QList<BadCell> cells;
+    if (m_problemCounts.isEmpty())
+        return cells;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (!m_problemCounts.contains(m_rows.at(row)))
+            continue;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const QString why = problem(row, c);
+            if (why.isEmpty())
+                continue;
+            if (limit >= 0 && cells.size() >= limit)
+                return cells;
+            cells.append({row, sheetRowNumber(row), m_columns.at(c).caption, value(row, c), why});
+        }
+    }
+    return cells;
+}
+
+QList<int> ImportPreview::goodRows() const
+{
+    QList<int> rows;
+    rows.reserve(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (!m_problemCounts.contains(m_rows.at(row)))
+            rows << row;
+    }
+    return rows;
+}
+
+bool ImportPreview::findExisting(Database &db)
+{
+    m_existing.clear();
+    QHash<int, QSet<QString>> found;
+    const QStringList keys = duplicateKeyColumns(*m_definition);
+    QSqlQuery q(db.database());
+    q.setForwardOnly(true);
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_sheetColumns.at(c) < 0 || !keys.contains(m_columns.at(c).column()))
+            continue;
+        QSet<QString> wanted;
+        for (int row = 0; row < m_rows.size(); ++row) {
+            const QString v = value(row, c);
+            if (!v.isEmpty())
+                wanted.insert(v);
+        }
+        const QStringList values(wanted.cbegin(), wanted.cend());
+        QSet<QString> &existing = found[c];
+        for (qsizetype start = 0; start < values.size(); start += LookupBatch) {
+            // The column comes from the record's fixed list of key columns.
+            SqlFragment lookup(QStringLiteral("select distinct %1 from %2 where ").arg(m_columns.at(c).column(),
+                                                                                       m_definition->table));
+            lookup += SqlFragment::in(m_columns.at(c).column(), values.mid(start, LookupBatch));
+            QString error;
+            if (!db.tryQuery(lookup, q, &error)) {
+                qWarning().noquote() << "looking up existing values of" << m_definition->table << "failed:" << error;
+                return false;
+            }
+            while (q.next())
+                existing.insert(q.value(0).toString());
+            q.finish();
+        }
+    }
+    m_existing = found;
+    return true;
+}
+
+bool ImportPreview::isDuplicate(int row) const
+{
+    for (auto it = m_existing.cbegin(); it != m_existing.cend(); ++it) {
+        if (!it.value().isEmpty() && it.value().contains(value(row, it.key())))
+            return true;
+    }
+    return false;
+}
+
+int ImportPreview::duplicateRowCount() const
+{
+    int count = 0;
+    if (m_existing.isEmpty())
+        return 0;
+    for (int row = 0; row < m_rows.size(); ++row)
+        count += isDuplicate(row) ? 1 : 0;
+    return count;
+}
+
+} // namespace Quellon

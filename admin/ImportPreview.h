@@ -1,0 +1,107 @@
+#pragma once
+
+#include "ImportMapping.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace Quellon {
+
+class Database;
+class SheetTable;
+
+// The rows an import would write, as the preview shows them: one column per
+// mapping row, one row per sheet row that has a value in a mapped column.
+// Values are read from the sheet when asked for, so the sheet is held only
+// once; the user's edits lie over it. Every cell is checked against its
+// column (a number, a date, the column's width, the transaction type) so
+// the user sees what the database would refuse before anything is written.
+class ImportPreview
+{
+public:
+    // A cell the database would not take as it stands.
+    struct BadCell
+    {
+        int row = 0;          // in the preview
+        int sheetRow = 0;     // the row's number in the sheet
+        QString caption;      // the column as the preview titles it
+        QString value;
+        QString problem;      // Chinese, e.g. "不是数字"
+    };
+
+    explicit ImportPreview(const RecordDefinition &definition) : m_definition(&definition) {}
+
+    const RecordDefinition &definition() const { return *m_definition; }
+
+    // Rebuilds the preview from the sheet through the mapping: the edits,
+    // deletions and duplicate marks of an earlier build are gone. The sheet
+    // must outlive the preview's use.
+    void build(const SheetTable &sheet, const QList<ImportColumn> &columns);
+    void clear();
+
+    const QList<ImportColumn> &columns() const { return m_columns; }
+    int columnCount() const { return m_columns.size(); }
+    int rowCount() const { return m_rows.size(); }
+    // Whether any column takes a value from the sheet.
+    bool hasMappedColumn() const;
+    int sheetRowNumber(int row) const;
+
+    // The value as it would be written: trimmed, a date as yyyy-MM-dd, a
+    // number without its thousands separators.
+    QString value(int row, int column) const;
+    // All values of a row at once, in column order.
+    QStringList rowValues(int row) const;
+    void setValue(int row, int column, const QString &text);
+    // Removes rows by their position; positions may come in any order.
+    void removeRows(QList<int> rows);
+
+    // Why a cell cannot be written as it stands; empty when it can.
+    QString problem(int row, int column) const;
+    bool hasProblem(int row) const;
+    int badRowCount() const;
+    // The bad cells in row order, at most `limit` of them.
+    QList<BadCell> badCells(int limit = -1) const;
+    // The positions of the rows without a bad cell.
+    QList<int> goodRows() const;
+
+    // Looks up, in batches, which telephone numbers and addresses of the
+    // preview the table already holds; false when the lookup failed (no row
+    // is marked then).
+    bool findExisting(Database &db);
+    // Whether the row's telephone or address is one the table already held
+    // at the last findExisting().
+    bool isDuplicate(int row) const;
+    int duplicateRowCount() const;
+
+    // The checks and conversions of one value for a column, for the writer
+    // and for tests.
+    static QString normalized(const EditField &field, const QString &text);
+    static QString problemOf(const RecordDefinition &definition, const EditField &field, const QString &normalized);
+    // A date as sheets and people write it: 2024-01-05, 2024/1/5, 2024.1.5,
+    // 2024年1月5日, 20240105, each optionally followed by a time of day.
+    static QDate parseDate(const QString &text);
+    // A number, allowing thousands separators; *ok false when it is none.
+    static double parseNumber(const QString &text, bool *ok);
+    // The columns whose values mark a row as already in the table.
+    static QStringList duplicateKeyColumns(const RecordDefinition &definition);
+
+private:
+    static quint64 key(int sheetRow, int column) { return (quint64(quint32(sheetRow)) << 16) | quint32(column); }
+    QString rawValue(int sheetRow, int column) const;
+    void recheck(int sheetRow, int column);
+
+    const RecordDefinition *m_definition;
+    const SheetTable *m_sheet = nullptr;
+    QList<ImportColumn> m_columns;
+    QList<int> m_sheetColumns;             // per preview column; -1 = not mapped
+    QList<int> m_rows;                     // sheet row index of each preview row
+    QHash<quint64, QString> m_edits;       // (sheet row, column) -> typed value
+    QHash<quint64, QString> m_problems;    // (sheet row, column) -> problem
+    QHash<int, int> m_problemCounts;       // sheet row -> bad cells
+    QHash<int, QSet<QString>> m_existing;  // column -> values the table holds
+};
+
+} // namespace Quellon

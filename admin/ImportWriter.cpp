@@ -1,0 +1,254 @@
+#include "ImportWriter.h"
+
+#include "Clock.h"
+#include "CodeNumbering.h"
+#include "Database.h"
+#include "EditRecord.h"
+#include "ImportPreview.h"
+#include "LoginSession.h"
+#include "OperationLog.h"
+#include "RecordStore.h"
+#include "SingleLineText.h"
+#include "SqlDialect.h"
+#include "StoredNames.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Quellon {
+
+namespace {
+
+// The value bound for a non-empty preview value, as the edit window binds
+// what is typed into the same field.
+QVariant boundValue(const EditField &field, const QString &value)
+{
+    switch (field.kind) {
+    case EditField::Number: {
+        bool ok = false;
+        return ImportPreview::parseNumber(value, &ok);
+    }
+    case EditField::EntryDate:
+    case EditField::OptionalDate:
+        return SqlDialect::dateValue(ImportPreview::parseDate(value));
+    case EditField::RawText:
+        return SingleLineText::clean(value);
+    case EditField::Memo:
+        return value.trimmed();
+    case EditField::Flag:
+        return !value.isEmpty();
+    default:
+        return SingleLineText::clean(value).trimmed();
+    }
+}
+
+QString insertStatement(const QString &table, const QStringList &columns, int rows)
+{
+    QString one = QStringLiteral("(?");
+    for (int i = 1; i < columns.size(); ++i)
+        one += QStringLiteral(", ?");
+    one += QLatin1Char(')');
+    QStringList all;
+    all.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        all << one;
+    return QStringLiteral("insert into %1 (%2) values %3").arg(table, columns.join(QStringLiteral(", ")),
+                                                                all.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+ImportWriter::Result ImportWriter::write(const ImportPreview &preview, const QList<int> &rows,
+                                         const std::function<bool(double)> &progress)
+{
+    const RecordDefinition &d = preview.definition();
+    Result result;
+    const auto fail = [&](const QString &why) {
+        result.ok = false;
+        result.written = 0;
+        result.message = failedMessage();
+        if (!why.isEmpty())
+            result.message += QLatin1Char('\n') + why;
+        return result;
+    };
+
+    // What an untouched new record holds, field by field.
+    EditRecord blank(d);
+    blank.clear(Clock::today());
+    QVariantList defaults;
+    for (const EditField &f : d.fields)
+        defaults << blank.boundValue(f);
+    // Which field each preview column fills.
+    const auto indexOf = [&d](const QString &column) {
+        const EditField *f = d.field(column);
+        return f ? int(f - d.fields.constData()) : -1;
+    };
+    QList<int> fieldOf;
+    for (const ImportColumn &c : preview.columns())
+        fieldOf << indexOf(c.column());
+    const int codeField = indexOf(d.codeColumn);
+    const int codeColumn = int(fieldOf.indexOf(codeField)); // in the preview; -1 when not offered
+    const int salespersonField = indexOf(d.salespersonColumn);
+    const int transactionField = d.kind == RecordKind::House ? indexOf(QStringLiteral("F_JYtype")) : -1;
+    const int rentField = indexOf(QStringLiteral("F_IFzu"));
+    const int saleField = indexOf(QStringLiteral("F_IFsale"));
+    // The window writes only rows without a bad cell; a caller that did not
+    // check gets nothing written rather than a half-converted row.
+    for (int row : rows) {
+        if (row < 0 || row >= preview.rowCount())
+            return fail({});
+        if (preview.hasProblem(row))
+            return fail(QStringLiteral("第%1行有不能导入的数据。").arg(preview.sheetRowNumber(row)));
+    }
+
+    QStringList columns;
+    for (const EditField &f : d.fields)
+        columns << f.column;
+    columns << Column::LinkNumber;
+    if (!d.operatorColumn.isEmpty())
+        columns << d.operatorColumn;
+
+    QSqlError beginError;
+    if (!m_db.tryBeginTransaction(&beginError))
+        return fail(Database::explainError(beginError));
+    QSqlQuery q(m_db.database());
+    q.setForwardOnly(true);
+    const auto abandon = [&](const QString &why) {
+        q.finish();
+        m_db.rollbackTransaction();
+        return fail(why);
+    };
+
+    // Codes the sheet gives that the table or an earlier row already holds
+    // are replaced, as the edit window replaces a code taken meanwhile.
+    QSet<QString> used;
+    {
+        QStringList given;
+        for (int row : rows) {
+            const QString code = preview.value(row, codeColumn);
+            if (!code.isEmpty())
+                given << code;
+        }
+        for (qsizetype start = 0; start < given.size(); start += 500) {
+            SqlFragment lookup(QStringLiteral("select %1 from %2 where ").arg(d.codeColumn, d.table));
+            lookup += SqlFragment::in(d.codeColumn, given.mid(start, 500));
+            QString error;
+            if (!m_db.tryQuery(lookup, q, &error))
+                return abandon(QStringLiteral("无法读取已有的编号。"));
+            while (q.next())
+                used.insert(q.value(0).toString());
+            q.finish();
+        }
+    }
+    bool counted = false;
+    QString nextCode = CodeNumbering(m_db).next(SqlFragment(d.codesDescendingStatement()), RecordStore::CodeDigits,
+                                                &counted);
+    if (!counted)
+        return abandon(QStringLiteral("无法生成新的编号。"));
+    const auto freshCode = [&] {
+        while (used.contains(nextCode))
+            nextCode = CodeNumbering::after(nextCode, RecordStore::CodeDigits);
+        const QString code = nextCode;
+        used.insert(code);
+        nextCode = CodeNumbering::after(nextCode, RecordStore::CodeDigits);
+        return code;
+    };
+    RecordStore store(m_db, d);
+    qint64 link = store.nextLinkNumber();
+    if (link < 1)
+        return abandon(QStringLiteral("无法生成新的关联编号。"));
+    const qint64 firstLink = link;
+
+    // Codes the sheet gives are taken first, so a generated code never
+    // takes one a later row brings.
+    QList<QString> codes;
+    codes.reserve(rows.size());
+    QSet<QString> givenKept;
+    for (int row : rows) {
+        const QString code = preview.value(row, codeColumn);
+        const bool keep = !code.isEmpty() && !used.contains(code) && !givenKept.contains(code);
+        if (keep)
+            givenKept.insert(code);
+        codes << (keep ? code : QString());
+    }
+    used.unite(givenKept);
+    for (QString &code : codes) {
+        if (code.isEmpty())
+            code = freshCode();
+    }
+
+    QVariantList values;
+    int pending = 0;
+    QString preparedFor;
+    const auto flush = [&](int count) {
+        const QString sql = insertStatement(d.table, columns, count);
+        if (sql != preparedFor) {
+            if (!q.prepare(sql))
+                return false;
+            preparedFor = sql;
+        }
+        Database::bind(q, values);
+        const bool ok = q.exec();
+        if (!ok)
+            qWarning().noquote() << "importing into" << d.table << "failed:" << q.lastError().text();
+        values.clear();
+        return ok;
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList rowValues = preview.rowValues(rows.at(i));
+        QVariantList record = defaults;
+        for (int c = 0; c < rowValues.size(); ++c) {
+            const int f = fieldOf.at(c);
+            if (f >= 0 && !rowValues.at(c).isEmpty())
+                record[f] = boundValue(d.fields.at(f), rowValues.at(c));
+        }
+        record[codeField] = codes.at(i);
+        if (record.at(salespersonField).toString().isEmpty())
+            record[salespersonField] = m_session.operatorName;
+        if (transactionField >= 0) {
+            bool rent = false;
+            bool sale = false;
+            const QString type = record.at(transactionField).toString();
+            TransactionType::parse(type, &rent, &sale);
+            record[rentField] = rent;
+            record[saleField] = sale;
+            if (type.isEmpty())
+                record[transactionField] = QVariant(QMetaType(QMetaType::QString));
+        }
+        values += record;
+        values << link++;
+        if (!d.operatorColumn.isEmpty())
+            values << m_session.operatorName;
+        if (++pending == BatchRows) {
+            pending = 0;
+            if (!flush(BatchRows))
+                return abandon(Database::explainError(q.lastError()));
+            if (progress && !progress(double(i + 1) / rows.size())) {
+                q.finish();
+                m_db.rollbackTransaction();
+                result.cancelled = true;
+                return result;
+            }
+        }
+    }
+    if (pending > 0 && !flush(pending))
+        return abandon(Database::explainError(q.lastError()));
+    q.finish();
+    if (!m_db.commitTransaction())
+        return fail(QStringLiteral("数据库未能完成写入。"));
+    result.ok = true;
+    result.written = int(rows.size());
+    if (result.written > 0) {
+        m_db.announce({d.table, DataChange::Saved, {}});
+        OperationLog(m_db).write(m_session.operatorName,
+                                 QStringLiteral("导入%1%2条（关联编号%3至%4）")
+                                     .arg(d.kind == RecordKind::House ? QStringLiteral("房源") : QStringLiteral("客户"))
+                                     .arg(result.written)
+                                     .arg(firstLink)
+                                     .arg(link - 1));
+    }
+    return result;
+}
+
+} // namespace Quellon

@@ -1,0 +1,124 @@
+#include "SheetTable.h"
+
+#include "SheetReader.h"
+
+namespace Quellon {
+
+namespace {
+// The unit separator: no text a user types holds it.
+constexpr QChar Separator(0x1f);
+} // namespace
+
+void SheetTable::clear()
+{
+    m_headers.clear();
+    m_rows.clear();
+    m_numbers.clear();
+}
+
+void SheetTable::setHeaderRow(const QStringList &cells)
+{
+    m_headers.clear();
+    for (int c = 0; c < cells.size(); ++c) {
+        QString name = cells.at(c).simplified();
+        if (name.isEmpty())
+            name = sheetColumnLetters(c);
+        else if (m_headers.contains(name))
+            name += QStringLiteral("（%1）").arg(sheetColumnLetters(c));
+        m_headers << name;
+    }
+}
+
+void SheetTable::addRow(int number, const QStringList &cells)
+{
+    QString joined;
+    qsizetype length = cells.size();
+    for (const QString &cell : cells)
+        length += cell.size();
+    joined.reserve(length);
+    for (int c = 0; c < cells.size(); ++c) {
+        if (c > 0)
+            joined += Separator;
+        QString cell = cells.at(c);
+        cell.replace(Separator, QLatin1Char(' '));
+        joined += cell;
+    }
+    // Cells beyond the header row have no name to be mapped by; the header
+    // row grows to name them by their letters.
+    while (m_headers.size() < cells.size())
+        m_headers << sheetColumnLetters(m_headers.size());
+    m_rows.append(joined);
+    m_numbers.append(number);
+}
+
+bool SheetTable::load(SheetReader &reader, const QString &sheet, const std::function<bool(double)> &progress)
+{
+    clear();
+    bool header = true;
+    int sinceReport = 0;
+    const bool read = reader.readSheet(sheet, [&](const SheetRow &row) {
+        if (header) {
+            setHeaderRow(row.cells);
+            header = false;
+        } else {
+            addRow(row.number, row.cells);
+        }
+        if (progress && ++sinceReport >= 256) {
+            sinceReport = 0;
+            return progress(row.progress);
+        }
+        return true;
+    });
+    if (!read)
+        clear();
+    m_rows.squeeze();
+    m_numbers.squeeze();
+    return read;
+}
+
+void SheetTable::setRows(const QList<QStringList> &rows)
+{
+    clear();
+    for (int r = 0; r < rows.size(); ++r) {
+        if (r == 0)
+            setHeaderRow(rows.at(0));
+        else
+            addRow(r + 1, rows.at(r));
+    }
+}
+
+int SheetTable::column(const QString &header) const
+{
+    const QString wanted = header.simplified();
+    return wanted.isEmpty() ? -1 : int(m_headers.indexOf(wanted));
+}
+
+QStringView SheetTable::cell(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0)
+        return {};
+    const QString &joined = m_rows.at(row);
+    qsizetype start = 0;
+    for (int c = 0; c < column; ++c) {
+        start = joined.indexOf(Separator, start);
+        if (start < 0)
+            return {};
+        ++start;
+    }
+    qsizetype end = joined.indexOf(Separator, start);
+    if (end < 0)
+        end = joined.size();
+    return QStringView(joined).mid(start, end - start);
+}
+
+QStringList SheetTable::cells(int row) const
+{
+    QStringList out;
+    if (row < 0 || row >= m_rows.size())
+        return out;
+    for (QStringView cell : QStringView(m_rows.at(row)).split(Separator))
+        out << cell.toString();
+    return out;
+}
+
+} // namespace Quellon

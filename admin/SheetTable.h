@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+
+namespace Quellon {
+
+class SheetReader;
+
+// One sheet of a workbook held in memory for the import: its header row and
+// its other rows. Each row is kept as one text, its cells joined by a
+// separator no cell holds, so 100,000 rows of thirty cells cost a few tens of
+// megabytes rather than a string object a cell.
+class SheetTable
+{
+public:
+    // Reads the sheet through the reader; progress (0 to 1) is offered to
+    // the callback, which stops the reading by returning false. False when
+    // the reading failed or was stopped; the reader has the reason.
+    bool load(SheetReader &reader, const QString &sheet, const std::function<bool(double)> &progress = {});
+    // For tests and other sources: the first row is the header row.
+    void setRows(const QList<QStringList> &rows);
+    void clear();
+
+    // The header of every column the sheet uses, as the mapping offers them:
+    // an empty header is named by its column letter ("C"), and a header
+    // repeated is named with its column letter after it, so the first of
+    // them keeps the plain name.
+    QStringList headers() const { return m_headers; }
+    // The column of a header; -1 when the sheet has none so named.
+    int column(const QString &header) const;
+    int columnCount() const { return m_headers.size(); }
+
+    int rowCount() const { return m_rows.size(); }
+    // The data row's number in the sheet (the header row is row 1 or later).
+    int sheetRowNumber(int row) const { return m_numbers.at(row); }
+    QStringView cell(int row, int column) const;
+    QStringList cells(int row) const;
+
+private:
+    void addRow(int number, const QStringList &cells);
+    void setHeaderRow(const QStringList &cells);
+
+    QStringList m_headers;
+    QList<QString> m_rows;
+    QList<int> m_numbers;
+};
+
+} // namespace Quellon

@@ -1,0 +1,327 @@
+#include "Database.h"
+#include "FileChooser.h"
+#include "ImportWizard.h"
+#include "LoginSession.h"
+#include "StoredNames.h"
+#include "TestSupport.h"
+#include "ValueInputDialog.h"
+#include "WhenModal.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quellon;
+using QuellonTest::FixtureDatabase;
+using QuellonTest::MessageRecorder;
+using QuellonTest::WhenModal;
+
+namespace {
+const QString Succeeded = QStringLiteral("导入非常成功，请检查资料表核对！");
+const QString ChooseSource = QStringLiteral("请选择要导入的excel源文件！");
+
+void click(QWidget *window, const char *name)
+{
+    auto *b = window->findChild<QPushButton *>(QString::fromLatin1(name));
+    QVERIFY2(b, name);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+} // namespace
+
+class TestImportWizard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fromFileToFinish();
+    void sourceThatIsNoWorkbook_data();
+    void sourceThatIsNoWorkbook();
+    void badCellsAreListedBeforeImporting_data();
+    void badCellsAreListedBeforeImporting();
+    void previewCommandsWorkOnSelectedRows();
+    void goingBackRebuildsThePreview();
+    void chooserOffersTheThreeKinds();
+
+private:
+    QString writeCsv(const QString &name, const QString &text);
+    void openWizard(const QString &source);
+    QTableView *preview() const { return m_wizard->findChild<QTableView *>(QStringLiteral("previewView")); }
+    int previewColumn(const QString &caption) const;
+    qint64 houses() { return m_fixture->dm().queryInt(QStringLiteral("select count(*) from House")); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<FixtureDatabase> m_fixture;
+    LoginSession m_session;
+    std::unique_ptr<ImportWizard> m_wizard;
+};
+
+void TestImportWizard::init()
+{
+    m_messages = std::make_unique<MessageRecorder>();
+    m_fixture = std::make_unique<FixtureDatabase>();
+    QVERIFY(m_fixture->isValid());
+    m_session = LoginSession();
+    m_session.operatorName = QStringLiteral("admin");
+}
+
+void TestImportWizard::cleanup()
+{
+    m_wizard.reset();
+    m_fixture.reset();
+    m_messages.reset();
+}
+
+QString TestImportWizard::writeCsv(const QString &name, const QString &text)
+{
+    const QString path = m_dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(text.toUtf8());
+    return path;
+}
+
+void TestImportWizard::openWizard(const QString &source)
+{
+    ImportWizard::Template sample{m_dir.filePath(QStringLiteral("sample1.xlsx")), [] { return false; }};
+    m_wizard = std::make_unique<ImportWizard>(m_fixture->dm(), m_session, RecordKind::House, sample);
+    m_wizard->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_wizard.get()));
+    auto *edit = m_wizard->findChild<QLineEdit *>(QStringLiteral("sourceEdit"));
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->setText(source);
+}
+
+int TestImportWizard::previewColumn(const QString &caption) const
+{
+    QAbstractItemModel *model = preview()->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() == caption)
+            return c;
+    }
+    return -1;
+}
+
+void TestImportWizard::fromFileToFinish()
+{
+    const QString path = writeCsv(QStringLiteral("houses.csv"),
+                                  QStringLiteral("编号,居住圈,租价,联系电话\nA1,东城,3000,13800138000\n,,,\nA2,西城,,\nA3,南城,2500,\n"));
+    openWizard(path);
+    auto *pages = m_wizard->findChild<QTabWidget *>(QStringLiteral("pages"));
+    auto *back = m_wizard->findChild<QPushButton *>(QStringLiteral("backButton"));
+    auto *next = m_wizard->findChild<QPushButton *>(QStringLiteral("nextButton"));
+    QCOMPARE(pages->tabText(0), QStringLiteral(" 数据准备 "));
+    QVERIFY(!back->isEnabled());
+    QCOMPARE(next->text(), QStringLiteral("下一步"));
+
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_wizard->step(), 1);
+    QCOMPARE(pages->tabText(0), QStringLiteral(" 源 文 件 "));
+    QVERIFY(back->isEnabled());
+    QCOMPARE(m_wizard->findChild<QComboBox *>(QStringLiteral("sheetCombo"))->currentText(), QStringLiteral("houses"));
+    QCOMPARE(m_wizard->findChild<QTableView *>(QStringLiteral("sheetView"))->model()->rowCount(), 3);
+
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(pages->tabText(0), QStringLiteral(" 对应字段 "));
+    auto *mapping = m_wizard->findChild<QTableWidget *>(QStringLiteral("mappingTable"));
+    QCOMPARE(mapping->item(0, 0)->text(), QStringLiteral("编号"));
+    QCOMPARE(qobject_cast<QComboBox *>(mapping->cellWidget(0, 1))->currentText(), QStringLiteral("编号"));
+    // A default header the sheet lacks shows blank.
+    for (int r = 0; r < mapping->rowCount(); ++r) {
+        if (mapping->item(r, 0)->text() == QStringLiteral("房源地址"))
+            QCOMPARE(qobject_cast<QComboBox *>(mapping->cellWidget(r, 1))->currentText(), QString());
+    }
+
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(pages->tabText(0), QStringLiteral(" 结果预览 "));
+    QCOMPARE(next->text(), QStringLiteral("完成"));
+    QCOMPARE(preview()->model()->rowCount(), 3);
+    QCOMPARE(houses(), 0);
+
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_messages->lastText(), Succeeded);
+    QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+    QCOMPARE(houses(), 3);
+    QCOMPARE(m_fixture->dm().queryInt(QStringLiteral("select count(distinct F_mainID) from House")), 3);
+}
+
+void TestImportWizard::sourceThatIsNoWorkbook_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("missing") << "missing.xlsx" << QByteArray();
+    QTest::newRow("text named xlsx") << "notes.xlsx" << QByteArray("这不是工作簿");
+    QTest::newRow("empty xls") << "empty.xls" << QByteArray("");
+    QTest::newRow("empty csv") << "empty.csv" << QByteArray("\n\n");
+    QTest::newRow("other kind") << "photo.jpg" << QByteArray("\xff\xd8\xff\xe0");
+}
+
+void TestImportWizard::sourceThatIsNoWorkbook()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = m_dir.filePath(name);
+    if (name != QLatin1String("missing.xlsx"))
+        QVERIFY(QuellonTest::writeFile(path, bytes));
+    openWizard(path);
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_wizard->step(), 0);
+    QCOMPARE(m_messages->count(), 1);
+    QVERIFY2(m_messages->lastText().startsWith(ChooseSource), qPrintable(m_messages->lastText()));
+    QCOMPARE(m_wizard->findChild<QTabWidget *>(QStringLiteral("pages"))->tabText(0), QStringLiteral(" 数据准备 "));
+}
+
+void TestImportWizard::badCellsAreListedBeforeImporting_data()
+{
+    QTest::addColumn<bool>("goodOnly");
+    QTest::newRow("back to the preview") << false;
+    QTest::newRow("only the good rows") << true;
+}
+
+void TestImportWizard::badCellsAreListedBeforeImporting()
+{
+    QFETCH(bool, goodOnly);
+    openWizard(writeCsv(QStringLiteral("prices.csv"),
+                        QStringLiteral("居住圈,租价,录入日期\n东城,面议,\n西城,3000,2024/1/5\n南城,,下周\n")));
+    for (int i = 0; i < 3; ++i)
+        click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_wizard->step(), 3);
+    const QModelIndex bad = preview()->model()->index(0, previewColumn(QStringLiteral("租价")));
+    QVERIFY(bad.data(Qt::BackgroundRole).isValid());
+    QVERIFY(bad.data(Qt::ToolTipRole).toString().contains(QStringLiteral("不是数字")));
+
+    QStringList listed;
+    WhenModal<QDialog> answer([&](QDialog *dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("BadCellsDialog"));
+        auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("badCellsTable"));
+        for (int r = 0; r < table->rowCount(); ++r)
+            listed << QStringLiteral("%1|%2|%3|%4").arg(table->item(r, 0)->text(), table->item(r, 1)->text(),
+                                                        table->item(r, 2)->text(), table->item(r, 3)->text());
+        click(dialog, goodOnly ? "importGoodRowsButton" : "backToPreviewButton");
+    });
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(answer.seen, 1);
+    QCOMPARE(listed, (QStringList{"2|租价|面议|不是数字", "4|录入日期|下周|不是有效的日期"}));
+    if (goodOnly) {
+        QCOMPARE(m_messages->lastText(), Succeeded);
+        QCOMPARE(m_fixture->dm().queryText(QStringLiteral("select F_name from House")), QStringLiteral("西城"));
+    } else {
+        QCOMPARE(houses(), 0);
+        QCOMPARE(m_wizard->step(), 3);
+        QVERIFY(m_wizard->isVisible());
+        QCOMPARE(m_wizard->findChild<QPushButton *>(QStringLiteral("nextButton"))->text(), QStringLiteral("完成"));
+    }
+}
+
+void TestImportWizard::previewCommandsWorkOnSelectedRows()
+{
+    openWizard(writeCsv(QStringLiteral("rows.csv"), QStringLiteral("居住圈,租价\n东城,面议\n西城,面议\n南城,100\n")));
+    for (int i = 0; i < 3; ++i)
+        click(m_wizard.get(), "nextButton");
+    QTableView *view = preview();
+    auto *fill = view->findChild<QAction *>(QStringLiteral("fillColumnAction"));
+    auto *remove = view->findChild<QAction *>(QStringLiteral("deleteRowsAction"));
+    QVERIFY(fill && remove);
+    QVERIFY(view->actions().contains(fill));
+
+    // Nothing selected: the user is told how to select rows.
+    fill->trigger();
+    QVERIFY(m_messages->lastText().startsWith(QStringLiteral("请选中要更新的行")));
+
+    // Rows chosen in the fixed column on the left, with Ctrl.
+    const int price = previewColumn(QStringLiteral("租价"));
+    QHeaderView *rows = view->verticalHeader();
+    for (int r : {0, 1})
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, r == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                          QPoint(rows->width() / 2, rows->sectionViewportPosition(r) + rows->sectionSize(r) / 2));
+    view->selectionModel()->setCurrentIndex(view->model()->index(1, price), QItemSelectionModel::NoUpdate);
+    WhenModal<ValueInputDialog> typeValue([](ValueInputDialog *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("批量修改当前列"));
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("valueEdit"));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("2500"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    fill->trigger();
+    QCOMPARE(typeValue.seen, 1);
+    QCOMPARE(view->model()->index(0, price).data().toString(), QStringLiteral("2500"));
+    QCOMPARE(view->model()->index(1, price).data().toString(), QStringLiteral("2500"));
+    QCOMPARE(view->model()->index(2, price).data().toString(), QStringLiteral("100"));
+    QVERIFY(!view->model()->index(0, price).data(Qt::BackgroundRole).isValid());
+
+    // Deleting the selected rows asks first.
+    m_messages->answerNext(AnswerYes);
+    remove->trigger();
+    QCOMPARE(m_messages->lastText(), QStringLiteral("真的要删除当前选中的多行数据吗？"));
+    QCOMPARE(view->model()->rowCount(), 1);
+    QCOMPARE(view->model()->index(0, price).data().toString(), QStringLiteral("100"));
+
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_messages->lastText(), Succeeded);
+    QCOMPARE(houses(), 1);
+}
+
+void TestImportWizard::goingBackRebuildsThePreview()
+{
+    openWizard(writeCsv(QStringLiteral("back.csv"), QStringLiteral("居住圈,租价\n东城,100\n")));
+    for (int i = 0; i < 3; ++i)
+        click(m_wizard.get(), "nextButton");
+    const int price = previewColumn(QStringLiteral("租价"));
+    QVERIFY(preview()->model()->setData(preview()->model()->index(0, price), QStringLiteral("999"), Qt::EditRole));
+    click(m_wizard.get(), "backButton");
+    QCOMPARE(m_wizard->step(), 2);
+    // Clear the mapping of 居住圈 for this import only.
+    auto *mapping = m_wizard->findChild<QTableWidget *>(QStringLiteral("mappingTable"));
+    for (int r = 0; r < mapping->rowCount(); ++r) {
+        if (mapping->item(r, 0)->text() == QStringLiteral("居住圈"))
+            qobject_cast<QComboBox *>(mapping->cellWidget(r, 1))->setCurrentIndex(0);
+    }
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(preview()->model()->index(0, price).data().toString(), QStringLiteral("100"));
+    QCOMPARE(preview()->model()->index(0, previewColumn(QStringLiteral("居住圈"))).data().toString(), QString());
+    // The stored mapping is untouched.
+    click(m_wizard.get(), "backButton");
+    for (int r = 0; r < mapping->rowCount(); ++r) {
+        if (mapping->item(r, 0)->text() == QStringLiteral("居住圈"))
+            QCOMPARE(qobject_cast<QComboBox *>(mapping->cellWidget(r, 1))->currentText(), QStringLiteral("居住圈"));
+    }
+}
+
+void TestImportWizard::chooserOffersTheThreeKinds()
+{
+    const QString path = writeCsv(QStringLiteral("chosen.csv"), QStringLiteral("居住圈\n东城\n"));
+    QStringList offered;
+    FileChooser::Chooser previous =
+        FileChooser::setChooser([&](QWidget *, bool save, const QString &, const QStringList &filters) {
+            offered = filters;
+            return FileChooser::Choice{save ? QString() : path, filters.value(0)};
+        });
+    openWizard(QString());
+    click(m_wizard.get(), "openTemplateButton");
+    QCOMPARE(m_messages->lastText(), QStringLiteral("例子Excel文件不存在，请检查！"));
+    click(m_wizard.get(), "chooseSourceButton");
+    FileChooser::setChooser(previous);
+    QVERIFY(offered.value(0).contains(QStringLiteral("*.xls")));
+    QVERIFY(offered.value(0).contains(QStringLiteral("*.xlsx")));
+    QVERIFY(offered.value(0).contains(QStringLiteral("*.csv")));
+    QCOMPARE(QDir::fromNativeSeparators(m_wizard->findChild<QLineEdit *>(QStringLiteral("sourceEdit"))->text()), path);
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_wizard->step(), 1);
+}
+
+QTEST_MAIN(TestImportWizard)
+#include "tst_importwizard.moc"
