@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
@@ -247,6 +248,15 @@ ImportWizard::ImportWizard(Database &db, const LoginSession &session, RecordKind
         b->setAutoDefault(false);
     connect(m_backButton, &QPushButton::clicked, this, &ImportWizard::back);
     connect(m_nextButton, &QPushButton::clicked, this, &ImportWizard::next);
+    // The steps from the keyboard too, wherever the focus is; Return in the
+    // source field goes on with the file typed there.
+    m_nextButton->setToolTip(QStringLiteral("Ctrl+PgDown"));
+    m_backButton->setToolTip(QStringLiteral("Ctrl+PgUp"));
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this), &QShortcut::activated, m_nextButton,
+            &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this), &QShortcut::activated, m_backButton,
+            &QPushButton::click);
+    connect(m_sourceEdit, &QLineEdit::returnPressed, m_nextButton, &QPushButton::click);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QHBoxLayout;
@@ -261,6 +271,7 @@ ImportWizard::ImportWizard(Database &db, const LoginSession &session, RecordKind
     resize(760, 520);
     placeWindow(this, Placement::OverActiveWindow);
     showStep();
+    m_sourceEdit->setFocus();
 }
 
 ImportWizard::~ImportWizard() = default;

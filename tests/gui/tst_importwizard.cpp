@@ -128,14 +128,16 @@ void TestImportWizard::fromFileToFinish()
     QVERIFY(!back->isEnabled());
     QCOMPARE(next->text(), QStringLiteral("下一步"));
 
-    click(m_wizard.get(), "nextButton");
+    // Return in the source field goes on with the file typed there.
+    QTest::keyClick(m_wizard->findChild<QLineEdit *>(QStringLiteral("sourceEdit")), Qt::Key_Return);
     QCOMPARE(m_wizard->step(), 1);
     QCOMPARE(pages->tabText(0), QStringLiteral(" 源 文 件 "));
     QVERIFY(back->isEnabled());
     QCOMPARE(m_wizard->findChild<QComboBox *>(QStringLiteral("sheetCombo"))->currentText(), QStringLiteral("houses"));
     QCOMPARE(m_wizard->findChild<QTableView *>(QStringLiteral("sheetView"))->model()->rowCount(), 3);
 
-    click(m_wizard.get(), "nextButton");
+    QTest::keyClick(m_wizard->findChild<QTableView *>(QStringLiteral("sheetView")), Qt::Key_PageDown,
+                    Qt::ControlModifier);
     QCOMPARE(pages->tabText(0), QStringLiteral(" 对应字段 "));
     auto *mapping = m_wizard->findChild<QTableWidget *>(QStringLiteral("mappingTable"));
     QCOMPARE(mapping->item(0, 0)->text(), QStringLiteral("编号"));
