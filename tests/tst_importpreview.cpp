@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "ImportMapping.h"
+#include "ImportTemplates.h"
 #include "ImportPreview.h"
 #include "ImportWriter.h"
 #include "LoginSession.h"
@@ -89,6 +90,8 @@ private slots:
     void rowsWithBadCellsAreNotWritten();
     void filesThroughTheReaders_data();
     void filesThroughTheReaders();
+    void templatesCarryTheMappedHeaders_data();
+    void templatesCarryTheMappedHeaders();
 
 private:
     Database &db() { return m_fixture->dm(); }
@@ -485,6 +488,40 @@ void TestImportPreview::filesThroughTheReaders()
                     .join(QLatin1Char('|'));
     QCOMPARE(rows, (QStringList{"A1|13800138000|2024-01-05|3500", "A2|||"}));
     QVERIFY(preview.value(1, columnOf(preview, "F_name")).startsWith(QStringLiteral("西城")));
+}
+
+void TestImportPreview::templatesCarryTheMappedHeaders_data()
+{
+    QTest::addColumn<bool>("houses");
+    QTest::newRow("houses") << true;
+    QTest::newRow("clients") << false;
+}
+
+void TestImportPreview::templatesCarryTheMappedHeaders()
+{
+    // A sheet made from the template is mapped whole without help, and an
+    // office that changed a default header gets it in its template.
+    QFETCH(bool, houses);
+    const RecordKind kind = houses ? RecordKind::House : RecordKind::Client;
+    QVERIFY(db().execute(SqlFragment(QStringLiteral("update cfg_import set F_field = ? where S_Field = ? and F_tablename = ?"),
+                                     {QStringLiteral("电话（办公室）"), houses ? QStringLiteral("F_LXphone") : QStringLiteral("F_cltPhone"),
+                                      ImportMapping::tableName(kind)})));
+    QTemporaryDir dir;
+    const QString path = ImportTemplates::path(dir.filePath(QStringLiteral("Files")), kind);
+    QCOMPARE(QFileInfo(path).fileName(), houses ? QStringLiteral("sample1.xlsx") : QStringLiteral("sample2.xlsx"));
+    QString error;
+    QVERIFY2(ImportTemplates::write(db(), kind, path, &error), qPrintable(error));
+
+    std::unique_ptr<SheetReader> reader = SheetReader::forFile(path);
+    QVERIFY(reader && reader->open(path));
+    QCOMPARE(reader->sheetNames(), QStringList{houses ? QStringLiteral("房源") : QStringLiteral("客户")});
+    SheetTable table;
+    QVERIFY(table.load(*reader, reader->sheetNames().first()));
+    const QList<ImportColumn> columns = ImportMapping::read(db(), kind);
+    QCOMPARE(table.headers(), ImportMapping::templateHeaders(columns));
+    QVERIFY(table.headers().contains(QStringLiteral("电话（办公室）")));
+    for (const ImportColumn &c : columns)
+        QVERIFY2(table.column(c.header) >= 0, qPrintable(c.caption));
 }
 
 QTEST_GUILESS_MAIN(TestImportPreview)
