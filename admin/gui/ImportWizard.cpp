@@ -1,5 +1,6 @@
 #include "ImportWizard.h"
 
+#include "CsvSheetReader.h"
 #include "FileChooser.h"
 #include "ImportModels.h"
 #include "ImportWriter.h"
@@ -171,9 +172,35 @@ ImportWizard::ImportWizard(Database &db, const LoginSession &session, RecordKind
         row->addWidget(new QLabel(QStringLiteral("请选择一个表名："), source));
         row->addWidget(m_sheetCombo, 1);
         layout->addLayout(row);
+        // Text files carry no word of their encoding: the guess can be
+        // overruled when the Chinese comes out wrong.
+        m_encodingRow = new QWidget(source);
+        m_encodingCombo = new QComboBox(m_encodingRow);
+        m_encodingCombo->setObjectName(QStringLiteral("encodingCombo"));
+        m_encodingCombo->addItem(QStringLiteral("自动识别"), QString());
+        m_encodingCombo->addItem(QStringLiteral("UTF-8"), QStringLiteral("UTF-8"));
+        m_encodingCombo->addItem(QStringLiteral("GBK（GB18030）"), QStringLiteral("GB18030"));
+        m_encodingLabel = new QLabel(m_encodingRow);
+        m_encodingLabel->setObjectName(QStringLiteral("encodingLabel"));
+        auto *encoding = new QHBoxLayout(m_encodingRow);
+        encoding->setContentsMargins(0, 0, 0, 0);
+        encoding->addWidget(new QLabel(QStringLiteral("文本编码："), m_encodingRow));
+        encoding->addWidget(m_encodingCombo);
+        encoding->addWidget(m_encodingLabel, 1);
+        m_encodingRow->hide();
+        layout->addWidget(m_encodingRow);
         layout->addWidget(m_sheetView, 1);
         layout->addWidget(new QLabel(QStringLiteral("以上是要导入的数据，请检查是否有误！"), source));
         connect(m_sheetCombo, &QComboBox::activated, this, [this] { readSheet(m_sheetCombo->currentText()); });
+        connect(m_encodingCombo, &QComboBox::activated, this, [this] {
+            auto *text = dynamic_cast<CsvSheetReader *>(m_reader.get());
+            if (!text)
+                return;
+            text->setEncoding(m_encodingCombo->currentData().toString());
+            if (!text->open(m_openedSource) || !readSheet(m_sheetCombo->currentText()))
+                showMessage(text->errorMessage(), MessageKind::Warning);
+            m_encodingLabel->setText(QStringLiteral("当前：%1").arg(text->encoding()));
+        });
     }
     // Step 2: the mapping.
     auto *mapping = new QWidget(m_pages);
@@ -351,12 +378,18 @@ bool ImportWizard::openSource()
     // again after going back reads its sheet again all the same.
     std::unique_ptr<SheetReader> reader = SheetReader::forFile(path);
     if (!reader)
-        return refuse(QStringLiteral("文件%1不是Excel工作簿或CSV文件。").arg(QFileInfo(path).fileName()));
+        return refuse(QStringLiteral("文件“%1”不是Excel工作簿或CSV文件。").arg(QDir::toNativeSeparators(path)));
+    auto *text = dynamic_cast<CsvSheetReader *>(reader.get());
+    if (text)
+        text->setEncoding(m_encodingCombo->currentData().toString());
     if (!reader->open(path))
         return refuse(reader->errorMessage());
+    m_encodingRow->setVisible(text != nullptr);
+    if (text)
+        m_encodingLabel->setText(QStringLiteral("当前：%1").arg(text->encoding()));
     const QStringList sheets = reader->sheetNames();
     if (sheets.isEmpty())
-        return refuse(QStringLiteral("文件%1中没有工作表。").arg(QFileInfo(path).fileName()));
+        return refuse(QStringLiteral("文件“%1”中没有工作表。").arg(QDir::toNativeSeparators(path)));
     m_reader = std::move(reader);
     m_openedSource = path;
     m_sheetCombo->clear();

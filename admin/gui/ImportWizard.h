@@ -86,6 +86,9 @@ private:
     QLineEdit *m_templateEdit;
     QLineEdit *m_sourceEdit;
     QComboBox *m_sheetCombo;
+    QWidget *m_encodingRow;
+    QComboBox *m_encodingCombo;
+    QLabel *m_encodingLabel;
     QTableView *m_sheetView;
     SheetTableModel *m_sheetModel;
     QTableWidget *m_mappingTable;

@@ -6,15 +6,18 @@
 #include "TestSupport.h"
 #include "ValueInputDialog.h"
 #include "WhenModal.h"
+#include "XlsxWriter.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +56,7 @@ private slots:
     void previewCommandsWorkOnSelectedRows();
     void goingBackRebuildsThePreview();
     void chooserOffersTheThreeKinds();
+    void textEncodingCanBeChosen();
 
 private:
     QString writeCsv(const QString &name, const QString &text);
@@ -323,6 +327,43 @@ void TestImportWizard::chooserOffersTheThreeKinds()
     QCOMPARE(QDir::fromNativeSeparators(m_wizard->findChild<QLineEdit *>(QStringLiteral("sourceEdit"))->text()), path);
     click(m_wizard.get(), "nextButton");
     QCOMPARE(m_wizard->step(), 1);
+}
+
+void TestImportWizard::textEncodingCanBeChosen()
+{
+    // A file saved by Chinese Windows: the guess reads it right, UTF-8
+    // chosen by hand garbles it, GBK chosen by hand reads it right again.
+    QStringEncoder gbk("GB18030");
+    const QString path = m_dir.filePath(QStringLiteral("gbk.csv"));
+    QVERIFY(QuellonTest::writeFile(path, gbk.encode(QStringLiteral("居住圈,租价\n东城,100\n"))));
+    openWizard(path);
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_wizard->step(), 1);
+    QAbstractItemModel *sheet = m_wizard->findChild<QTableView *>(QStringLiteral("sheetView"))->model();
+    auto *encoding = m_wizard->findChild<QComboBox *>(QStringLiteral("encodingCombo"));
+    auto *shown = m_wizard->findChild<QLabel *>(QStringLiteral("encodingLabel"));
+    QVERIFY(encoding->isVisible());
+    QCOMPARE(sheet->headerData(0, Qt::Horizontal).toString(), QStringLiteral("居住圈"));
+    QVERIFY(shown->text().contains(QStringLiteral("GB18030")));
+
+    encoding->setFocus();
+    QTest::keyClick(encoding, Qt::Key_Down);
+    QCOMPARE(encoding->currentData().toString(), QStringLiteral("UTF-8"));
+    QVERIFY(sheet->headerData(0, Qt::Horizontal).toString() != QStringLiteral("居住圈"));
+    QTest::keyClick(encoding, Qt::Key_Down);
+    QCOMPARE(sheet->index(0, 0).data().toString(), QStringLiteral("东城"));
+
+    // A workbook says its own encoding: no choice is offered.
+    const QString book = m_dir.filePath(QStringLiteral("book.xlsx"));
+    XlsxWriter writer(book);
+    QVERIFY(writer.open(QStringLiteral("房源")) && writer.writeText(0, 0, QStringLiteral("居住圈"))
+            && writer.writeText(1, 0, QStringLiteral("东城")) && writer.commit());
+    click(m_wizard.get(), "backButton");
+    m_wizard->findChild<QLineEdit *>(QStringLiteral("sourceEdit"))->setText(book);
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_wizard->step(), 1);
+    QVERIFY(!encoding->isVisible());
+    QCOMPARE(sheet->index(0, 0).data().toString(), QStringLiteral("东城"));
 }
 
 QTEST_MAIN(TestImportWizard)
