@@ -90,6 +90,7 @@ private slots:
     void rowsWithBadCellsAreNotWritten();
     void filesThroughTheReaders_data();
     void filesThroughTheReaders();
+    void excel97WorkbookThroughItsReader();
     void templatesCarryTheMappedHeaders_data();
     void templatesCarryTheMappedHeaders();
 
@@ -488,6 +489,30 @@ void TestImportPreview::filesThroughTheReaders()
                     .join(QLatin1Char('|'));
     QCOMPARE(rows, (QStringList{"A1|13800138000|2024-01-05|3500", "A2|||"}));
     QVERIFY(preview.value(1, columnOf(preview, "F_name")).startsWith(QStringLiteral("西城")));
+}
+
+void TestImportPreview::excel97WorkbookThroughItsReader()
+{
+    // A workbook of the older format: a phone and dates stored as numbers,
+    // a formatted empty row, a text where a date belongs.
+    const QString path = QStringLiteral(QUELLON_FIXTURES_DIR "/sheets.xls");
+    std::unique_ptr<SheetReader> reader = SheetReader::forFile(path);
+    QVERIFY(reader && reader->open(path));
+    SheetTable table;
+    QVERIFY(table.load(*reader, QStringLiteral("房源")));
+    ImportPreview preview(RecordDefinition::houses());
+    preview.build(table, mappingOf(db(), RecordKind::House,
+                                   {{"F_code", "编号"}, {"F_LXphone", "电话"}, {"F_editDate", "登记日期"}}));
+    QCOMPARE(preview.rowCount(), 2);
+    const int code = columnOf(preview, "F_code");
+    const int phone = columnOf(preview, "F_LXphone");
+    const int date = columnOf(preview, "F_editDate");
+    QCOMPARE((QStringList{preview.value(0, code), preview.value(0, phone), preview.value(0, date)}),
+             (QStringList{"F001", "13800138000", "2024-03-01"}));
+    QCOMPARE(preview.value(1, code), QStringLiteral("F002"));
+    QCOMPARE(preview.problem(1, date), QStringLiteral("不是有效的日期"));
+    QCOMPARE(preview.sheetRowNumber(1), 4);
+    QCOMPARE(preview.goodRows(), QList<int>{0});
 }
 
 void TestImportPreview::templatesCarryTheMappedHeaders_data()
