@@ -64,23 +64,10 @@ bool openWorkingCopy(Database &dm, const QString &folder)
 using Step = std::function<DatabaseBackup::Outcome(Database &dm, const QString &backups)>;
 using Baseline = std::function<double(Database &dm, const DatabaseBackup::Outcome &done)>;
 
-void measure(benchmark::State &state, const std::string &name, const Step &step, const Baseline &baseline,
-             bool backupFirst)
+// The timed loop on an open office: ours, then the baseline, each iteration.
+void measureOn(benchmark::State &state, const std::string &name, Database &dm, const QString &backups, const Step &step,
+               const Baseline &baseline)
 {
-    const QString folder = g_work->filePath(QStringLiteral("office"));
-    const QString backups = g_work->filePath(QStringLiteral("backups"));
-    Database dm;
-    if (!openWorkingCopy(dm, folder) || !QDir().mkpath(backups)) {
-        state.SkipWithError("the office could not be opened");
-        return;
-    }
-    if (backupFirst) {
-        const DatabaseBackup::Outcome written = DatabaseBackup(dm).backupNow(backups, Day, true);
-        if (!written.ok()) {
-            state.SkipWithError(qPrintable(written.message));
-            return;
-        }
-    }
     Pair pair;
     for (auto _ : state) {
         const auto start = Stopwatch::now();
@@ -98,6 +85,26 @@ void measure(benchmark::State &state, const std::string &name, const Step &step,
     }
     report(state, name, pair);
     dm.closeDatabase();
+}
+
+void measure(benchmark::State &state, const std::string &name, const Step &step, const Baseline &baseline,
+             bool backupFirst)
+{
+    const QString folder = g_work->filePath(QStringLiteral("office"));
+    const QString backups = g_work->filePath(QStringLiteral("backups"));
+    Database dm;
+    if (!openWorkingCopy(dm, folder) || !QDir().mkpath(backups)) {
+        state.SkipWithError("the office could not be opened");
+        return;
+    }
+    if (backupFirst) {
+        const DatabaseBackup::Outcome written = DatabaseBackup(dm).backupNow(backups, Day, true);
+        if (!written.ok()) {
+            state.SkipWithError(qPrintable(written.message));
+            return;
+        }
+    }
+    measureOn(state, name, dm, backups, step, baseline);
 }
 
 void backup(benchmark::State &state)
@@ -155,23 +162,12 @@ void backupServer(benchmark::State &state)
         state.SkipWithError("the server's office could not be opened");
         return;
     }
-    Pair pair;
-    for (auto _ : state) {
-        const auto start = Stopwatch::now();
-        const DatabaseBackup::Outcome done = DatabaseBackup(dm).backupNow(backups, Day, true);
-        const double ours = secondsSince(start);
-        const double raw = serverDump(QDir(backups).filePath(QStringLiteral("dump.custom")));
-        if (!done.ok() || raw <= 0) {
-            state.SkipWithError(qPrintable(done.message));
-            return;
-        }
-        state.SetIterationTime(ours);
-        pair.ours += ours;
-        pair.raw += raw;
-        ++pair.runs;
-    }
-    report(state, "Backup/server", pair);
-    dm.closeDatabase();
+    measureOn(
+        state, "Backup/server", dm, backups,
+        [](Database &dm, const QString &backups) { return DatabaseBackup(dm).backupNow(backups, Day, true); },
+        [backups](Database &, const DatabaseBackup::Outcome &) {
+            return serverDump(QDir(backups).filePath(QStringLiteral("dump.custom")));
+        });
 }
 
 } // namespace
