@@ -126,7 +126,8 @@ void ImportPreview::clear()
     m_existing.clear();
 }
 
-void ImportPreview::build(const SheetTable &sheet, const QList<ImportColumn> &columns)
+void ImportPreview::build(const SheetTable &sheet, const QList<ImportColumn> &columns,
+                          const std::function<void(double)> &progress)
 {
     clear();
     m_sheet = &sheet;
@@ -142,6 +143,8 @@ void ImportPreview::build(const SheetTable &sheet, const QList<ImportColumn> &co
         return;
     m_rows.reserve(sheet.rowCount());
     for (int r = 0; r < sheet.rowCount(); ++r) {
+        if (progress && r % 4096 == 0)
+            progress(double(r) / sheet.rowCount());
         // Sheets carry hundreds of formatted rows with nothing in them; a
         // row with nothing to write is no house or client.
         const bool blank = std::all_of(mapped.cbegin(), mapped.cend(), [&](int c) {

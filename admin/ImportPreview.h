@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace Quellon {
 
 class Database;
@@ -39,7 +41,9 @@ public:
     // Rebuilds the preview from the sheet through the mapping: the edits,
     // deletions and duplicate marks of an earlier build are gone. The sheet
     // must outlive the preview's use.
-    void build(const SheetTable &sheet, const QList<ImportColumn> &columns);
+    // progress (0 to 1) is offered now and then on a long sheet.
+    void build(const SheetTable &sheet, const QList<ImportColumn> &columns,
+               const std::function<void(double)> &progress = {});
     void clear();
 
     const QList<ImportColumn> &columns() const { return m_columns; }

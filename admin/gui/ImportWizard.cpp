@@ -449,7 +449,7 @@ void ImportWizard::buildPreview()
     m_progress->setValue(0);
     m_progress->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_preview.build(m_sheet, columns);
+    m_preview.build(m_sheet, columns, [this](double share) { progress(share); });
     m_preview.findExisting(m_db);
     m_progress->hide();
     QApplication::restoreOverrideCursor();
