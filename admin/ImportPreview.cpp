@@ -1,6 +1,7 @@
 #include "ImportPreview.h"
 
 #include "Database.h"
+#include "LoginSession.h"
 #include "SheetTable.h"
 #include "SqlDialect.h"
 
@@ -107,6 +108,22 @@ QString ImportPreview::problemOf(const RecordDefinition &definition, const EditF
     return {};
 }
 
+QStringList ImportPreview::allowedSalespersons(const LoginSession &session)
+{
+    switch (session.scope) {
+    case LoginSession::OwnRecords:
+        return {session.operatorName};
+    case LoginSession::ListedSalespersons: {
+        QStringList names = session.salespersons;
+        if (!names.contains(session.operatorName))
+            names << session.operatorName;
+        return names;
+    }
+    default:
+        return {};
+    }
+}
+
 QStringList ImportPreview::duplicateKeyColumns(const RecordDefinition &definition)
 {
     if (definition.kind == RecordKind::House)
@@ -197,7 +214,11 @@ void ImportPreview::recheck(int sheetRow, int column)
 {
     const quint64 k = key(sheetRow, column);
     const EditField &field = *m_columns.at(column).field;
-    const QString why = problemOf(*m_definition, field, normalized(field, rawValue(sheetRow, column)));
+    const QString value = normalized(field, rawValue(sheetRow, column));
+    QString why = problemOf(*m_definition, field, value);
+    if (why.isEmpty() && !value.isEmpty() && !m_allowedSalespersons.isEmpty()
+        && field.column == m_definition->salespersonColumn && !m_allowedSalespersons.contains(value))
+        why = QStringLiteral("不在您的数据范围内");
     const bool had = m_problems.contains(k);
     if (why.isEmpty()) {
         if (had) {

@@ -14,6 +14,7 @@ namespace Quellon {
 
 class Database;
 class SheetTable;
+struct LoginSession;
 
 // The rows an import would write, as the preview shows them: one column per
 // mapping row, one row per sheet row that has a value in a mapped column.
@@ -35,6 +36,12 @@ public:
     };
 
     explicit ImportPreview(const RecordDefinition &definition) : m_definition(&definition) {}
+
+    // The salespersons the importing operator may give a record (empty: any):
+    // a record he may not give them would vanish from his own lists. Takes
+    // effect at the next build().
+    void setAllowedSalespersons(const QStringList &names) { m_allowedSalespersons = names; }
+    static QStringList allowedSalespersons(const LoginSession &session);
 
     const RecordDefinition &definition() const { return *m_definition; }
 
@@ -106,6 +113,7 @@ private:
     QHash<quint64, QString> m_problems;    // (sheet row, column) -> problem
     QHash<int, int> m_problemCounts;       // sheet row -> bad cells
     QHash<int, QSet<QString>> m_existing;  // column -> values the table holds
+    QStringList m_allowedSalespersons;
 };
 
 } // namespace Quellon

@@ -83,6 +83,8 @@ private slots:
     void cellChecks_data();
     void cellChecks();
     void editsAndDeletionsFollowTheRows();
+    void salespersonsWithinTheOperatorsScope_data();
+    void salespersonsWithinTheOperatorsScope();
     void existingPhonesAndAddressesAreMarked();
     void importedHousesAreWholeRecords();
     void importedClientsCarryTheOperator();
@@ -284,6 +286,37 @@ void TestImportPreview::editsAndDeletionsFollowTheRows()
     preview.setValue(1, price, QStringLiteral("面议"));
     QCOMPARE(preview.badRowCount(), 1);
     QCOMPARE(preview.goodRows(), QList<int>{0});
+}
+
+void TestImportPreview::salespersonsWithinTheOperatorsScope_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QList<int>>("good"); // rows of 王小明, 李四, 张三, none
+    QTest::newRow("all records") << int(LoginSession::AllRecords) << QStringList{} << QList<int>{0, 1, 2, 3};
+    QTest::newRow("own records") << int(LoginSession::OwnRecords) << QStringList{} << QList<int>{0, 3};
+    QTest::newRow("listed salespersons") << int(LoginSession::ListedSalespersons) << QStringList{"李四"}
+                                         << QList<int>{0, 1, 3};
+}
+
+void TestImportPreview::salespersonsWithinTheOperatorsScope()
+{
+    // A record given to a salesperson outside the operator's scope would
+    // vanish from his own lists the moment it is written.
+    QFETCH(int, scope);
+    QFETCH(QStringList, listed);
+    QFETCH(QList<int>, good);
+    LoginSession session = operatorSession();
+    session.scope = scope;
+    session.salespersons = listed;
+    SheetTable table;
+    table.setRows({{"居住圈", "业务员"}, {"一", "王小明"}, {"二", "李四"}, {"三", "张三"}, {"四", ""}});
+    ImportPreview preview(RecordDefinition::houses());
+    preview.setAllowedSalespersons(ImportPreview::allowedSalespersons(session));
+    preview.build(table, ImportMapping::read(db(), RecordKind::House));
+    QCOMPARE(preview.goodRows(), good);
+    if (good.size() < 4)
+        QCOMPARE(preview.problem(2, columnOf(preview, "F_EmpName")), QStringLiteral("不在您的数据范围内"));
 }
 
 void TestImportPreview::existingPhonesAndAddressesAreMarked()

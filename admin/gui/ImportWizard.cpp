@@ -449,6 +449,7 @@ void ImportWizard::buildPreview()
     m_progress->setValue(0);
     m_progress->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_preview.setAllowedSalespersons(ImportPreview::allowedSalespersons(m_session));
     m_preview.build(m_sheet, columns, [this](double share) { progress(share); });
     m_preview.findExisting(m_db);
     m_progress->hide();
