@@ -519,10 +519,15 @@ void ImportWizard::chooseSource()
     QString start = QFileInfo(m_sourceEdit->text().trimmed()).absolutePath();
     if (m_sourceEdit->text().trimmed().isEmpty() || !QFileInfo(start).isDir())
         start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A documents folder the desktop names but never made would be offered
+    // as a file name.
+    if (!QFileInfo(start).isDir())
+        start = QDir::homePath();
     const FileChooser::Choice choice =
         FileChooser::open(this, start,
                           {QStringLiteral("Excel文件(*.xls *.xlsx *.csv)"), QStringLiteral("Excel 97-2003 工作簿(*.xls)"),
-                           QStringLiteral("Excel 工作簿(*.xlsx)"), QStringLiteral("CSV 文件(*.csv *.txt)")});
+                           QStringLiteral("Excel 工作簿(*.xlsx)"), QStringLiteral("CSV 文件(*.csv *.txt)")},
+                          QStringLiteral("请选择excel源文件"));
     if (!choice.path.isEmpty())
         m_sourceEdit->setText(QDir::toNativeSeparators(choice.path));
 }

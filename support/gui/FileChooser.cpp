@@ -12,28 +12,31 @@ FileChooser::Chooser &installed()
     return chooser;
 }
 
-FileChooser::Choice choose(QWidget *parent, bool save, const QString &suggested, const QStringList &filters)
+FileChooser::Choice choose(QWidget *parent, bool save, const QString &suggested, const QStringList &filters,
+                           const QString &caption)
 {
     if (installed())
         return installed()(parent, save, suggested, filters);
     FileChooser::Choice c;
     c.filter = filters.value(0);
     const QString joined = filters.join(QStringLiteral(";;"));
-    c.path = save ? QFileDialog::getSaveFileName(parent, QString(), suggested, joined, &c.filter)
-                  : QFileDialog::getOpenFileName(parent, QString(), suggested, joined, &c.filter);
+    c.path = save ? QFileDialog::getSaveFileName(parent, caption, suggested, joined, &c.filter)
+                  : QFileDialog::getOpenFileName(parent, caption, suggested, joined, &c.filter);
     return c;
 }
 
 } // namespace
 
-FileChooser::Choice FileChooser::open(QWidget *parent, const QString &suggested, const QStringList &filters)
+FileChooser::Choice FileChooser::open(QWidget *parent, const QString &suggested, const QStringList &filters,
+                                      const QString &caption)
 {
-    return choose(parent, false, suggested, filters);
+    return choose(parent, false, suggested, filters, caption);
 }
 
-FileChooser::Choice FileChooser::save(QWidget *parent, const QString &suggested, const QStringList &filters)
+FileChooser::Choice FileChooser::save(QWidget *parent, const QString &suggested, const QStringList &filters,
+                                      const QString &caption)
 {
-    return choose(parent, true, suggested, filters);
+    return choose(parent, true, suggested, filters, caption);
 }
 
 FileChooser::Chooser FileChooser::setChooser(Chooser chooser)

@@ -24,8 +24,11 @@ public:
 
     // The file chosen and the filter it was chosen under; an empty path when
     // cancelled. suggested is a folder or a file name to start from.
-    static Choice open(QWidget *parent, const QString &suggested, const QStringList &filters);
-    static Choice save(QWidget *parent, const QString &suggested, const QStringList &filters);
+    // caption titles the dialog (empty: the system's own title).
+    static Choice open(QWidget *parent, const QString &suggested, const QStringList &filters,
+                       const QString &caption = {});
+    static Choice save(QWidget *parent, const QString &suggested, const QStringList &filters,
+                       const QString &caption = {});
 
     // Installs a chooser instead of the dialogs and returns the previous one;
     // an empty chooser brings the dialogs back.
