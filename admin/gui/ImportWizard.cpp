@@ -25,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -518,11 +517,7 @@ void ImportWizard::chooseSource()
 {
     QString start = QFileInfo(m_sourceEdit->text().trimmed()).absolutePath();
     if (m_sourceEdit->text().trimmed().isEmpty() || !QFileInfo(start).isDir())
-        start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    // A documents folder the desktop names but never made would be offered
-    // as a file name.
-    if (!QFileInfo(start).isDir())
-        start = QDir::homePath();
+        start = FileChooser::documentsFolder();
     const FileChooser::Choice choice =
         FileChooser::open(this, start,
                           {QStringLiteral("Excel文件(*.xls *.xlsx *.csv)"), QStringLiteral("Excel 97-2003 工作簿(*.xls)"),

@@ -13,7 +13,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -53,7 +52,7 @@ DocumentOpener setDocumentOpener(DocumentOpener replacement)
 
 QString suggestedExportFile(const QString &sheetTitle)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = FileChooser::documentsFolder();
     return QDir(folder).filePath(fileTitle(sheetTitle) + QLatin1Char('_')
                                  + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx"));
 }

@@ -26,7 +26,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -322,7 +321,7 @@ bool ReportPreviewDialog::findNext(const QString &text)
 
 QString ReportPreviewDialog::askSaveName(const QString &suffix, const QString &filter)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = FileChooser::documentsFolder();
     const QString base = (m_title.isEmpty() ? QStringLiteral("报表") : m_title) + QLatin1Char('_')
                          + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('.') + suffix;
     QString file = FileChooser::save(this, QDir(folder).filePath(base), {filter}).path;
@@ -441,7 +440,7 @@ void ReportPreviewDialog::exportText()
     QStringList filters;
     for (const auto &kind : kinds)
         filters << kind.first;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = FileChooser::documentsFolder();
     const QString base = (m_title.isEmpty() ? QStringLiteral("报表") : m_title) + QLatin1Char('_')
                          + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     const FileChooser::Choice choice = FileChooser::save(this, QDir(folder).filePath(base), filters);
@@ -490,7 +489,7 @@ void ReportPreviewDialog::savePrepared()
 
 void ReportPreviewDialog::openPrepared()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = FileChooser::documentsFolder();
     const QString file = FileChooser::open(this, folder, {PreparedFilter}).path;
     if (file.isEmpty())
         return;

@@ -1,6 +1,9 @@
 #include "FileChooser.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace Quellon {
 
@@ -37,6 +40,12 @@ FileChooser::Choice FileChooser::save(QWidget *parent, const QString &suggested,
                                       const QString &caption)
 {
     return choose(parent, true, suggested, filters, caption);
+}
+
+QString FileChooser::documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 FileChooser::Chooser FileChooser::setChooser(Chooser chooser)

@@ -30,6 +30,10 @@ public:
     static Choice save(QWidget *parent, const QString &suggested, const QStringList &filters,
                        const QString &caption = {});
 
+    // Where files are offered to be opened and saved: the user's documents
+    // folder, or his home folder where the desktop names one it never made.
+    static QString documentsFolder();
+
     // Installs a chooser instead of the dialogs and returns the previous one;
     // an empty chooser brings the dialogs back.
     static Chooser setChooser(Chooser chooser);
