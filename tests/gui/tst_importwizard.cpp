@@ -55,6 +55,7 @@ private slots:
     void badCellsAreListedBeforeImporting();
     void previewCommandsWorkOnSelectedRows();
     void goingBackRebuildsThePreview();
+    void nothingMappedImportsNothing();
     void chooserOffersTheThreeKinds();
     void textEncodingCanBeChosen();
 
@@ -305,6 +306,21 @@ void TestImportWizard::goingBackRebuildsThePreview()
         if (mapping->item(r, 0)->text() == QStringLiteral("居住圈"))
             QCOMPARE(qobject_cast<QComboBox *>(mapping->cellWidget(r, 1))->currentText(), QStringLiteral("居住圈"));
     }
+}
+
+void TestImportWizard::nothingMappedImportsNothing()
+{
+    openWizard(writeCsv(QStringLiteral("unmapped.csv"), QStringLiteral("居住圈,租价\n东城,100\n")));
+    for (int i = 0; i < 2; ++i)
+        click(m_wizard.get(), "nextButton");
+    auto *mapping = m_wizard->findChild<QTableWidget *>(QStringLiteral("mappingTable"));
+    for (int r = 0; r < mapping->rowCount(); ++r)
+        qobject_cast<QComboBox *>(mapping->cellWidget(r, 1))->setCurrentIndex(0);
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(preview()->model()->rowCount(), 0);
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_messages->lastText(), Succeeded);
+    QCOMPARE(houses(), 0);
 }
 
 void TestImportWizard::chooserOffersTheThreeKinds()
