@@ -305,13 +305,31 @@ QList<int> ImportPreview::goodRows() const
     return rows;
 }
 
+bool ImportPreview::existingValues(Database &db, const QString &table, const QString &column,
+                                   const QStringList &values, QSet<QString> &found)
+{
+    QSqlQuery q(db.database());
+    q.setForwardOnly(true);
+    for (qsizetype start = 0; start < values.size(); start += LookupBatch) {
+        SqlFragment lookup(QStringLiteral("select distinct %1 from %2 where ").arg(column, table));
+        lookup += SqlFragment::in(column, values.mid(start, LookupBatch));
+        QString error;
+        if (!db.tryQuery(lookup, q, &error)) {
+            qWarning().noquote() << "looking up existing values of" << table << "failed:" << error;
+            return false;
+        }
+        while (q.next())
+            found.insert(q.value(0).toString());
+        q.finish();
+    }
+    return true;
+}
+
 bool ImportPreview::findExisting(Database &db)
 {
     m_existing.clear();
     QHash<int, QSet<QString>> found;
     const QStringList keys = duplicateKeyColumns(*m_definition);
-    QSqlQuery q(db.database());
-    q.setForwardOnly(true);
     for (int c = 0; c < m_columns.size(); ++c) {
         if (m_sheetColumns.at(c) < 0 || !keys.contains(m_columns.at(c).column()))
             continue;
@@ -321,22 +339,9 @@ bool ImportPreview::findExisting(Database &db)
             if (!v.isEmpty())
                 wanted.insert(v);
         }
-        const QStringList values(wanted.cbegin(), wanted.cend());
-        QSet<QString> &existing = found[c];
-        for (qsizetype start = 0; start < values.size(); start += LookupBatch) {
-            // The column comes from the record's fixed list of key columns.
-            SqlFragment lookup(QStringLiteral("select distinct %1 from %2 where ").arg(m_columns.at(c).column(),
-                                                                                       m_definition->table));
-            lookup += SqlFragment::in(m_columns.at(c).column(), values.mid(start, LookupBatch));
-            QString error;
-            if (!db.tryQuery(lookup, q, &error)) {
-                qWarning().noquote() << "looking up existing values of" << m_definition->table << "failed:" << error;
-                return false;
-            }
-            while (q.next())
-                existing.insert(q.value(0).toString());
-            q.finish();
-        }
+        if (!existingValues(db, m_definition->table, m_columns.at(c).column(), QStringList(wanted.cbegin(), wanted.cend()),
+                            found[c]))
+            return false;
     }
     m_existing = found;
     return true;

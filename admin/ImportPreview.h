@@ -96,6 +96,11 @@ public:
     static QDate parseDate(const QString &text);
     // A number, allowing thousands separators; *ok false when it is none.
     static double parseNumber(const QString &text, bool *ok);
+    // Adds to found those of the values that a column of the table holds,
+    // looked up in batches of bound values; false when a lookup failed. The
+    // table and column come from the program's fixed lists.
+    static bool existingValues(Database &db, const QString &table, const QString &column, const QStringList &values,
+                               QSet<QString> &found);
     // The columns whose values mark a row as already in the table.
     static QStringList duplicateKeyColumns(const RecordDefinition &definition);
 

@@ -122,25 +122,15 @@ ImportWriter::Result ImportWriter::write(const ImportPreview &preview, const QLi
 
     // Codes the sheet gives that the table or an earlier row already holds
     // are replaced, as the edit window replaces a code taken meanwhile.
+    QStringList given;
+    given.reserve(rows.size());
+    for (int row : rows)
+        given << preview.value(row, codeColumn);
+    QStringList brought = given;
+    brought.removeAll(QString());
     QSet<QString> used;
-    {
-        QStringList given;
-        for (int row : rows) {
-            const QString code = preview.value(row, codeColumn);
-            if (!code.isEmpty())
-                given << code;
-        }
-        for (qsizetype start = 0; start < given.size(); start += 500) {
-            SqlFragment lookup(QStringLiteral("select %1 from %2 where ").arg(d.codeColumn, d.table));
-            lookup += SqlFragment::in(d.codeColumn, given.mid(start, 500));
-            QString error;
-            if (!m_db.tryQuery(lookup, q, &error))
-                return abandon(QStringLiteral("无法读取已有的编号。"));
-            while (q.next())
-                used.insert(q.value(0).toString());
-            q.finish();
-        }
-    }
+    if (!ImportPreview::existingValues(m_db, d.table, d.codeColumn, brought, used))
+        return abandon(QStringLiteral("无法读取已有的编号。"));
     bool counted = false;
     QString nextCode = CodeNumbering(m_db).next(SqlFragment(d.codesDescendingStatement()), RecordStore::CodeDigits,
                                                 &counted);
@@ -165,8 +155,7 @@ ImportWriter::Result ImportWriter::write(const ImportPreview &preview, const QLi
     QList<QString> codes;
     codes.reserve(rows.size());
     QSet<QString> givenKept;
-    for (int row : rows) {
-        const QString code = preview.value(row, codeColumn);
+    for (const QString &code : std::as_const(given)) {
         const bool keep = !code.isEmpty() && !used.contains(code) && !givenKept.contains(code);
         if (keep)
             givenKept.insert(code);
