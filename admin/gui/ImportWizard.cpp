@@ -153,7 +153,7 @@ ImportWizard::ImportWizard(Database &db, const LoginSession &session, RecordKind
         layout->addWidget(new QLabel(QStringLiteral("可以导入 Excel 工作簿（*.xls、*.xlsx）和逗号分隔的文本文件（*.csv）。"),
                                      prepare));
         layout->addStretch();
-        connect(openTemplate, &QPushButton::clicked, this, &ImportWizard::openTemplate);
+        connect(openTemplate, &QPushButton::clicked, this, [this] { ImportWizard::openTemplate(m_template); });
         connect(chooseSource, &QPushButton::clicked, this, &ImportWizard::chooseSource);
     }
     // Step 1: the sheet.
@@ -353,6 +353,17 @@ void ImportWizard::enterStep(int step)
     showStep();
 }
 
+void ImportWizard::whileBusy(const std::function<void()> &work)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_progress->setValue(0);
+    m_progress->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    work();
+    m_progress->hide();
+    QApplication::restoreOverrideCursor();
+}
+
 bool ImportWizard::progress(double share)
 {
     m_progress->setValue(int(qBound(0.0, share, 1.0) * 1000));
@@ -404,12 +415,10 @@ bool ImportWizard::openSource()
 bool ImportWizard::readSheet(const QString &sheet)
 {
     m_sheetModel->setSheet(nullptr);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_progress->setValue(0);
-    m_progress->show();
-    const bool read = m_reader && m_sheet.load(*m_reader, sheet, [this](double share) { return progress(share); });
-    m_progress->hide();
-    QApplication::restoreOverrideCursor();
+    bool read = false;
+    whileBusy([&] {
+        read = m_reader && m_sheet.load(*m_reader, sheet, [this](double share) { return progress(share); });
+    });
     m_sheetModel->setSheet(&m_sheet);
     if (!read && m_reader && m_step == 1 && m_sheetCombo->count() > 1)
         showMessage(m_reader->errorMessage(), MessageKind::Warning);
@@ -444,15 +453,11 @@ void ImportWizard::buildPreview()
         auto *combo = qobject_cast<QComboBox *>(m_mappingTable->cellWidget(r, 1));
         columns[r].header = combo ? combo->currentText() : QString();
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_progress->setValue(0);
-    m_progress->show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_preview.setAllowedSalespersons(ImportPreview::allowedSalespersons(m_session));
-    m_preview.build(m_sheet, columns, [this](double share) { progress(share); });
-    m_preview.findExisting(m_db);
-    m_progress->hide();
-    QApplication::restoreOverrideCursor();
+    whileBusy([&] {
+        m_preview.setAllowedSalespersons(ImportPreview::allowedSalespersons(m_session));
+        m_preview.build(m_sheet, columns, [this](double share) { progress(share); });
+        m_preview.findExisting(m_db);
+    });
     m_previewModel->reset();
 }
 
@@ -481,15 +486,12 @@ void ImportWizard::import()
         for (int r = 0; r < m_preview.rowCount(); ++r)
             rows << r;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_progress->setValue(0);
-    m_progress->show();
+    ImportWriter::Result result;
     setEnabled(false);
-    const ImportWriter::Result result =
-        ImportWriter(m_db, m_session).write(m_preview, rows, [this](double share) { return progress(share); });
+    whileBusy([&] {
+        result = ImportWriter(m_db, m_session).write(m_preview, rows, [this](double share) { return progress(share); });
+    });
     setEnabled(true);
-    m_progress->hide();
-    QApplication::restoreOverrideCursor();
     if (result.ok) {
         showMessage(QStringLiteral("导入非常成功，请检查资料表核对！"), MessageKind::Information);
         accept();
@@ -501,15 +503,15 @@ void ImportWizard::import()
     showMessage(result.message, MessageKind::Error);
 }
 
-void ImportWizard::openTemplate()
+void ImportWizard::openTemplate(const Template &sample)
 {
-    const bool exists = (m_template.make && m_template.make()) || QFileInfo::exists(m_template.path);
+    const bool exists = (sample.make && sample.make()) || QFileInfo::exists(sample.path);
     if (!exists) {
         showMessage(QStringLiteral("例子Excel文件不存在，请检查！"), MessageKind::Information);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_template.path)))
-        showMessage(QStringLiteral("无法打开%1，请检查是否安装了电子表格程序。").arg(QDir::toNativeSeparators(m_template.path)),
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(sample.path)))
+        showMessage(QStringLiteral("无法打开%1，请检查是否安装了电子表格程序。").arg(QDir::toNativeSeparators(sample.path)),
                     MessageKind::Information);
 }
 

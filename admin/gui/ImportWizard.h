@@ -35,7 +35,8 @@ class ImportWizard : public QDialog
     Q_OBJECT
 public:
     // The template the first page points to, and how to make it (it is
-    // written from the stored mapping); make answers whether it exists now.
+    // written from the stored mapping); make answers whether it wrote it.
+    // A template written before still serves when it cannot be written now.
     struct Template
     {
         QString path;
@@ -45,6 +46,10 @@ public:
     ImportWizard(Database &db, const LoginSession &session, RecordKind kind, const Template &sample,
                  QWidget *parent = nullptr);
     ~ImportWizard() override;
+
+    // Writes the template afresh where it can and opens it with the
+    // desktop's spreadsheet program, saying so when either fails.
+    static void openTemplate(const Template &sample);
 
     int step() const { return m_step; }
     // The most bad cells the list before an import shows.
@@ -61,11 +66,12 @@ private:
     void buildPreview();
     void import();
     void updateSummary();
-    void openTemplate();
     void chooseSource();
     void fillSelectedColumn();
     void deleteSelectedRows();
     QList<int> selectedRows() const;
+    // Runs long work under a wait cursor with the progress bar shown.
+    void whileBusy(const std::function<void()> &work);
     // Reports progress from long work and keeps the window painted.
     bool progress(double share);
 

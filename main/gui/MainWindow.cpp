@@ -239,17 +239,8 @@ void MainWindow::createActions()
             ImportWizard wizard(m_db, m_session, kind, importTemplate(kind), this);
             wizard.exec();
         });
-        connect(action(templateCommand), &QAction::triggered, this, [this, kind] {
-            const ImportWizard::Template sample = importTemplate(kind);
-            if (!sample.make()) {
-                showMessage(QStringLiteral("例子Excel文件不存在，请检查！"), MessageKind::Information);
-                return;
-            }
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(sample.path)))
-                showMessage(QStringLiteral("无法打开%1，请检查是否安装了电子表格程序。")
-                                .arg(QDir::toNativeSeparators(sample.path)),
-                            MessageKind::Information);
-        });
+        connect(action(templateCommand), &QAction::triggered, this,
+                [this, kind] { ImportWizard::openTemplate(importTemplate(kind)); });
     }
     // Lists to workbooks: each list as shown, under its sheet name.
     connect(action(Command::ExportHouses), &QAction::triggered, this,
@@ -702,7 +693,7 @@ ImportWizard::Template MainWindow::importTemplate(RecordKind kind)
         if (ImportTemplates::write(m_db, kind, path, &error))
             return true;
         qWarning().noquote() << "cannot write the import template" << path << error;
-        return QFileInfo::exists(path);
+        return false;
     };
     return sample;
 }
