@@ -117,6 +117,13 @@ private:
     bool m_open = false;
 };
 
+// The day's backup is there already: the window asks before replacing it.
+DatabaseBackup::Outcome alreadyThere(const QString &target)
+{
+    return outcome(DatabaseBackup::Outcome::Exists,
+                   QStringLiteral("备份文件 \"%1\" 已经存在，\r真的要复盖当前备份吗？").arg(native(target)), target);
+}
+
 } // namespace
 
 QString DatabaseBackup::backupFile(const QString &folder, const QDate &day)
@@ -132,8 +139,7 @@ DatabaseBackup::Outcome DatabaseBackup::backupNow(const QString &folder, const Q
         return outcome(Outcome::Failed, QStringLiteral("目录") + folder + QStringLiteral(" 创建失败,请检测路径是否合法!"));
     const QString target = backupFile(folder, day);
     if (!replace && QFileInfo::exists(target))
-        return outcome(Outcome::Exists, QStringLiteral("备份文件 \"%1\" 已经存在，\r真的要复盖当前备份吗？").arg(native(target)),
-                       target);
+        return alreadyThere(target);
     return backupFile(target, replace);
 }
 
@@ -143,8 +149,7 @@ DatabaseBackup::Outcome DatabaseBackup::backupFile(const QString &target, bool r
     QString error;
     if (!BackupService(m_db).backupTo(target, replace, &error, m_progress)) {
         if (!replace && QFileInfo::exists(target))
-            return outcome(Outcome::Exists,
-                           QStringLiteral("备份文件 \"%1\" 已经存在，\r真的要复盖当前备份吗？").arg(native(target)), target);
+            return alreadyThere(target);
         return outcome(Outcome::Failed, QStringLiteral("数据备份失败！") + QLatin1Char('\n') + error);
     }
     progress(100);
