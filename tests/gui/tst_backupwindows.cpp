@@ -4,6 +4,7 @@
 #include "DatabaseBackup.h"
 #include "FileChooser.h"
 #include "StoredNames.h"
+#include "ClickButton.h"
 #include "TestSupport.h"
 #include "WhenModal.h"
 
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 using namespace Quellon;
+using QuellonTest::click;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
 using QuellonTest::WhenModal;
@@ -27,13 +29,6 @@ namespace {
 QPushButton *buttonOf(QWidget *window, const char *name)
 {
     return window->findChild<QPushButton *>(QString::fromLatin1(name));
-}
-
-void click(QWidget *window, const char *name)
-{
-    QPushButton *b = buttonOf(window, name);
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 void typeInto(QLineEdit *edit, const QString &text)

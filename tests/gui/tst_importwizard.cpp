@@ -3,6 +3,7 @@
 #include "ImportWizard.h"
 #include "LoginSession.h"
 #include "StoredNames.h"
+#include "ClickButton.h"
 #include "TestSupport.h"
 #include "ValueInputDialog.h"
 #include "WhenModal.h"
@@ -24,6 +25,7 @@
 #include <memory>
 
 using namespace Quellon;
+using QuellonTest::click;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
 using QuellonTest::WhenModal;
@@ -31,13 +33,6 @@ using QuellonTest::WhenModal;
 namespace {
 const QString Succeeded = QStringLiteral("导入非常成功，请检查资料表核对！");
 const QString ChooseSource = QStringLiteral("请选择要导入的excel源文件！");
-
-void click(QWidget *window, const char *name)
-{
-    auto *b = window->findChild<QPushButton *>(QString::fromLatin1(name));
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 } // namespace
 
 class TestImportWizard : public QObject

@@ -6,6 +6,7 @@
 #include "OperatorDialog.h"
 #include "OperatorsWindow.h"
 #include "Step.h"
+#include "ClickButton.h"
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "WhenModal.h"
@@ -23,6 +24,7 @@
 #include <QtTest>
 
 using namespace Quellon;
+using QuellonTest::click;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
 using QuellonTest::WhenModal;
@@ -36,11 +38,6 @@ T *child(QWidget *window, const char *name)
     if (!found)
         qWarning() << "no" << name << "in" << window->objectName();
     return found;
-}
-
-void click(QWidget *window, const char *name)
-{
-    QTest::mouseClick(child<QAbstractButton>(window, name), Qt::LeftButton);
 }
 
 // Checks a permission from the keyboard, as the check list's user does.
