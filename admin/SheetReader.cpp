@@ -1,6 +1,7 @@
 #include "SheetReader.h"
 
 #include "CsvSheetReader.h"
+#include "SheetReaderFiles.h"
 #include "XlsSheetReader.h"
 #include "XlsxSheetReader.h"
 
@@ -25,7 +26,7 @@ std::unique_ptr<SheetReader> SheetReader::forFile(const QString &path)
     // goes to the reader that recognises it as protected.
     if (magic.startsWith(QByteArrayLiteral("PK\x03\x04")))
         return std::make_unique<XlsxSheetReader>();
-    if (magic == QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+    if (SheetReaderFiles::isCompoundDocument(magic))
         return std::make_unique<XlsSheetReader>();
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))

@@ -43,6 +43,11 @@ QString noSuchSheet(const QString &path, const QString &sheet)
     return QStringLiteral("文件“%1”中没有工作表“%2”。").arg(shown(path), sheet);
 }
 
+bool isCompoundDocument(const QByteArray &start)
+{
+    return start.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
+}
+
 namespace {
 
 // Just enough of the compound document layout to list the names in its
@@ -58,7 +63,7 @@ public:
         if (!m_file.open(QIODevice::ReadOnly))
             return false;
         const QByteArray header = m_file.read(512);
-        if (header.size() < 512 || !header.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")))
+        if (header.size() < 512 || !isCompoundDocument(header))
             return false;
         const quint16 shift = u16(header, 0x1E);
         if (shift != 9 && shift != 12)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // What the three readers share about the files they are handed: how a file
@@ -15,6 +16,10 @@ QString notAWorkbook(const QString &path);
 QString protectedWorkbook(const QString &path);
 QString damagedSheet(const QString &path, const QString &sheet);
 QString noSuchSheet(const QString &path, const QString &sheet);
+
+// Whether bytes start as a compound document does (an Excel 97 workbook,
+// or the container of an encrypted newer one).
+bool isCompoundDocument(const QByteArray &start);
 
 // Whether a compound document holds an encrypted Office package (a password-
 // protected .xlsx is one: its zip sits encrypted inside the streams
