@@ -141,6 +141,7 @@ void ImportPreview::clear()
     m_problems.clear();
     m_problemCounts.clear();
     m_existing.clear();
+    m_duplicates.clear();
 }
 
 void ImportPreview::build(const SheetTable &sheet, const QList<ImportColumn> &columns,
@@ -240,6 +241,8 @@ void ImportPreview::setValue(int row, int column, const QString &text)
     const int sheetRow = m_rows.at(row);
     m_edits.insert(key(sheetRow, column), text);
     recheck(sheetRow, column);
+    if (m_existing.contains(column))
+        recheckDuplicate(sheetRow);
 }
 
 void ImportPreview::removeRows(QList<int> rows)
@@ -250,6 +253,7 @@ void ImportPreview::removeRows(QList<int> rows)
         if (row < 0 || row >= m_rows.size())
             continue;
         const int sheetRow = m_rows.takeAt(row);
+        m_duplicates.remove(sheetRow);
         if (m_problemCounts.remove(sheetRow)) {
             for (int c = 0; c < m_columns.size(); ++c)
                 m_problems.remove(key(sheetRow, c));
@@ -328,6 +332,7 @@ bool ImportPreview::existingValues(Database &db, const QString &table, const QSt
 bool ImportPreview::findExisting(Database &db)
 {
     m_existing.clear();
+    m_duplicates.clear();
     QHash<int, QSet<QString>> found;
     const QStringList keys = duplicateKeyColumns(*m_definition);
     for (int c = 0; c < m_columns.size(); ++c) {
@@ -344,26 +349,39 @@ bool ImportPreview::findExisting(Database &db)
             return false;
     }
     m_existing = found;
+    // Marked once here, and again only for a row whose value is edited:
+    // the preview's count must not walk every row after each edit.
+    for (int sheetRow : std::as_const(m_rows))
+        recheckDuplicate(sheetRow);
     return true;
 }
 
-bool ImportPreview::isDuplicate(int row) const
+bool ImportPreview::holdsExistingValue(int sheetRow) const
 {
     for (auto it = m_existing.cbegin(); it != m_existing.cend(); ++it) {
-        if (!it.value().isEmpty() && it.value().contains(value(row, it.key())))
+        const EditField &field = *m_columns.at(it.key()).field;
+        if (!it.value().isEmpty() && it.value().contains(normalized(field, rawValue(sheetRow, it.key()))))
             return true;
     }
     return false;
 }
 
+void ImportPreview::recheckDuplicate(int sheetRow)
+{
+    if (holdsExistingValue(sheetRow))
+        m_duplicates.insert(sheetRow);
+    else
+        m_duplicates.remove(sheetRow);
+}
+
+bool ImportPreview::isDuplicate(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_duplicates.contains(m_rows.at(row));
+}
+
 int ImportPreview::duplicateRowCount() const
 {
-    int count = 0;
-    if (m_existing.isEmpty())
-        return 0;
-    for (int row = 0; row < m_rows.size(); ++row)
-        count += isDuplicate(row) ? 1 : 0;
-    return count;
+    return int(m_duplicates.size());
 }
 
 } // namespace Quellon

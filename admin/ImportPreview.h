@@ -108,6 +108,8 @@ private:
     static quint64 key(int sheetRow, int column) { return (quint64(quint32(sheetRow)) << 16) | quint32(column); }
     QString rawValue(int sheetRow, int column) const;
     void recheck(int sheetRow, int column);
+    bool holdsExistingValue(int sheetRow) const;
+    void recheckDuplicate(int sheetRow);
 
     const RecordDefinition *m_definition;
     const SheetTable *m_sheet = nullptr;
@@ -118,6 +120,7 @@ private:
     QHash<quint64, QString> m_problems;    // (sheet row, column) -> problem
     QHash<int, int> m_problemCounts;       // sheet row -> bad cells
     QHash<int, QSet<QString>> m_existing;  // column -> values the table holds
+    QSet<int> m_duplicates;                // sheet rows holding one of them
     QStringList m_allowedSalespersons;
 };
 

@@ -338,6 +338,14 @@ void TestImportPreview::existingPhonesAndAddressesAreMarked()
     QVERIFY(preview.isDuplicate(1));
     QVERIFY(!preview.isDuplicate(2));
     QCOMPARE(preview.duplicateRowCount(), 2);
+    // An edited telephone is looked at again; a deleted row counts no more.
+    preview.setValue(1, columnOf(preview, "F_LXphone"), QStringLiteral("13900000009"));
+    QVERIFY(!preview.isDuplicate(1));
+    preview.setValue(2, columnOf(preview, "F_LXphone"), QStringLiteral(" 13900000000 "));
+    QVERIFY(preview.isDuplicate(2));
+    preview.removeRows({0});
+    QCOMPARE(preview.duplicateRowCount(), 1);
+    QVERIFY(preview.isDuplicate(1));
 }
 
 void TestImportPreview::importedHousesAreWholeRecords()
