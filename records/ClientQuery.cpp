@@ -8,7 +8,7 @@ namespace Quellon {
 
 namespace {
 
-const ClientQuery::Table &table()
+const ClientQuery::Table &clientFields()
 {
     using V = ClientQuery::Values;
     constexpr auto Contains = QueryField::Contains;
@@ -52,11 +52,11 @@ const ClientQuery::Table &table()
 } // namespace
 
 
-ClientQuery::ClientQuery(const SqlDialect &dialect) : FieldQuery(table(), dialect) {}
+ClientQuery::ClientQuery(const SqlDialect &dialect) : FieldQuery(clientFields(), dialect) {}
 
 QList<QueryField> ClientQuery::fields()
 {
-    return fieldsOf(table());
+    return fieldsOf(clientFields());
 }
 
 } // namespace Quellon

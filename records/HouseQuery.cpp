@@ -8,7 +8,7 @@ namespace Quellon {
 
 namespace {
 
-const HouseQuery::Table &table()
+const HouseQuery::Table &houseFields()
 {
     using V = HouseQuery::Values;
     constexpr auto Contains = QueryField::Contains;
@@ -57,11 +57,11 @@ const HouseQuery::Table &table()
 } // namespace
 
 
-HouseQuery::HouseQuery(const SqlDialect &dialect) : FieldQuery(table(), dialect) {}
+HouseQuery::HouseQuery(const SqlDialect &dialect) : FieldQuery(houseFields(), dialect) {}
 
 QList<QueryField> HouseQuery::fields()
 {
-    return fieldsOf(table());
+    return fieldsOf(houseFields());
 }
 
 } // namespace Quellon

@@ -5,6 +5,7 @@
 #include "NumberFormats.h"
 #include "OfficeBuilder.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -217,5 +218,5 @@ void TestAdminSettings::renumberingFailingHalfWayChangesNothing()
     QCOMPARE(codes(QStringLiteral("House")), before);
 }
 
-QTEST_GUILESS_MAIN(TestAdminSettings)
+QUELLON_GUILESS_TEST_MAIN(TestAdminSettings)
 #include "tst_adminsettings.moc"

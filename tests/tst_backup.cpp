@@ -3,6 +3,7 @@
 #include "DatabaseCompactor.h"
 #include "FileMover.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -263,5 +264,5 @@ void TestBackup::compactRefusesGarbage()
     QVERIFY(!compactDatabase(dir.filePath("missing.db")));
 }
 
-QTEST_GUILESS_MAIN(TestBackup)
+QUELLON_GUILESS_TEST_MAIN(TestBackup)
 #include "tst_backup.moc"

@@ -4,6 +4,7 @@
 #include "SqliteFile.h"
 #include "StoredNames.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -399,5 +400,5 @@ void TestBackupRestore::emptyRows()
     QCOMPARE(DataCleanup::removeEmptyHouses(dm), 0);
 }
 
-QTEST_GUILESS_MAIN(TestBackupRestore)
+QUELLON_GUILESS_TEST_MAIN(TestBackupRestore)
 #include "tst_backuprestore.moc"

@@ -2,6 +2,7 @@
 #include "HouseListQuery.h"
 #include "LoginSession.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -185,5 +186,5 @@ void TestBoundFilters::gridStatementsRunWithTheirValues()
              QList<qint64>{});
 }
 
-QTEST_GUILESS_MAIN(TestBoundFilters)
+QUELLON_GUILESS_TEST_MAIN(TestBoundFilters)
 #include "tst_boundfilters.moc"

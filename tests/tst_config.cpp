@@ -1,6 +1,7 @@
 #include "AppConfig.h"
 #include "IniFile.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,5 +188,5 @@ void TestConfig::gbkFileIsRead()
     QCOMPARE(config.lastOperatorName(), QStringLiteral("张三"));
 }
 
-QTEST_GUILESS_MAIN(TestConfig)
+QUELLON_GUILESS_TEST_MAIN(TestConfig)
 #include "tst_config.moc"

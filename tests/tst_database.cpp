@@ -9,6 +9,7 @@
 #include "DatabaseTransaction.h"
 #include "DatabaseFiles.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -611,5 +612,5 @@ void TestDatabase::interruptNeedsAnOpenSqliteConnection()
     QVERIFY(!StatementInterrupt::watch(db.dm().database(), {}));
 }
 
-QTEST_GUILESS_MAIN(TestDatabase)
+QUELLON_GUILESS_TEST_MAIN(TestDatabase)
 #include "tst_database.moc"

@@ -6,6 +6,7 @@
 #include "ScratchServer.h"
 #include "SchemaInstaller.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -467,5 +468,5 @@ void TestDatabaseChoice::copyJobMovesTheOffice()
     QCOMPARE(joinedRows(copied, QStringLiteral("select F_name from House")), QStringLiteral("翠苑"));
 }
 
-QTEST_GUILESS_MAIN(TestDatabaseChoice)
+QUELLON_GUILESS_TEST_MAIN(TestDatabaseChoice)
 #include "tst_databasechoice.moc"

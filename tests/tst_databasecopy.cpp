@@ -4,6 +4,7 @@
 #include "SchemaInstaller.h"
 #include "ScratchServer.h"
 #include "SqlDialect.h"
+#include "TestMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -627,5 +628,5 @@ void TestDatabaseCopy::toolCopiesFileToServerAndBack()
     QCOMPARE(run({m_source}, &out), 2);
 }
 
-QTEST_GUILESS_MAIN(TestDatabaseCopy)
+QUELLON_GUILESS_TEST_MAIN(TestDatabaseCopy)
 #include "tst_databasecopy.moc"

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "DemoDataGenerator.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -315,7 +316,7 @@ void TestDemoData::refusesWhatItCannotFill()
     QCOMPARE(generator.generate(20), DemoDataGenerator::Result::Failed);
 }
 
-QTEST_GUILESS_MAIN(TestDemoData)
+QUELLON_GUILESS_TEST_MAIN(TestDemoData)
 void TestDemoData::twoRunsOnOneFolderAtOnce()
 {
     // Both find no database and start building; exactly one may finish, and

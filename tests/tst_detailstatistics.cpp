@@ -5,6 +5,7 @@
 #include "OfficeBuilder.h"
 #include "SqlDialect.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -365,5 +366,5 @@ void TestDetailStatistics::texts()
     QCOMPARE(ExportTitles::detail(DetailActions::Tab::Pictures, QStringLiteral("F0001")), QString());
 }
 
-QTEST_GUILESS_MAIN(TestDetailStatistics)
+QUELLON_GUILESS_TEST_MAIN(TestDetailStatistics)
 #include "tst_detailstatistics.moc"

@@ -2,6 +2,7 @@
 #include "DetailStore.h"
 #include "RecordStore.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -328,5 +329,5 @@ void TestDetailStore::deleteOfRowAlreadyGoneFails()
     QVERIFY(again.message.contains(QStringLiteral("已被其他用户删除")));
 }
 
-QTEST_GUILESS_MAIN(TestDetailStore)
+QUELLON_GUILESS_TEST_MAIN(TestDetailStore)
 #include "tst_detailstore.moc"

@@ -6,6 +6,7 @@
 #include "ReportTextExport.h"
 #include "TestSupport.h"
 #include "XlsxReader.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -521,5 +522,5 @@ void TestGridExport::cancelledReportExportLeavesNoFile()
     QVERIFY(!QFile::exists(file));
 }
 
-QTEST_GUILESS_MAIN(TestGridExport)
+QUELLON_GUILESS_TEST_MAIN(TestGridExport)
 #include "tst_gridexport.moc"

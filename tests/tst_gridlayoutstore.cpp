@@ -1,6 +1,7 @@
 #include "GridLayoutNames.h"
 #include "GridLayoutStore.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -75,5 +76,5 @@ void TestGridLayoutStore::failedSaveChangesNothing()
     }
 }
 
-QTEST_GUILESS_MAIN(TestGridLayoutStore)
+QUELLON_GUILESS_TEST_MAIN(TestGridLayoutStore)
 #include "tst_gridlayoutstore.moc"

@@ -5,6 +5,7 @@
 #include "GridModel.h"
 #include "SqliteStatement.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QSqlDatabase>
@@ -987,5 +988,5 @@ void TestGridModel::keyConnectionLetsGoOfTheFile()
         QVERIFY(KeyProbe::slowCalls < Houses);
 }
 
-QTEST_MAIN(TestGridModel)
+QUELLON_GUILESS_TEST_MAIN(TestGridModel)
 #include "tst_gridmodel.moc"

@@ -1,6 +1,7 @@
 #include "DisplayFormat.h"
 #include "GridQuery.h"
 #include "RowCache.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -135,5 +136,5 @@ void TestGridQuery::cacheIsBounded()
     QVERIFY(!cache.row(95));
 }
 
-QTEST_GUILESS_MAIN(TestGridQuery)
+QUELLON_GUILESS_TEST_MAIN(TestGridQuery)
 #include "tst_gridquery.moc"

@@ -10,6 +10,7 @@
 #include "SheetTable.h"
 #include "TestSupport.h"
 #include "XlsxWriter.h"
+#include "TestMain.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -590,5 +591,5 @@ void TestImportPreview::templatesCarryTheMappedHeaders()
         QVERIFY2(table.column(c.header) >= 0, qPrintable(c.caption));
 }
 
-QTEST_GUILESS_MAIN(TestImportPreview)
+QUELLON_GUILESS_TEST_MAIN(TestImportPreview)
 #include "tst_importpreview.moc"

@@ -4,6 +4,8 @@
 // build and test without widgets. Reports, statistics and export (output)
 // and administration (admin) sit side by side and use neither each other.
 
+#include "TestMain.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -143,5 +145,5 @@ void TestLayers::librariesLinkOnlyModulesBelow()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 
-QTEST_GUILESS_MAIN(TestLayers)
+QUELLON_GUILESS_TEST_MAIN(TestLayers)
 #include "tst_layers.moc"

@@ -5,6 +5,7 @@
 #include "LoginSession.h"
 #include "SearchValues.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -618,5 +619,5 @@ void TestListQueries::detailQueries()
     QCOMPARE(messages.count(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestListQueries)
+QUELLON_GUILESS_TEST_MAIN(TestListQueries)
 #include "tst_listqueries.moc"

@@ -1,4 +1,5 @@
 #include "LogFile.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,5 +68,5 @@ void TestLogFile::staysWithinItsSize()
     QVERIFY(read(file).contains(line + "199\n"));
 }
 
-QTEST_GUILESS_MAIN(TestLogFile)
+QUELLON_GUILESS_TEST_MAIN(TestLogFile)
 #include "tst_logfile.moc"

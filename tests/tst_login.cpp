@@ -4,6 +4,7 @@
 #include "PasswordCodec.h"
 #include "Permissions.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -248,5 +249,5 @@ void TestLogin::successRemembersTheName()
     QCOMPARE(login.state().imeName, QStringLiteral("搜狗拼音"));
 }
 
-QTEST_GUILESS_MAIN(TestLogin)
+QUELLON_GUILESS_TEST_MAIN(TestLogin)
 #include "tst_login.moc"

@@ -3,6 +3,7 @@
 #include "MatchStore.h"
 #include "TestSupport.h"
 #include "TreePath.h"
+#include "TestMain.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -248,5 +249,5 @@ void TestMatchStore::longCategoryPathFits()
     QCOMPARE(declared.value(QStringLiteral("f_fylaiyuan")), QStringLiteral("VARCHAR(255)"));
 }
 
-QTEST_GUILESS_MAIN(TestMatchStore)
+QUELLON_GUILESS_TEST_MAIN(TestMatchStore)
 #include "tst_matchstore.moc"

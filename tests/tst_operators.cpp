@@ -5,6 +5,7 @@
 #include "PasswordCodec.h"
 #include "SalespersonPick.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -430,5 +431,5 @@ void TestOperators::pickerRoundTrip()
     QCOMPARE(SalespersonPick::textOf(items, pre), returned);
 }
 
-QTEST_GUILESS_MAIN(TestOperators)
+QUELLON_GUILESS_TEST_MAIN(TestOperators)
 #include "tst_operators.moc"

@@ -1,4 +1,5 @@
 #include "PasswordCodec.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -53,5 +54,5 @@ void TestPassCodec::rejectsWhatItDidNotWrite()
     QVERIFY(!ok);
 }
 
-QTEST_GUILESS_MAIN(TestPassCodec)
+QUELLON_GUILESS_TEST_MAIN(TestPassCodec)
 #include "tst_passwordcodec.moc"

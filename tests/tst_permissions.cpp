@@ -1,6 +1,7 @@
 #include "Permissions.h"
 #include "LoginSession.h"
 #include "SalespersonList.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -134,5 +135,5 @@ void TestPermissions::ownership()
     QCOMPARE(s.mayChange(salesperson), allowed);
 }
 
-QTEST_GUILESS_MAIN(TestPermissions)
+QUELLON_GUILESS_TEST_MAIN(TestPermissions)
 #include "tst_permissions.moc"

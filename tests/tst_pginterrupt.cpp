@@ -1,5 +1,6 @@
 #include "PostgresServer.h"
 #include "StatementInterrupt.h"
+#include "TestMain.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -182,5 +183,5 @@ void TestPgInterrupt::unopenedConnectionIsNotWatched()
     QVERIFY(!StatementInterrupt::watch(connection(), {}));
 }
 
-QTEST_GUILESS_MAIN(TestPgInterrupt)
+QUELLON_GUILESS_TEST_MAIN(TestPgInterrupt)
 #include "tst_pginterrupt.moc"

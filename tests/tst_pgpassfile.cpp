@@ -1,5 +1,6 @@
 #include "PgPassFile.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,5 +97,5 @@ void TestPgPassFile::storeKeepsOtherLinesAndIsPrivate()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{".pgpass"});
 }
 
-QTEST_GUILESS_MAIN(TestPgPassFile)
+QUELLON_GUILESS_TEST_MAIN(TestPgPassFile)
 #include "tst_pgpassfile.moc"

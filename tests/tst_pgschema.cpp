@@ -1,5 +1,6 @@
 #include "SchemaInstaller.h"
 #include "SqlDialect.h"
+#include "TestMain.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -508,5 +509,5 @@ void TestPgSchema::workstationsSettingUpAtOnceMeetOnce()
     QSqlDatabase::removeDatabase(name);
 }
 
-QTEST_GUILESS_MAIN(TestPgSchema)
+QUELLON_GUILESS_TEST_MAIN(TestPgSchema)
 #include "tst_pgschema.moc"

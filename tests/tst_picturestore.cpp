@@ -3,6 +3,7 @@
 #include "PictureStore.h"
 #include "TestSupport.h"
 #include "ThumbnailCache.h"
+#include "TestMain.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -536,5 +537,5 @@ void TestPictureStore::brokenStoredPictureGetsPlaceholder()
     QVERIFY(!gif.tile.isNull());
 }
 
-QTEST_MAIN(TestPictureStore)
+QUELLON_TEST_MAIN(TestPictureStore)
 #include "tst_picturestore.moc"

@@ -2,6 +2,7 @@
 #include "Messages.h"
 #include "RecordActions.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -138,5 +139,5 @@ void TestRecordActions::moveToRecycleBin()
     QCOMPARE(flags(table), QStringLiteral("2,0,2"));
 }
 
-QTEST_GUILESS_MAIN(TestRecordActions)
+QUELLON_GUILESS_TEST_MAIN(TestRecordActions)
 #include "tst_recordactions.moc"

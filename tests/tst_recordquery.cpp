@@ -6,6 +6,7 @@
 #include "LoginSession.h"
 #include "StoredNames.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -294,5 +295,5 @@ void TestRecordQuery::filledMeansSomethingAsked()
     QVERIFY(client.isFilled());
 }
 
-QTEST_GUILESS_MAIN(TestRecordQuery)
+QUELLON_GUILESS_TEST_MAIN(TestRecordQuery)
 #include "tst_recordquery.moc"

@@ -6,6 +6,7 @@
 #include "RecycleBin.h"
 #include "SalespersonChoices.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QProcess>
 #include <QSet>
@@ -739,5 +740,5 @@ void TestRecordStore::programsAddingAtOnce()
     QCOMPARE(count(db, QStringLiteral("select count(distinct F_mainID) from House")), total);
 }
 
-QTEST_GUILESS_MAIN(TestRecordStore)
+QUELLON_GUILESS_TEST_MAIN(TestRecordStore)
 #include "tst_recordstore.moc"

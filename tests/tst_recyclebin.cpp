@@ -2,6 +2,7 @@
 #include "Messages.h"
 #include "RecycleBin.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -455,5 +456,5 @@ void TestRecycleBin::recordLeftTheBinElsewhere()
     QCOMPARE(snapshot(db), before);
 }
 
-QTEST_GUILESS_MAIN(TestRecycleBin)
+QUELLON_GUILESS_TEST_MAIN(TestRecycleBin)
 #include "tst_recyclebin.moc"

@@ -4,6 +4,7 @@
 #include "LoginSession.h"
 #include "ReminderQueries.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -382,5 +383,5 @@ void TestReminderQueries::anyDue()
     QCOMPARE(messages.count(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestReminderQueries)
+QUELLON_GUILESS_TEST_MAIN(TestReminderQueries)
 #include "tst_reminderqueries.moc"

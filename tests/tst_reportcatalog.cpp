@@ -1,4 +1,5 @@
 #include "ReportCatalog.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -153,5 +154,5 @@ void TestReportCatalog::reminders()
     QCOMPARE(ReportCatalog::applies(entry, lists), runs);
 }
 
-QTEST_GUILESS_MAIN(TestReportCatalog)
+QUELLON_GUILESS_TEST_MAIN(TestReportCatalog)
 #include "tst_reportcatalog.moc"

@@ -6,6 +6,7 @@
 #include "LoginSession.h"
 #include "MainReportData.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QThread>
 #include <QtTest>
@@ -315,5 +316,5 @@ void TestReportData::mainDataNamesAndBoundList()
     QVERIFY(!plain.dataset(MainReportData::BoundList));
 }
 
-QTEST_GUILESS_MAIN(TestReportData)
+QUELLON_GUILESS_TEST_MAIN(TestReportData)
 #include "tst_reportdata.moc"

@@ -1,4 +1,5 @@
 #include "ReportDesign.h"
+#include "TestMain.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -279,5 +280,5 @@ void TestReportDesign::resizeKeepsAMillimetreExceptForLines()
     QCOMPARE(rectOf(design, {1, 1}).right() + 1, design.report().contentWidth());
 }
 
-QTEST_MAIN(TestReportDesign)
+QUELLON_TEST_MAIN(TestReportDesign)
 #include "tst_reportdesign.moc"

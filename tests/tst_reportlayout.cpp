@@ -4,6 +4,7 @@
 #include "ReportPage.h"
 #include "ReportRun.h"
 #include "ReportTemplateFile.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -771,5 +772,5 @@ void TestReportLayout::pngOfAPage()
     QVERIFY(!ReportExport::writePng(*run, run->pageCount(), path, 96, &error));
 }
 
-QTEST_MAIN(TestReportLayout)
+QUELLON_TEST_MAIN(TestReportLayout)
 #include "tst_reportlayout.moc"

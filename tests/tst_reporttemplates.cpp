@@ -2,6 +2,7 @@
 #include "ReportRun.h"
 #include "ReportTemplateFile.h"
 #include "ReportTemplateStore.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -317,5 +318,5 @@ void TestReportTemplates::shippedTemplatesLoad()
     }
 }
 
-QTEST_MAIN(TestReportTemplates)
+QUELLON_TEST_MAIN(TestReportTemplates)
 #include "tst_reporttemplates.moc"

@@ -1,6 +1,7 @@
 #include "PasswordCodec.h"
 #include "SchemaInstaller.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -319,5 +320,5 @@ void TestSchema::indexesServeTheHouseList()
     QVERIFY2(!plan.contains("TEMP B-TREE"), qPrintable(plan));
 }
 
-QTEST_GUILESS_MAIN(TestSchema)
+QUELLON_GUILESS_TEST_MAIN(TestSchema)
 #include "tst_schema.moc"

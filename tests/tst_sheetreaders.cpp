@@ -4,6 +4,7 @@
 #include "XlsxSheetReader.h"
 
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -585,5 +586,5 @@ void TestSheetReaders::cancelStopsWithoutMessage()
     QCOMPARE(readSheet(*reader, reader->sheetNames().constFirst()).rows, HouseRows);
 }
 
-QTEST_GUILESS_MAIN(TestSheetReaders)
+QUELLON_GUILESS_TEST_MAIN(TestSheetReaders)
 #include "tst_sheetreaders.moc"

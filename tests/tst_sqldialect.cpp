@@ -1,6 +1,7 @@
 #include "SqlDialect.h"
 #include "SqlScript.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -168,5 +169,5 @@ void TestSqlDialect::splitScript()
     QCOMPARE(splitSqlScript(script).size(), count);
 }
 
-QTEST_GUILESS_MAIN(TestSqlDialect)
+QUELLON_GUILESS_TEST_MAIN(TestSqlDialect)
 #include "tst_sqldialect.moc"

@@ -5,6 +5,7 @@
 #include "ScratchServer.h"
 #include "SchemaInstaller.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -452,5 +453,5 @@ void TestStartup::wrongServerDatabaseIsCorrected()
     QVERIFY2(script.choiceReasons.first().contains(QStringLiteral("没有数据库")), qPrintable(script.choiceReasons.first()));
 }
 
-QTEST_GUILESS_MAIN(TestStartup)
+QUELLON_GUILESS_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

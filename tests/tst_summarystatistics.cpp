@@ -6,6 +6,7 @@
 #include "SummaryReader.h"
 #include "SummaryStatistics.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -384,5 +385,5 @@ void TestSummaryStatistics::printoutHasChartAndList()
     QVERIFY(headerTop >= pictureBottom);
 }
 
-QTEST_MAIN(TestSummaryStatistics)
+QUELLON_TEST_MAIN(TestSummaryStatistics)
 #include "tst_summarystatistics.moc"

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "TreeCodeService.h"
 #include "TreePath.h"
+#include "TestMain.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -344,5 +345,5 @@ void TestTreeCode::deleteStaysInItsSubtree()
     QCOMPARE(db.dm().queryInt("select count(*) from t_treecode where F_flag = 'clttype'"), 2);
 }
 
-QTEST_GUILESS_MAIN(TestTreeCode)
+QUELLON_GUILESS_TEST_MAIN(TestTreeCode)
 #include "tst_treecode.moc"

@@ -12,21 +12,21 @@ namespace Quellon {
 
 namespace {
 using Field = RecordPageConfig::Field;
-using DetailTab = RecordPageConfig::DetailTab;
+using TabConfig = RecordPageConfig::DetailTab;
 using DetailKind = RecordPageConfig::DetailKind;
 
-DetailTab fieldTab(const QString &entry, const QList<Field> &fields)
+TabConfig fieldTab(const QString &entry, const QList<Field> &fields)
 {
-    DetailTab tab;
+    TabConfig tab;
     tab.entry = entry;
     tab.fields = fields;
     return tab;
 }
 
-DetailTab gridTab(RecordPageConfig::DetailKind kind, const QString &entry, const QString &layout,
+TabConfig gridTab(RecordPageConfig::DetailKind kind, const QString &entry, const QString &layout,
                   std::function<GridQuery(qint64)> query)
 {
-    DetailTab tab;
+    TabConfig tab;
     tab.kind = kind;
     tab.entry = entry;
     tab.gridLayout = layout;
@@ -78,7 +78,7 @@ RecordPageConfig RecordPageConfig::houses()
                               {QStringLiteral("状  态"), QStringLiteral("F_status")},
                               {QStringLiteral("操作员"), QStringLiteral("F_OperName")},
                               {QStringLiteral("业务员"), QStringLiteral("F_EmpName")}});
-    DetailTab pictures;
+    TabConfig pictures;
     pictures.kind = DetailKind::Pictures;
     pictures.entry = QStringLiteral("图片信息");
     c.detailTabs << pictures;
@@ -95,10 +95,10 @@ RecordPageConfig RecordPageConfig::houses()
                               {QStringLiteral("备    注"), QStringLiteral("F_memo3"), true},
                               {QStringLiteral("产权描述"), QStringLiteral("F_memo4"), true}});
     c.detailTabs << gridTab(DetailKind::HouseFollowUps, QStringLiteral("跟进记录"), GridLayoutNames::HouseFollowUps, &DetailQueries::houseFollowUps);
-    DetailTab deals = gridTab(DetailKind::HouseDeals, QStringLiteral("成交记录"), GridLayoutNames::HouseDeals, &DetailQueries::houseDeals);
+    TabConfig deals = gridTab(DetailKind::HouseDeals, QStringLiteral("成交记录"), GridLayoutNames::HouseDeals, &DetailQueries::houseDeals);
     deals.maskedFields = DetailDefinition::houseDeals().maskedColumns;
     c.detailTabs << deals;
-    DetailTab matches = gridTab(DetailKind::HouseMatches, QStringLiteral("匹配客户"), GridLayoutNames::HouseMatches, &DetailQueries::houseMatches);
+    TabConfig matches = gridTab(DetailKind::HouseMatches, QStringLiteral("匹配客户"), GridLayoutNames::HouseMatches, &DetailQueries::houseMatches);
     matches.multiSelect = true;
     matches.maskedFields = {QStringLiteral("F_cltName"), QStringLiteral("F_cltphone")};
     matches.hidesEditAction = true;
@@ -148,7 +148,7 @@ RecordPageConfig RecordPageConfig::clients()
                               {QStringLiteral("工作状况："), QStringLiteral("F_cltWork")},
                               {QStringLiteral("备    注："), QStringLiteral("F_cltInfo"), true}});
     c.detailTabs << gridTab(DetailKind::ClientFollowUps, QStringLiteral("跟进记录"), GridLayoutNames::ClientFollowUps, &DetailQueries::clientFollowUps);
-    DetailTab matches = gridTab(DetailKind::ClientMatches, QStringLiteral("匹配房源"), GridLayoutNames::ClientMatches, &DetailQueries::clientMatches);
+    TabConfig matches = gridTab(DetailKind::ClientMatches, QStringLiteral("匹配房源"), GridLayoutNames::ClientMatches, &DetailQueries::clientMatches);
     matches.multiSelect = true;
     c.detailTabs << matches;
     return c;

@@ -7,6 +7,7 @@
 #include "NumberFormats.h"
 #include "OfficeBuilder.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -144,5 +145,5 @@ void TestAdminWindows::renumberingAsksFirst()
         QCOMPARE(m_messages->lastText(), QStringLiteral("生成客户流水编号成功！"));
 }
 
-QTEST_MAIN(TestAdminWindows)
+QUELLON_TEST_MAIN(TestAdminWindows)
 #include "tst_adminwindows.moc"

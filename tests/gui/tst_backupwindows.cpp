@@ -7,6 +7,7 @@
 #include "ClickButton.h"
 #include "TestSupport.h"
 #include "WhenModal.h"
+#include "TestMain.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -342,5 +343,5 @@ void TestBackupWindows::emptyRowCommands()
     QCOMPARE(messages.lastText(), QStringLiteral("压缩数据库成功！"));
 }
 
-QTEST_MAIN(TestBackupWindows)
+QUELLON_TEST_MAIN(TestBackupWindows)
 #include "tst_backupwindows.moc"

@@ -2,6 +2,7 @@
 #include "CheckListPickerDialog.h"
 #include "TestSupport.h"
 #include "WhenModal.h"
+#include "TestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,5 +105,5 @@ void TestSelectCheckStr::emptyListOpensNoWindow()
     QCOMPARE(messages.lastKind(), int(MessageKind::Information));
 }
 
-QTEST_MAIN(TestSelectCheckStr)
+QUELLON_TEST_MAIN(TestSelectCheckStr)
 #include "tst_checklistpicker.moc"

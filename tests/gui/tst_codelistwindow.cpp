@@ -1,5 +1,6 @@
 #include "CodeListWindow.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -303,5 +304,5 @@ void TestCodeMan::keysPressTheButtons()
     QCOMPARE(w.window.result(), int(QDialog::Rejected));
 }
 
-QTEST_MAIN(TestCodeMan)
+QUELLON_TEST_MAIN(TestCodeMan)
 #include "tst_codelistwindow.moc"

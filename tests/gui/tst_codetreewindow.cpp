@@ -5,6 +5,7 @@
 #include "TreeCodeService.h"
 #include "TreeIcons.h"
 #include "TreeNodeItem.h"
+#include "TestMain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -356,5 +357,5 @@ void TestTreeWindow::nameDialogRefusesBadNames()
     QCOMPARE(dialog.text(), QStringLiteral("浦东"));
 }
 
-QTEST_MAIN(TestTreeWindow)
+QUELLON_TEST_MAIN(TestTreeWindow)
 #include "tst_codetreewindow.moc"

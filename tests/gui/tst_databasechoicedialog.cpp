@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "WhenModal.h"
+#include "TestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -589,5 +590,5 @@ void TestDatabaseChoiceDialog::copyNotDoneChangesNothing()
              how == "cancelled" ? OpenResult::Empty : OpenResult::NotOurs);
 }
 
-QTEST_MAIN(TestDatabaseChoiceDialog)
+QUELLON_TEST_MAIN(TestDatabaseChoiceDialog)
 #include "tst_databasechoicedialog.moc"

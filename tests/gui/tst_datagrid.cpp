@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "WhenModal.h"
 #include "SortDialog.h"
+#include "TestMain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -404,5 +405,5 @@ void TestDataGrid::requestedQueryKeepsTheCurrentRow()
     QCOMPARE(m_grid->currentRow(), 100);
 }
 
-QTEST_MAIN(TestDataGrid)
+QUELLON_TEST_MAIN(TestDataGrid)
 #include "tst_datagrid.moc"

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "WhenModal.h"
 #include "XlsxReader.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -268,5 +269,5 @@ void TestDetailStatisticsDialog::exportsTheListUnderItsSheetName()
     QVERIFY(!sheet.has(QStringLiteral("A5")));
 }
 
-QTEST_MAIN(TestDetailStatisticsDialog)
+QUELLON_TEST_MAIN(TestDetailStatisticsDialog)
 #include "tst_detailstatisticsdialog.moc"

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "WhenModal.h"
 #include "XlsxReader.h"
+#include "TestMain.h"
 
 #include <QHeaderView>
 #include <QMessageBox>
@@ -271,5 +272,5 @@ void TestGridExportGui::failureIsShownInChinese()
              qPrintable(text));
 }
 
-QTEST_MAIN(TestGridExportGui)
+QUELLON_TEST_MAIN(TestGridExportGui)
 #include "tst_gridexport_gui.moc"

@@ -8,6 +8,7 @@
 #include "ValueInputDialog.h"
 #include "WhenModal.h"
 #include "XlsxWriter.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -377,5 +378,5 @@ void TestImportWizard::textEncodingCanBeChosen()
     QCOMPARE(sheet->index(0, 0).data().toString(), QStringLiteral("东城"));
 }
 
-QTEST_MAIN(TestImportWizard)
+QUELLON_TEST_MAIN(TestImportWizard)
 #include "tst_importwizard.moc"

@@ -4,6 +4,7 @@
 #include "PasswordCodec.h"
 #include "TestSupport.h"
 #include "LoginDialog.h"
+#include "TestMain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +26,8 @@
 using namespace Quellon;
 using QuellonTest::FixtureDatabase;
 
+namespace {
+
 // Answers every message box that opens with its first button, keeping its text.
 class BoxAnswerer : public QObject
 {
@@ -45,6 +48,8 @@ public:
 private:
     QTimer m_timer;
 };
+
+} // namespace
 
 // The real dialog, driven by keys and clicks, with real message boxes.
 class TestLoginDialog : public QObject
@@ -214,5 +219,5 @@ void TestLoginDialog::imeRule()
         QVERIFY(!e->property(ImeRule::ModeProperty).isValid());
 }
 
-QTEST_MAIN(TestLoginDialog)
+QUELLON_TEST_MAIN(TestLoginDialog)
 #include "tst_logindialog.moc"

@@ -34,6 +34,7 @@
 #include "XlsxReader.h"
 #include "FileChooser.h"
 #include "DatabaseChoiceDialog.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -2567,5 +2568,5 @@ void TestMainWindow::reminderReportButtons()
     QCOMPARE(m_messages->count(), 0);
 }
 
-QTEST_MAIN(TestMainWindow)
+QUELLON_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "WhenModal.h"
+#include "TestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -350,5 +351,5 @@ void TestOperatorWindows::changePassword()
     QCOMPARE(login.attempt(QStringLiteral("张三"), QStringLiteral("new ")), LoginService::Outcome::Success);
 }
 
-QTEST_MAIN(TestOperatorWindows)
+QUELLON_TEST_MAIN(TestOperatorWindows)
 #include "tst_operatorwindows.moc"

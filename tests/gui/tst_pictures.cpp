@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "ValueInputDialog.h"
 #include "WhenModal.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -443,5 +444,5 @@ void TestPictures::viewerExportsTheChosenFormat()
     QCOMPARE(m_messages->count(), 0);
 }
 
-QTEST_MAIN(TestPictures)
+QUELLON_TEST_MAIN(TestPictures)
 #include "tst_pictures.moc"

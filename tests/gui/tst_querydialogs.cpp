@@ -9,6 +9,7 @@
 #include "TypeText.h"
 #include "TreePath.h"
 #include "WhenModal.h"
+#include "TestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -402,5 +403,5 @@ void TestQueryDialogs::clientSexAndCategory()
     QCOMPARE(listed(QStringLiteral("Client"), dialog.query().condition(), session), QStringList{"K0000002"});
 }
 
-QTEST_MAIN(TestQueryDialogs)
+QUELLON_TEST_MAIN(TestQueryDialogs)
 #include "tst_querydialogs.moc"

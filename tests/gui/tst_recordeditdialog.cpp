@@ -19,6 +19,7 @@
 #include "TypeText.h"
 #include "TreePath.h"
 #include "WhenModal.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -925,5 +926,5 @@ void TestRecordEditDialog::pickDialogSavesItsColumns()
     QVERIFY(!stored.first().visible);
 }
 
-QTEST_MAIN(TestRecordEditDialog)
+QUELLON_TEST_MAIN(TestRecordEditDialog)
 #include "tst_recordeditdialog.moc"

@@ -7,6 +7,7 @@
 #include "OfficeBuilder.h"
 #include "StoredNames.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -359,5 +360,5 @@ void TestRecycleBinPage::doubleClickDoesNothing()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-QTEST_MAIN(TestRecycleBinPage)
+QUELLON_TEST_MAIN(TestRecycleBinPage)
 #include "tst_recyclebinpage.moc"

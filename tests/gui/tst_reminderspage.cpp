@@ -6,6 +6,7 @@
 #include "LoginSession.h"
 #include "RemindersPage.h"
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -352,5 +353,5 @@ void TestRemindersPage::currentGridFollowsFocusAndTab()
     QCOMPARE(messages.count(), 0);
 }
 
-QTEST_MAIN(TestRemindersPage)
+QUELLON_TEST_MAIN(TestRemindersPage)
 #include "tst_reminderspage.moc"

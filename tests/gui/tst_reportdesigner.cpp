@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "TypeText.h"
 #include "WhenModal.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -193,5 +194,5 @@ void TestReportDesigner::rubberBandAndAlign()
     QVERIFY(QDir(m_user.path()).isEmpty());
 }
 
-QTEST_MAIN(TestReportDesigner)
+QUELLON_TEST_MAIN(TestReportDesigner)
 #include "tst_reportdesigner.moc"

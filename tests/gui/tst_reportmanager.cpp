@@ -1,6 +1,7 @@
 #include "ReportManagerDialog.h"
 #include "TestSupport.h"
 #include "WhenModal.h"
+#include "TestMain.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -108,5 +109,5 @@ void TestReportManager::opensModallyAndCloses()
     QVERIFY(qAbs(shownAt.center().x() - owner.frameGeometry().center().x()) <= 2);
 }
 
-QTEST_MAIN(TestReportManager)
+QUELLON_TEST_MAIN(TestReportManager)
 #include "tst_reportmanager.moc"

@@ -7,6 +7,7 @@
 #include "ReportTemplate.h"
 #include "TestSupport.h"
 #include "WhenModal.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QLabel>
@@ -296,5 +297,5 @@ void TestReportPreview::missingTemplateIsNamed()
     QVERIFY2(m_messages->lastText().contains(QStringLiteral("frNoSuchReport.frf")), qPrintable(m_messages->lastText()));
 }
 
-QTEST_MAIN(TestReportPreview)
+QUELLON_TEST_MAIN(TestReportPreview)
 #include "tst_reportpreview.moc"

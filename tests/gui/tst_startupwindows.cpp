@@ -2,6 +2,7 @@
 #include "StartupController.h"
 #include "SystemTranslations.h"
 #include "WhenModal.h"
+#include "TestMain.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -163,5 +164,5 @@ void TestStartupWindows::fileDialogIsChinese()
     QVERIFY2(english.isEmpty(), qPrintable(english.join(" | ")));
 }
 
-QTEST_MAIN(TestStartupWindows)
+QUELLON_TEST_MAIN(TestStartupWindows)
 #include "tst_startupwindows.moc"

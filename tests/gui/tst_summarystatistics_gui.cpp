@@ -7,6 +7,7 @@
 #include "SummaryStatisticsDialog.h"
 #include "TestSupport.h"
 #include "WhenModal.h"
+#include "TestMain.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -325,5 +326,5 @@ void TestSummaryStatisticsGui::closingWhileReadingIsSafe()
     QCOMPARE(title(Houses), QStringLiteral("业 务 员/房源数分析图"));
 }
 
-QTEST_MAIN(TestSummaryStatisticsGui)
+QUELLON_TEST_MAIN(TestSummaryStatisticsGui)
 #include "tst_summarystatistics_gui.moc"

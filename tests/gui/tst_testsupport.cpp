@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "WhenModal.h"
 
@@ -42,7 +43,8 @@ private slots:
     {
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--deliberate-failures")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    QuellonTest::argumentsForThisTest({QStringLiteral("--deliberate-failures")}));
         QVERIFY(child.waitForStarted());
         QVERIFY2(child.waitForFinished(60000), "the failing tests hung");
         const QString output = QString::fromUtf8(child.readAll());
@@ -54,9 +56,10 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+namespace {
+
+int runTestSupport(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--deliberate-failures") == 0) {
         DeliberateFailures failures;
         return QTest::qExec(&failures, 1, argv);
@@ -64,5 +67,9 @@ int main(int argc, char *argv[])
     TestTestSupport test;
     return QTest::qExec(&test, argc, argv);
 }
+
+const bool testSupportRegistered = QuellonTest::registerTest(__FILE__, QuellonTest::TestApplication::Full, &runTestSupport);
+
+} // namespace
 
 #include "tst_testsupport.moc"

@@ -3,6 +3,7 @@
 #include "TreeLoader.h"
 #include "TreeNodeItem.h"
 #include "TreePath.h"
+#include "TestMain.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -109,5 +110,5 @@ void TestTreeLoader::loaderBuildsTree()
     QCOMPARE(tree.topLevelItemCount(), 1);
 }
 
-QTEST_MAIN(TestTreeLoader)
+QUELLON_TEST_MAIN(TestTreeLoader)
 #include "tst_treeloader.moc"

@@ -1,0 +1,75 @@
+# What makes a build from a clean clone take minutes rather than a quarter of
+# an hour on a two-core machine (BUILDING.md has the figures). Most of a
+# source file's compile time is spent parsing Qt's headers, not compiling our
+# code, so the headers every module includes are parsed once per build
+# (precompiled), and each library's sources are compiled a few at a time in
+# one unit (unity build), which parses the rest once per batch.
+
+option(QUELLON_PRECOMPILED_HEADERS "Precompile the Qt headers the modules include" ON)
+option(QUELLON_UNITY_BUILD "Compile each library's sources in batches of one unit each" ON)
+# Large enough that a library's headers are parsed a few times rather than
+# once per file; small enough that editing one file recompiles a handful of
+# others, and that a batch of window code stays well under a gigabyte.
+set(QUELLON_UNITY_BATCH_SIZE 6 CACHE STRING "Source files per unity batch")
+
+if(QUELLON_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QUELLON_UNITY_BATCH_SIZE})
+endif()
+
+# ccache, when installed, makes a second build of the same sources (another
+# clone, a cleaned build folder, a branch switched back) nearly free. The
+# precompiled headers need its "sloppiness" settings to be cached at all.
+find_program(QUELLON_CCACHE ccache)
+if(QUELLON_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(QUELLON_CCACHE_LAUNCHER
+      ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+      ${QUELLON_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${QUELLON_CCACHE_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${QUELLON_CCACHE_LAUNCHER})
+endif()
+
+# The headers nearly every plain class includes, and on top of them those of
+# nearly every window. Compiled once each (in the two targets below) and
+# reused by every library and program of the same kind: a precompiled header
+# is only valid where no Qt module macro it saw is defined differently, so
+# the plain one is made with Qt Core and Qt Sql alone.
+set(QUELLON_PLAIN_HEADERS
+  <QByteArray> <QCoreApplication> <QDate> <QDateTime> <QDebug> <QDir> <QFile> <QFileInfo> <QHash>
+  <QList> <QMap> <QObject> <QPointer> <QRegularExpression> <QSet> <QSqlDatabase> <QSqlError>
+  <QSqlQuery> <QSqlRecord> <QString> <QStringList> <QThread> <QTimer> <QVariant> <QVariantMap>
+  <algorithm> <functional> <memory> <optional> <vector>)
+set(QUELLON_WINDOW_HEADERS
+  ${QUELLON_PLAIN_HEADERS}
+  <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QDialogButtonBox> <QGridLayout>
+  <QHBoxLayout> <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QMessageBox> <QPainter>
+  <QPlainTextEdit> <QPushButton> <QShortcut> <QStyle> <QTabWidget> <QTableView> <QToolBar>
+  <QToolButton> <QVBoxLayout> <QWidget>)
+
+if(QUELLON_PRECOMPILED_HEADERS)
+  add_library(quellon_pch_plain OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+  target_link_libraries(quellon_pch_plain PRIVATE Qt6::Core Qt6::Sql)
+  target_precompile_headers(quellon_pch_plain PRIVATE ${QUELLON_PLAIN_HEADERS})
+  add_library(quellon_pch_windows OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+  target_link_libraries(quellon_pch_windows PRIVATE Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
+  target_precompile_headers(quellon_pch_windows PRIVATE ${QUELLON_WINDOW_HEADERS})
+endif()
+
+# quellon_precompiled_headers(PLAIN|WINDOWS target...)
+# The targets compile with the plain or the window headers precompiled. A
+# target of window code must link Qt Widgets, one of plain code at least Qt
+# Core and Qt Sql.
+function(quellon_precompiled_headers kind)
+  if(NOT QUELLON_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  string(TOLOWER ${kind} kind)
+  if(NOT kind MATCHES "^(plain|windows)$")
+    message(FATAL_ERROR "quellon_precompiled_headers: PLAIN or WINDOWS, not ${kind}")
+  endif()
+  foreach(target IN LISTS ARGN)
+    target_precompile_headers(${target} REUSE_FROM quellon_pch_${kind})
+  endforeach()
+endfunction()
