@@ -17,11 +17,17 @@ if(QUELLON_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QUELLON_UNITY_BATCH_SIZE})
 endif()
 
+# Running moc waits for nothing but the target's own sources: our headers
+# are all in the source tree, so a library's moc need not wait until every
+# library below it is built, and the modules compile side by side.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
 # ccache, when installed, makes a second build of the same sources (another
 # clone, a cleaned build folder, a branch switched back) nearly free. The
 # precompiled headers need its "sloppiness" settings to be cached at all.
+option(QUELLON_USE_CCACHE "Compile through ccache when it is installed" ON)
 find_program(QUELLON_CCACHE ccache)
-if(QUELLON_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+if(QUELLON_USE_CCACHE AND QUELLON_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(QUELLON_CCACHE_LAUNCHER
       ${CMAKE_COMMAND} -E env
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime

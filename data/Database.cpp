@@ -42,13 +42,6 @@ QSqlDatabase Database::database() const
 
 // ---------------------------------------------------------------- connection
 
-namespace {
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-} // namespace
-
 Database::OpenStatus Database::openDatabase(const QString &folder, bool createIfMissing)
 {
     closeDatabase();
@@ -57,8 +50,8 @@ Database::OpenStatus Database::openDatabase(const QString &folder, bool createIf
         if (!createIfMissing) {
             if (!QFileInfo(folder).isDir())
                 return OpenStatus::refused(OpenResult::FolderMissing,
-                               QStringLiteral("找不到数据库所在的文件夹“%1”。").arg(native(QDir(folder).absolutePath())));
-            return OpenStatus::refused(OpenResult::Missing, QStringLiteral("找不到数据库文件“%1”。").arg(native(file)));
+                               QStringLiteral("找不到数据库所在的文件夹“%1”。").arg(QDir::toNativeSeparators(QDir(folder).absolutePath())));
+            return OpenStatus::refused(OpenResult::Missing, QStringLiteral("找不到数据库文件“%1”。").arg(QDir::toNativeSeparators(file)));
         }
         const OpenStatus created = SqliteFile::create(file);
         if (!created.ok())
@@ -104,10 +97,10 @@ Database::OpenStatus Database::openFile(const QString &file)
         if (!q.exec(QStringLiteral("select count(*) from sqlite_master"))) {
             status = SqliteFile::openFailure(file, q.lastError(), &Database::explainError);
         } else if (!SchemaInstaller::looksLikeQuellonDatabase(db)) {
-            status = OpenStatus::refused(OpenResult::NotOurs, QStringLiteral("文件“%1”不是本系统的数据库。").arg(native(file)));
+            status = OpenStatus::refused(OpenResult::NotOurs, QStringLiteral("文件“%1”不是本系统的数据库。").arg(QDir::toNativeSeparators(file)));
         } else if (SchemaInstaller::storedVersion(db) > SchemaInstaller::currentVersion()) {
             status = OpenStatus::refused(OpenResult::TooNew,
-                             QStringLiteral("数据库“%1”由更新版本的程序创建，请升级本程序。").arg(native(file)));
+                             QStringLiteral("数据库“%1”由更新版本的程序创建，请升级本程序。").arg(QDir::toNativeSeparators(file)));
         } else {
             for (const QString &setup : m_dialect.connectionSetup())
                 q.exec(setup);
@@ -115,7 +108,7 @@ Database::OpenStatus Database::openFile(const QString &file)
             if (!SchemaInstaller::upgrade(db, &error)) {
                 qWarning().noquote() << "upgrading" << file << "failed:" << error;
                 status = OpenStatus::refused(OpenResult::Failed,
-                                 QStringLiteral("数据库“%1”无法升级到本程序的版本，详细原因已记入日志。").arg(native(file)));
+                                 QStringLiteral("数据库“%1”无法升级到本程序的版本，详细原因已记入日志。").arg(QDir::toNativeSeparators(file)));
             } else {
                 SqliteFile::refreshStatistics(db);
                 status.result = OpenResult::Ok;
@@ -202,7 +195,7 @@ Database::OpenStatus Database::openServer(const ServerAddress &address, const QS
 
 QString Database::databaseDisplayName() const
 {
-    return isServer() ? m_server.displayName() : native(m_file);
+    return isServer() ? m_server.displayName() : QDir::toNativeSeparators(m_file);
 }
 
 void Database::closeDatabase()

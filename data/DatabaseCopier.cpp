@@ -292,12 +292,6 @@ private:
     QVariantList m_pending;
     QString m_error;
 };
-
-void removeWithCompanions(const QString &file)
-{
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
-}
 } // namespace
 
 QStringList DatabaseCopier::programTables()
@@ -589,7 +583,7 @@ DatabaseCopier::Result DatabaseCopier::copyToFile(QSqlDatabase source, const QSt
             break;
         }
     }
-    removeWithCompanions(part);
+    SqliteFile::removeWithCompanions(part);
     m_tables = 0;
     m_rows = 0;
     return result;

@@ -19,11 +19,6 @@
 namespace Quellon {
 
 namespace {
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 // The path itself, or the nearest folder above it that exists.
 QFileInfo nearestExisting(const QString &path)
 {
@@ -43,26 +38,26 @@ OpenStatus SqliteFile::accessProblem(const QString &file)
     using R = OpenResult;
     const QFileInfo info(file);
     if (info.isDir())
-        return OpenStatus::refused(R::NotADatabase, QStringLiteral("“%1”是一个文件夹，不是数据库文件。").arg(native(file)));
+        return OpenStatus::refused(R::NotADatabase, QStringLiteral("“%1”是一个文件夹，不是数据库文件。").arg(QDir::toNativeSeparators(file)));
     if (!info.isReadable())
-        return OpenStatus::refused(R::Failed, QStringLiteral("没有读取数据库文件“%1”的权限，请让管理员为您开放该文件的读写权限。").arg(native(file)));
+        return OpenStatus::refused(R::Failed, QStringLiteral("没有读取数据库文件“%1”的权限，请让管理员为您开放该文件的读写权限。").arg(QDir::toNativeSeparators(file)));
     if (!info.isWritable())
         return OpenStatus::refused(R::ReadOnly, QStringLiteral("数据库文件“%1”是只读的，本程序无法在其中保存数据。"
                                                    "请取消该文件的只读属性，或让管理员为您开放写入权限。")
-                                        .arg(native(file)));
+                                        .arg(QDir::toNativeSeparators(file)));
     const QFileInfo wal(file + QStringLiteral("-wal")), shm(file + QStringLiteral("-shm"));
     for (const QFileInfo &companion : {wal, shm}) {
         if (companion.exists() && !companion.isWritable())
             return OpenStatus::refused(R::ReadOnly, QStringLiteral("数据库的工作文件“%1”是只读的（可能由其他用户留下），本程序无法使用该数据库。"
                                                        "请让管理员为您开放该文件的写入权限。")
-                                            .arg(native(companion.absoluteFilePath())));
+                                            .arg(QDir::toNativeSeparators(companion.absoluteFilePath())));
     }
     // The -wal and -shm files are made beside the database when it opens.
     const QString folder = info.absolutePath();
     if (!QFileInfo(folder).isWritable() && !(wal.isWritable() && shm.isWritable()))
         return OpenStatus::refused(R::ReadOnly, QStringLiteral("数据库所在的文件夹“%1”是只读的，本程序需要在该文件夹中写入数据库的工作文件。"
                                                    "请让管理员为您开放该文件夹的写入权限。")
-                                        .arg(native(folder)));
+                                        .arg(QDir::toNativeSeparators(folder)));
     return OpenStatus::success();
 }
 
@@ -86,23 +81,20 @@ OpenStatus SqliteFile::openFailure(const QString &file, const QSqlError &error, 
     if (isNumber && (code == 3 || code == 8)) // permission, read-only
         return OpenStatus::refused(R::ReadOnly, QStringLiteral("无法写入数据库文件“%1”或它所在的文件夹（只读），因此无法打开该数据库。"
                                                    "请让管理员为您开放写入权限。")
-                                        .arg(native(file)));
+                                        .arg(QDir::toNativeSeparators(file)));
     if (isNumber && (code == 11 || code == 26)) { // corrupt, not a database
         if (!hasSqliteHeader(file))
-            return OpenStatus::refused(R::NotADatabase, QStringLiteral("文件“%1”不是数据库文件。").arg(native(file)));
-        return OpenStatus::refused(R::NotADatabase, QStringLiteral("数据库文件“%1”已损坏，请用备份恢复。").arg(native(file)));
+            return OpenStatus::refused(R::NotADatabase, QStringLiteral("文件“%1”不是数据库文件。").arg(QDir::toNativeSeparators(file)));
+        return OpenStatus::refused(R::NotADatabase, QStringLiteral("数据库文件“%1”已损坏，请用备份恢复。").arg(QDir::toNativeSeparators(file)));
     }
-    return OpenStatus::refused(R::Failed, QStringLiteral("无法打开数据库文件“%1”：%2").arg(native(file), explain(error)));
+    return OpenStatus::refused(R::Failed, QStringLiteral("无法打开数据库文件“%1”：%2").arg(QDir::toNativeSeparators(file), explain(error)));
 }
 
-namespace {
-// SQLite's own files beside a database file.
-void removeWithCompanions(const QString &file)
+void SqliteFile::removeWithCompanions(const QString &file)
 {
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(file + QLatin1String(suffix));
 }
-} // namespace
 
 OpenStatus SqliteFile::create(const QString &file)
 {
@@ -114,15 +106,15 @@ OpenStatus SqliteFile::create(const QString &file)
         if (parent.isDir() && !parent.isWritable())
             return OpenStatus::refused(OpenResult::ReadOnly,
                            QStringLiteral("文件夹“%1”是只读的，无法在其中创建数据文件夹“%2”。请让管理员为您开放该文件夹的写入权限。")
-                               .arg(native(parent.absoluteFilePath()), native(dir)));
+                               .arg(QDir::toNativeSeparators(parent.absoluteFilePath()), QDir::toNativeSeparators(dir)));
         status.result = OpenResult::CannotCreate;
-        status.message = QStringLiteral("无法创建数据文件夹“%1”，请检查该位置是否可写。").arg(native(dir));
+        status.message = QStringLiteral("无法创建数据文件夹“%1”，请检查该位置是否可写。").arg(QDir::toNativeSeparators(dir));
         return status;
     }
     if (!QFileInfo(dir).isWritable())
         return OpenStatus::refused(OpenResult::ReadOnly,
                        QStringLiteral("数据文件夹“%1”是只读的，无法在其中创建数据库。请让管理员为您开放该文件夹的写入权限。")
-                           .arg(native(dir)));
+                           .arg(QDir::toNativeSeparators(dir)));
     // Built under a name of this program's own: another copy of the program
     // starting at the same moment builds its own file beside this one.
     const QString part = QDir(dir).filePath(
@@ -183,7 +175,7 @@ OpenStatus SqliteFile::create(const QString &file)
         removeWithCompanions(part);
         status.result = OpenResult::CannotCreate;
         status.message = QStringLiteral("无法在文件夹“%1”中创建数据库，请检查该位置是否可写、磁盘空间是否足够。")
-                             .arg(native(dir));
+                             .arg(QDir::toNativeSeparators(dir));
         return status;
     }
     status.result = OpenResult::Ok;
@@ -294,7 +286,7 @@ OpenStatus SqliteFile::lockForOneComputer(const QString &file, std::unique_ptr<W
         qWarning().noquote() << "workstation lock for" << file << "not taken:" << error;
         return OpenStatus::refused(OpenResult::ReadOnly,
                                    QStringLiteral("无法在数据库“%1”所在的文件夹中建立锁定文件，请检查该文件夹是否可写。")
-                                       .arg(native(file)));
+                                       .arg(QDir::toNativeSeparators(file)));
     }
     QString where = QStringLiteral("另一台电脑上");
     if (holder.computer == QSysInfo::machineHostName())
@@ -306,7 +298,7 @@ OpenStatus SqliteFile::lockForOneComputer(const QString &file, std::unique_ptr<W
     return OpenStatus::refused(OpenResult::InUseElsewhere,
                                QStringLiteral("数据库“%1”正在%2使用。\n网络文件夹中的数据库同一时间只能由一台电脑使用；"
                                               "几台电脑要共用资料，请改用数据库服务器（“数据”菜单中的“连接网络数据库”）。")
-                                   .arg(native(file), where));
+                                   .arg(QDir::toNativeSeparators(file), where));
 }
 
 bool SqliteFile::checkIntegrity(const QString &file, QString *error, Check check)

@@ -57,6 +57,8 @@ public:
     static void refreshStatistics(QSqlDatabase db);
     // Brings the statistics up to date before the connection closes.
     static void optimize(QSqlDatabase db);
+    // Removes a database file with the journal and log files SQLite keeps beside it.
+    static void removeWithCompanions(const QString &file);
 
     // Whether the folder lies on a file system shared over the network (NFS,
     // SMB/CIFS, 9p, FUSE mounts such as sshfs, and the like): there the

@@ -27,7 +27,7 @@ const QString JpegExtension = QStringLiteral(".jpg");
 const QString BitmapExtension = QStringLiteral(".bmp");
 const QString DeleteFailed = QStringLiteral("删除操作失败，请检查数据连接... ");
 
-PictureStore::Result refused(const QString &message)
+PictureStore::Result pictureRefused(const QString &message)
 {
     PictureStore::Result r;
     r.status = PictureStore::Result::Refused;
@@ -234,10 +234,10 @@ bool runChange(Database &db, const SqlFragment &statement, QString *reason, bool
 PictureStore::Result PictureStore::addFromFile(qint64 linkNumber, const QString &path, const QString &caption)
 {
     if (linkNumber < 1)
-        return refused(missingLinkMessage());
+        return pictureRefused(missingLinkMessage());
     const PictureFile file = readFile(path);
     if (!file.ok())
-        return refused(file.message);
+        return pictureRefused(file.message);
     return add(linkNumber, file, caption);
 }
 
@@ -251,11 +251,11 @@ QString PictureStore::captionProblem(const QString &caption)
 PictureStore::Result PictureStore::add(qint64 linkNumber, const PictureFile &file, const QString &caption)
 {
     if (linkNumber < 1)
-        return refused(missingLinkMessage());
+        return pictureRefused(missingLinkMessage());
     if (!file.ok())
-        return refused(file.message);
+        return pictureRefused(file.message);
     if (const QString problem = captionProblem(caption); !problem.isEmpty())
-        return refused(problem);
+        return pictureRefused(problem);
     qint64 id = 0;
     Result r = write(RecordStore::saveFailedMessage(), 0, [&](QString *reason) {
         QSqlQuery q(m_db.database());
@@ -278,7 +278,7 @@ PictureStore::Result PictureStore::add(qint64 linkNumber, const PictureFile &fil
 PictureStore::Result PictureStore::replace(qint64 id, const PictureFile &file)
 {
     if (!file.ok())
-        return refused(file.message);
+        return pictureRefused(file.message);
     return write(RecordStore::saveFailedMessage(), id, [&](QString *reason) {
         return runChange(m_db,
                          SqlFragment::update(Table::Picture, {CaptionColumn, FileExtColumn, DataColumn},
@@ -290,7 +290,7 @@ PictureStore::Result PictureStore::replace(qint64 id, const PictureFile &file)
 PictureStore::Result PictureStore::rename(qint64 id, const QString &caption)
 {
     if (const QString problem = captionProblem(caption); !problem.isEmpty())
-        return refused(problem);
+        return pictureRefused(problem);
     return write(RecordStore::saveFailedMessage(), id, [&](QString *reason) {
         return runChange(m_db,
                          SqlFragment::update(Table::Picture, {CaptionColumn}, {caption}, Column::Id, id),

@@ -11,12 +11,12 @@ namespace Quellon {
 
 namespace {
 
-SearchField text(const QString &caption, const QString &column, SearchField::Match match = SearchField::StartsWith)
+SearchField clientText(const QString &caption, const QString &column, SearchField::Match match = SearchField::StartsWith)
 {
     return SearchField::typed(caption, column, match);
 }
 
-SearchField codes(const QString &caption, const QString &column, const QString &kind,
+SearchField clientCodes(const QString &caption, const QString &column, const QString &kind,
                   SearchField::Match match = SearchField::StartsWith)
 {
     return SearchField::fromCodes(caption, column, match, kind);
@@ -26,25 +26,25 @@ const ListFilter &clientFilter()
 {
     static const ListFilter filter(
         {
-            text(QStringLiteral("编号"), QStringLiteral("F_code")),
-            text(QStringLiteral("客户姓名"), QStringLiteral("F_cltName"), SearchField::Contains),
+            clientText(QStringLiteral("编号"), QStringLiteral("F_code")),
+            clientText(QStringLiteral("客户姓名"), QStringLiteral("F_cltName"), SearchField::Contains),
             SearchField::fromValues(QStringLiteral("性别"), QStringLiteral("F_sex"), SearchField::StartsWith,
                                     {QStringLiteral("男"), QStringLiteral("女")}),
-            text(QStringLiteral("联系电话"), QStringLiteral("F_cltPhone"), SearchField::Contains),
-            codes(QStringLiteral("证件名称"), QStringLiteral("F_ZJname"), ListCodeKinds::idDocument(), SearchField::Contains),
-            text(QStringLiteral("证件号码"), QStringLiteral("F_ZJcode")),
-            text(QStringLiteral("联系地址"), QStringLiteral("F_cltAddress")),
-            text(QStringLiteral("工作状况"), QStringLiteral("F_cltWork")),
-            codes(QStringLiteral("交易类型"), QStringLiteral("F_JYtype"), ListCodeKinds::transaction()),
-            text(QStringLiteral("楼盘名称"), QStringLiteral("F_WYname")),
-            text(QStringLiteral("要求地段"), QStringLiteral("F_DDname")),
-            text(QStringLiteral("要求区域"), QStringLiteral("F_area")),
-            text(QStringLiteral("房价要求"), QStringLiteral("F_JGname")),
-            text(QStringLiteral("房屋用途"), QStringLiteral("F_YT")),
-            text(QStringLiteral("配套设施"), QStringLiteral("F_sheShi")),
-            codes(QStringLiteral("信息来源"), QStringLiteral("F_laiyuan"), ListCodeKinds::source()),
-            codes(QStringLiteral("状态"), QStringLiteral("F_status"), ListCodeKinds::status()),
-            codes(QStringLiteral("业 务 员"), QStringLiteral("F_empName"), ListCodeKinds::salesperson()).maskedOnlyField(),
+            clientText(QStringLiteral("联系电话"), QStringLiteral("F_cltPhone"), SearchField::Contains),
+            clientCodes(QStringLiteral("证件名称"), QStringLiteral("F_ZJname"), ListCodeKinds::idDocument(), SearchField::Contains),
+            clientText(QStringLiteral("证件号码"), QStringLiteral("F_ZJcode")),
+            clientText(QStringLiteral("联系地址"), QStringLiteral("F_cltAddress")),
+            clientText(QStringLiteral("工作状况"), QStringLiteral("F_cltWork")),
+            clientCodes(QStringLiteral("交易类型"), QStringLiteral("F_JYtype"), ListCodeKinds::transaction()),
+            clientText(QStringLiteral("楼盘名称"), QStringLiteral("F_WYname")),
+            clientText(QStringLiteral("要求地段"), QStringLiteral("F_DDname")),
+            clientText(QStringLiteral("要求区域"), QStringLiteral("F_area")),
+            clientText(QStringLiteral("房价要求"), QStringLiteral("F_JGname")),
+            clientText(QStringLiteral("房屋用途"), QStringLiteral("F_YT")),
+            clientText(QStringLiteral("配套设施"), QStringLiteral("F_sheShi")),
+            clientCodes(QStringLiteral("信息来源"), QStringLiteral("F_laiyuan"), ListCodeKinds::source()),
+            clientCodes(QStringLiteral("状态"), QStringLiteral("F_status"), ListCodeKinds::status()),
+            clientCodes(QStringLiteral("业 务 员"), QStringLiteral("F_empName"), ListCodeKinds::salesperson()).maskedOnlyField(),
         },
         // "求租求购" clients look for both.
         {QStringLiteral("F_cltType"), QStringLiteral("F_JYtype"), QStringLiteral("求租"), QStringLiteral("求购")});

@@ -13,12 +13,12 @@ namespace {
 
 // Typed words may stand anywhere in the free text of a column; a column
 // filled from a code list begins with the name chosen there.
-SearchField text(const QString &caption, const QString &column)
+SearchField houseText(const QString &caption, const QString &column)
 {
     return SearchField::typed(caption, column, SearchField::Contains);
 }
 
-SearchField codes(const QString &caption, const QString &column, const QString &kind)
+SearchField houseCodes(const QString &caption, const QString &column, const QString &kind)
 {
     return SearchField::fromCodes(caption, column, SearchField::StartsWith, kind);
 }
@@ -27,30 +27,30 @@ const ListFilter &houseFilter()
 {
     static const ListFilter filter(
         {
-            text(QStringLiteral("编号"), QStringLiteral("F_code")),
-            text(QStringLiteral("居住圈"), QStringLiteral("F_name")),
-            codes(QStringLiteral("房屋类型"), QStringLiteral("F_FWtype"), ListCodeKinds::houseType()),
-            codes(QStringLiteral("房屋户型"), QStringLiteral("F_FWhtype"), ListCodeKinds::houseLayout()),
-            text(QStringLiteral("所在楼层"), QStringLiteral("F_louceng")),
-            text(QStringLiteral("建筑面积"), QStringLiteral("F_jzMianji")),
-            text(QStringLiteral("装修状况"), QStringLiteral("F_jzMem")),
-            text(QStringLiteral("小区名称"), QStringLiteral("F_xqName")),
-            text(QStringLiteral("房源地址"), QStringLiteral("F_FYaddress")),
-            text(QStringLiteral("附近超市"), QStringLiteral("F_chaoshi")),
-            text(QStringLiteral("附近医院"), QStringLiteral("F_yiyuan")),
-            text(QStringLiteral("家用电器"), QStringLiteral("F_dianqi")),
-            text(QStringLiteral("家俱"), QStringLiteral("F_jiaju")),
-            text(QStringLiteral("配套设施"), QStringLiteral("F_sheshi")),
-            text(QStringLiteral("附近学校"), QStringLiteral("F_xuexiao")),
-            text(QStringLiteral("公交线路"), QStringLiteral("F_gongjiao")),
-            codes(QStringLiteral("权属性质"), QStringLiteral("F_qsType"), ListCodeKinds::ownership()),
-            codes(QStringLiteral("土地性质"), QStringLiteral("F_tdType"), ListCodeKinds::landUse()),
-            text(QStringLiteral("备注"), QStringLiteral("F_memo3")),
-            text(QStringLiteral("用途"), QStringLiteral("F_YT")),
-            text(QStringLiteral("产权描述"), QStringLiteral("F_memo4")),
-            codes(QStringLiteral("信息来源"), QStringLiteral("F_Laiyuan"), ListCodeKinds::source()),
-            codes(QStringLiteral("状态"), QStringLiteral("F_status"), ListCodeKinds::status()),
-            codes(QStringLiteral("业 务 员"), QStringLiteral("F_EmpName"), ListCodeKinds::salesperson()).maskedOnlyField(),
+            houseText(QStringLiteral("编号"), QStringLiteral("F_code")),
+            houseText(QStringLiteral("居住圈"), QStringLiteral("F_name")),
+            houseCodes(QStringLiteral("房屋类型"), QStringLiteral("F_FWtype"), ListCodeKinds::houseType()),
+            houseCodes(QStringLiteral("房屋户型"), QStringLiteral("F_FWhtype"), ListCodeKinds::houseLayout()),
+            houseText(QStringLiteral("所在楼层"), QStringLiteral("F_louceng")),
+            houseText(QStringLiteral("建筑面积"), QStringLiteral("F_jzMianji")),
+            houseText(QStringLiteral("装修状况"), QStringLiteral("F_jzMem")),
+            houseText(QStringLiteral("小区名称"), QStringLiteral("F_xqName")),
+            houseText(QStringLiteral("房源地址"), QStringLiteral("F_FYaddress")),
+            houseText(QStringLiteral("附近超市"), QStringLiteral("F_chaoshi")),
+            houseText(QStringLiteral("附近医院"), QStringLiteral("F_yiyuan")),
+            houseText(QStringLiteral("家用电器"), QStringLiteral("F_dianqi")),
+            houseText(QStringLiteral("家俱"), QStringLiteral("F_jiaju")),
+            houseText(QStringLiteral("配套设施"), QStringLiteral("F_sheshi")),
+            houseText(QStringLiteral("附近学校"), QStringLiteral("F_xuexiao")),
+            houseText(QStringLiteral("公交线路"), QStringLiteral("F_gongjiao")),
+            houseCodes(QStringLiteral("权属性质"), QStringLiteral("F_qsType"), ListCodeKinds::ownership()),
+            houseCodes(QStringLiteral("土地性质"), QStringLiteral("F_tdType"), ListCodeKinds::landUse()),
+            houseText(QStringLiteral("备注"), QStringLiteral("F_memo3")),
+            houseText(QStringLiteral("用途"), QStringLiteral("F_YT")),
+            houseText(QStringLiteral("产权描述"), QStringLiteral("F_memo4")),
+            houseCodes(QStringLiteral("信息来源"), QStringLiteral("F_Laiyuan"), ListCodeKinds::source()),
+            houseCodes(QStringLiteral("状态"), QStringLiteral("F_status"), ListCodeKinds::status()),
+            houseCodes(QStringLiteral("业 务 员"), QStringLiteral("F_EmpName"), ListCodeKinds::salesperson()).maskedOnlyField(),
         },
         // "租售" houses are both to rent and for sale.
         {QStringLiteral("F_area"), QStringLiteral("F_JYtype"), QStringLiteral("租"), QStringLiteral("售")});
