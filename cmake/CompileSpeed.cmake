@@ -8,9 +8,10 @@
 option(QUELLON_PRECOMPILED_HEADERS "Precompile the Qt headers the modules include" ON)
 option(QUELLON_UNITY_BUILD "Compile each library's sources in batches of one unit each" ON)
 # Large enough that a library's headers are parsed a few times rather than
-# once per file; small enough that editing one file recompiles a handful of
-# others, and that a batch of window code stays well under a gigabyte.
-set(QUELLON_UNITY_BATCH_SIZE 6 CACHE STRING "Source files per unity batch")
+# once per file (6 files took 20 s longer, a whole library 13 s); small
+# enough that editing one file recompiles a dozen, and that a batch of
+# window code stays under half a gigabyte.
+set(QUELLON_UNITY_BATCH_SIZE 12 CACHE STRING "Source files per unity batch")
 
 if(QUELLON_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
