@@ -80,3 +80,24 @@ function(quellon_precompiled_headers kind)
     target_precompile_headers(${target} REUSE_FROM quellon_pch_${kind})
   endforeach()
 endfunction()
+
+# moc spends nearly all its time in the Qt headers a file includes, which it
+# does not need: it knows Qt's keywords itself, and no class of ours depends
+# on a macro of Qt's headers. So moc runs through a script that drops every
+# include folder outside the project (the generated files are the same, as
+# BUILDING.md says). Called once all targets exist.
+option(QUELLON_MOC_OWN_HEADERS "Run moc on the project's own header folders only" ON)
+function(quellon_moc_own_headers)
+  if(NOT QUELLON_MOC_OWN_HEADERS OR NOT CMAKE_HOST_UNIX)
+    return()
+  endif()
+  get_target_property(QUELLON_MOC Qt6::moc LOCATION)
+  set(wrapper ${PROJECT_BINARY_DIR}/moc-own-headers.sh)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/moc-own-headers.sh.in ${wrapper} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  get_target_property(configurations Qt6::moc IMPORTED_CONFIGURATIONS)
+  foreach(configuration IN LISTS configurations)
+    set_target_properties(Qt6::moc PROPERTIES IMPORTED_LOCATION_${configuration} ${wrapper})
+  endforeach()
+  set_target_properties(Qt6::moc PROPERTIES IMPORTED_LOCATION ${wrapper})
+endfunction()
