@@ -97,3 +97,5 @@ void DatabaseCopyJob::run()
 }
 
 } // namespace Quellon
+
+#include "moc_DatabaseCopyJob.cpp"

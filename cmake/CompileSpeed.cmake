@@ -16,6 +16,11 @@ set(QUELLON_UNITY_BATCH_SIZE 12 CACHE STRING "Source files per unity batch")
 if(QUELLON_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QUELLON_UNITY_BATCH_SIZE})
+  # Included in a batch, a source file counts as a header to GCC, which then
+  # warns of every class member whose type is private to that file.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
 endif()
 
 # Running moc waits for nothing but the target's own sources: our headers

@@ -526,3 +526,5 @@ bool Database::rollbackTransaction()
 }
 
 } // namespace Quellon
+
+#include "moc_Database.cpp"

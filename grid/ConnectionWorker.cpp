@@ -24,3 +24,5 @@ bool ConnectionWorker::runOnConnection(const WorkerRequest &request,
 }
 
 } // namespace Quellon
+
+#include "moc_ConnectionWorker.cpp"

@@ -32,3 +32,5 @@ void FooterSumWorker::sum(const Request &request)
 }
 
 } // namespace Quellon
+
+#include "moc_FooterSumWorker.cpp"

@@ -669,3 +669,5 @@ QString GridModel::footerText(int column) const
 }
 
 } // namespace Quellon
+
+#include "moc_GridModel.cpp"

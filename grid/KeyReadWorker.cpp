@@ -46,3 +46,5 @@ void KeyReadWorker::read(const Request &request)
 }
 
 } // namespace Quellon
+
+#include "moc_KeyReadWorker.cpp"

@@ -377,3 +377,5 @@ void ReportDesign::restore()
 }
 
 } // namespace Quellon
+
+#include "moc_ReportDesign.cpp"

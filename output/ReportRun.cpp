@@ -217,3 +217,5 @@ bool ReportRun::loadPrepared(const QString &file, QString *error)
 }
 
 } // namespace Quellon
+
+#include "moc_ReportRun.cpp"

@@ -92,3 +92,5 @@ void SummaryReader::stopThread()
 }
 
 } // namespace Quellon
+
+#include "moc_SummaryReader.cpp"

@@ -19,3 +19,5 @@ void SummaryWorker::read(const Request &request)
 }
 
 } // namespace Quellon
+
+#include "moc_SummaryWorker.cpp"

@@ -57,3 +57,5 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
 }
 
 } // namespace Quellon
+
+#include "moc_AboutDialog.cpp"

@@ -390,3 +390,5 @@ bool removeEmptyClients(QWidget *, Database &db)
 } // namespace Maintenance
 
 } // namespace Quellon
+
+#include "moc_BackupDialogs.cpp"

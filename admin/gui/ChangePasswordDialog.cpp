@@ -86,3 +86,5 @@ void ChangePasswordDialog::manage(Database &db, const QString &operatorName, QWi
 }
 
 } // namespace Quellon
+
+#include "moc_ChangePasswordDialog.cpp"

@@ -159,3 +159,5 @@ void CompanyInfoDialog::manage(Database &db, const QString &imeName, QWidget *pa
 }
 
 } // namespace Quellon
+
+#include "moc_CompanyInfoDialog.cpp"

@@ -148,3 +148,5 @@ void CustomSettingsDialog::renumber(RecordKind kind)
 }
 
 } // namespace Quellon
+
+#include "moc_CustomSettingsDialog.cpp"

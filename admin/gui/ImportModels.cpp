@@ -141,3 +141,5 @@ QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation
 }
 
 } // namespace Quellon
+
+#include "moc_ImportModels.cpp"

@@ -577,3 +577,5 @@ void ImportWizard::deleteSelectedRows()
 }
 
 } // namespace Quellon
+
+#include "moc_ImportWizard.cpp"

@@ -254,3 +254,5 @@ bool OperatorDialog::save()
 }
 
 } // namespace Quellon
+
+#include "moc_OperatorDialog.cpp"

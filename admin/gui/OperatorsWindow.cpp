@@ -160,3 +160,5 @@ void OperatorsWindow::manage(Database &db, const LoginSession &session, QWidget 
 }
 
 } // namespace Quellon
+
+#include "moc_OperatorsWindow.cpp"

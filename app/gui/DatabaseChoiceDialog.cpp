@@ -338,3 +338,5 @@ std::optional<QString> DatabaseChoiceDialog::chooseAtStart(AppConfig &config, co
 }
 
 } // namespace Quellon
+
+#include "moc_DatabaseChoiceDialog.cpp"

@@ -159,3 +159,5 @@ void LoginDialog::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace Quellon
+
+#include "moc_LoginDialog.cpp"

@@ -89,3 +89,5 @@ std::optional<StartupController::ServerPassword> ServerPasswordDialog::ask(const
 }
 
 } // namespace Quellon
+
+#include "moc_ServerPasswordDialog.cpp"

@@ -90,3 +90,5 @@ void SplashScreen::paintEvent(QPaintEvent *)
 }
 
 } // namespace Quellon
+
+#include "moc_SplashScreen.cpp"

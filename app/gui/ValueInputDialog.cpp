@@ -97,3 +97,5 @@ QString ValueInputDialog::ask(QWidget *parent, const QString &prompt, const QStr
 }
 
 } // namespace Quellon
+
+#include "moc_ValueInputDialog.cpp"

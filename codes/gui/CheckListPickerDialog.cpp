@@ -90,3 +90,5 @@ QString CheckListPickerDialog::select(Database &dm, const QString &caption, cons
 }
 
 } // namespace Quellon
+
+#include "moc_CheckListPickerDialog.cpp"

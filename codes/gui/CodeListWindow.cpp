@@ -304,3 +304,5 @@ void CodeListWindow::manage(Database &dm, const QString &imeName, QWidget *paren
 }
 
 } // namespace Quellon
+
+#include "moc_CodeListWindow.cpp"

@@ -260,3 +260,5 @@ QString CodeTreeWindow::selectPath(Database &dm, Mode mode, const QString &path,
 }
 
 } // namespace Quellon
+
+#include "moc_CodeTreeWindow.cpp"

@@ -100,3 +100,5 @@ QString NameInputDialog::getText(QWidget *parent, const QString &title, const QS
 }
 
 } // namespace Quellon
+
+#include "moc_NameInputDialog.cpp"

@@ -83,3 +83,5 @@ void ColumnChooserDialog::chooseFields(QTableView &view, SetVisible setVisible, 
 }
 
 } // namespace Quellon
+
+#include "moc_ColumnChooserDialog.cpp"

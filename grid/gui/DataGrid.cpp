@@ -362,3 +362,5 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace Quellon
+
+#include "moc_DataGrid.cpp"

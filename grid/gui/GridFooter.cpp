@@ -66,3 +66,5 @@ void GridFooter::paintEvent(QPaintEvent *)
 }
 
 } // namespace Quellon
+
+#include "moc_GridFooter.cpp"

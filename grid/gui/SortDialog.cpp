@@ -124,3 +124,5 @@ void SortDialog::sortGrid(DataGrid &grid, QWidget *parent)
 }
 
 } // namespace Quellon
+
+#include "moc_SortDialog.cpp"

@@ -870,3 +870,5 @@ void MainWindow::closeEvent(QCloseEvent *event)
 }
 
 } // namespace Quellon
+
+#include "moc_MainWindow.cpp"

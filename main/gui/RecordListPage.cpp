@@ -719,3 +719,5 @@ QString RecordListPage::currentSummary() const
 }
 
 } // namespace Quellon
+
+#include "moc_RecordListPage.cpp"

@@ -199,3 +199,5 @@ void RecycleBinPage::act(Action action)
 }
 
 } // namespace Quellon
+
+#include "moc_RecycleBinPage.cpp"

@@ -264,3 +264,5 @@ void RemindersPage::startupToggled(bool on)
 }
 
 } // namespace Quellon
+
+#include "moc_RemindersPage.cpp"

@@ -333,3 +333,5 @@ void showDetailStatistics(QWidget *parent, Database &db, const LoginSession &ses
 }
 
 } // namespace Quellon
+
+#include "moc_DetailStatisticsDialog.cpp"

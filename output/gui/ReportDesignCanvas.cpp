@@ -421,3 +421,5 @@ void ReportDesignCanvas::paintEvent(QPaintEvent *)
 }
 
 } // namespace Quellon
+
+#include "moc_ReportDesignCanvas.cpp"

@@ -435,3 +435,5 @@ void ReportDesignerDialog::reject()
 }
 
 } // namespace Quellon
+
+#include "moc_ReportDesignerDialog.cpp"

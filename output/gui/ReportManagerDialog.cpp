@@ -80,3 +80,5 @@ void ReportManagerDialog::manage(const QList<ReportEntry> &entries, ListCheck li
 }
 
 } // namespace Quellon
+
+#include "moc_ReportManagerDialog.cpp"

@@ -81,3 +81,5 @@ void ReportPageView::paintEvent(QPaintEvent *event)
 }
 
 } // namespace Quellon
+
+#include "moc_ReportPageView.cpp"

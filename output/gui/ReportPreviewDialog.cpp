@@ -548,3 +548,5 @@ void designReport(QWidget *parent, const QString &templateName, ReportData data)
 }
 
 } // namespace Quellon
+
+#include "moc_ReportPreviewDialog.cpp"

@@ -358,3 +358,5 @@ void showSummaryStatistics(QWidget *parent, Database &db, const LoginSession &se
 }
 
 } // namespace Quellon
+
+#include "moc_SummaryStatisticsDialog.cpp"

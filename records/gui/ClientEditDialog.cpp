@@ -66,3 +66,5 @@ ClientEditDialog::ClientEditDialog(Database &db, const LoginSession &session, QW
 }
 
 } // namespace Quellon
+
+#include "moc_ClientEditDialog.cpp"

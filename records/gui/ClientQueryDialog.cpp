@@ -21,3 +21,5 @@ ClientQuery ClientQueryDialog::query() const
 }
 
 } // namespace Quellon
+
+#include "moc_ClientQueryDialog.cpp"

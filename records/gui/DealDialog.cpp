@@ -13,3 +13,5 @@ DealDialog::DealDialog(Database &db, const LoginSession &session, QWidget *paren
 }
 
 } // namespace Quellon
+
+#include "moc_DealDialog.cpp"

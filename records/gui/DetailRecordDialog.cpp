@@ -291,3 +291,5 @@ void DetailRecordDialog::showEvent(QShowEvent *event)
 }
 
 } // namespace Quellon
+
+#include "moc_DetailRecordDialog.cpp"

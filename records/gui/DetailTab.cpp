@@ -210,3 +210,5 @@ qint64 DetailTab::ownerLinkNumber() const
 }
 
 } // namespace Quellon
+
+#include "moc_DetailTab.cpp"

@@ -59,3 +59,5 @@ void EditButtonBar::setEditing(bool editing)
 }
 
 } // namespace Quellon
+
+#include "moc_EditButtonBar.cpp"

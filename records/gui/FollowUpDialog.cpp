@@ -12,3 +12,5 @@ FollowUpDialog::FollowUpDialog(Database &db, RecordKind owner, const LoginSessio
 }
 
 } // namespace Quellon
+
+#include "moc_FollowUpDialog.cpp"

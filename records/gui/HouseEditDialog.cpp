@@ -251,3 +251,5 @@ void HouseEditDialog::updatePricePanels()
 }
 
 } // namespace Quellon
+
+#include "moc_HouseEditDialog.cpp"

@@ -21,3 +21,5 @@ HouseQuery HouseQueryDialog::query() const
 }
 
 } // namespace Quellon
+
+#include "moc_HouseQueryDialog.cpp"

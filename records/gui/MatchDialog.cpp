@@ -281,3 +281,5 @@ bool MatchDialog::save()
 }
 
 } // namespace Quellon
+
+#include "moc_MatchDialog.cpp"

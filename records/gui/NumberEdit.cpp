@@ -62,3 +62,5 @@ void NumberEdit::focusOutEvent(QFocusEvent *event)
 }
 
 } // namespace Quellon
+
+#include "moc_NumberEdit.cpp"

@@ -36,3 +36,5 @@ void OptionalDateEdit::setDate(const QDate &date)
 }
 
 } // namespace Quellon
+
+#include "moc_OptionalDateEdit.cpp"

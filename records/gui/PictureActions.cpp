@@ -168,3 +168,5 @@ bool PictureActions::renameCurrent(QWidget *parent)
 }
 
 } // namespace Quellon
+
+#include "moc_PictureActions.cpp"

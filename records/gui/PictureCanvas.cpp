@@ -45,3 +45,5 @@ void PictureCanvas::paintEvent(QPaintEvent *event)
 }
 
 } // namespace Quellon
+
+#include "moc_PictureCanvas.cpp"

@@ -131,3 +131,5 @@ void PictureStrip::selectRow(int row)
 }
 
 } // namespace Quellon
+
+#include "moc_PictureStrip.cpp"

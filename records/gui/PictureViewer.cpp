@@ -251,3 +251,5 @@ void PictureViewer::clearPicture()
 }
 
 } // namespace Quellon
+
+#include "moc_PictureViewer.cpp"

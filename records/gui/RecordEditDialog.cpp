@@ -400,3 +400,5 @@ bool RecordEditDialog::save()
 }
 
 } // namespace Quellon
+
+#include "moc_RecordEditDialog.cpp"

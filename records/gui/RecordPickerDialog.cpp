@@ -183,3 +183,5 @@ void RecordPickerDialog::pick(qint64 id)
 }
 
 } // namespace Quellon
+
+#include "moc_RecordPickerDialog.cpp"

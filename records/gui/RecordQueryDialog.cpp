@@ -203,3 +203,5 @@ void RecordQueryDialog::showEvent(QShowEvent *event)
 }
 
 } // namespace Quellon
+
+#include "moc_RecordQueryDialog.cpp"
