@@ -28,10 +28,15 @@ endif()
 # library below it is built, and the modules compile side by side.
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
-# ccache, when installed, makes a second build of the same sources (another
-# clone, a cleaned build folder, a branch switched back) nearly free. The
-# precompiled headers need its "sloppiness" settings to be cached at all.
-option(QUELLON_USE_CCACHE "Compile through ccache when it is installed" ON)
+# ccache makes a second build of the same sources (another clone, a cleaned
+# folder, a branch switched back) nearly free, but a first build with an
+# empty cache a third slower: on every miss it runs the preprocessor over the
+# precompiled headers' sources and hashes the headers themselves (BUILDING.md
+# has the figures). So it is there for whoever rebuilds often
+# (scripts/build -DQUELLON_USE_CCACHE=ON; the scripts install it), not for a
+# clean clone's one build. The precompiled headers need its "sloppiness"
+# settings to be cached at all.
+option(QUELLON_USE_CCACHE "Compile through ccache" OFF)
 find_program(QUELLON_CCACHE ccache)
 if(QUELLON_USE_CCACHE AND QUELLON_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(QUELLON_CCACHE_LAUNCHER
