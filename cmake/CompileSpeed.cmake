@@ -6,7 +6,7 @@
 # one unit (unity build), which parses the rest once per batch.
 
 option(QUELLON_PRECOMPILED_HEADERS "Precompile the Qt headers the modules include" ON)
-option(QUELLON_UNITY_BUILD "Compile each library's sources in batches of one unit each" ON)
+option(QUELLON_UNITY_BUILD "Compile each library's sources in batches, one unit per batch" ON)
 # Large enough that a library's headers are parsed a few times rather than
 # once per file (6 files took 20 s longer, a whole library 13 s); small
 # enough that editing one file recompiles a dozen, and that a batch of
@@ -65,13 +65,23 @@ set(QUELLON_WINDOW_HEADERS
   <QPlainTextEdit> <QPushButton> <QShortcut> <QStyle> <QTabWidget> <QTableView> <QToolBar>
   <QToolButton> <QVBoxLayout> <QWidget>)
 
+# quellon_precompiled_header_target(name HEADERS header... LIBS lib... [OPTIONS option...])
+# A target that only makes the precompiled header of HEADERS, compiled with
+# the Qt module macros LIBS bring and OPTIONS, for other targets to reuse.
+function(quellon_precompiled_header_target name)
+  cmake_parse_arguments(P "" "" "HEADERS;LIBS;OPTIONS" ${ARGN})
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  target_precompile_headers(${name} PRIVATE ${P_HEADERS})
+  target_compile_options(${name} PRIVATE ${P_OPTIONS})
+  # It has no class for moc to read.
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+endfunction()
+
 if(QUELLON_PRECOMPILED_HEADERS)
-  add_library(quellon_pch_plain OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
-  target_link_libraries(quellon_pch_plain PRIVATE Qt6::Core Qt6::Sql)
-  target_precompile_headers(quellon_pch_plain PRIVATE ${QUELLON_PLAIN_HEADERS})
-  add_library(quellon_pch_windows OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
-  target_link_libraries(quellon_pch_windows PRIVATE Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
-  target_precompile_headers(quellon_pch_windows PRIVATE ${QUELLON_WINDOW_HEADERS})
+  quellon_precompiled_header_target(quellon_pch_plain HEADERS ${QUELLON_PLAIN_HEADERS} LIBS Qt6::Core Qt6::Sql)
+  quellon_precompiled_header_target(quellon_pch_windows HEADERS ${QUELLON_WINDOW_HEADERS}
+                                    LIBS Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets)
 endif()
 
 # quellon_precompiled_headers(PLAIN|WINDOWS target...)
