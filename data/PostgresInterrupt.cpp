@@ -4,6 +4,7 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -21,11 +22,14 @@ struct PostgresInterrupt::Watched
     std::shared_ptr<PGcancel> cancel;
     // When the last request went, while the check has said stop since.
     std::optional<std::chrono::steady_clock::time_point> sentAt;
+    // Requests decided on and not yet through (guarded by the watcher).
+    int onTheirWay = 0;
 };
 
 namespace {
 
 constexpr std::chrono::milliseconds ResendInterval(PostgresInterrupt::ResendIntervalMs);
+std::atomic<int> requestDelayMs{0};
 
 // One thread for every watched connection: a list shows several grids, each
 // with its own connections, and all of them together cost one thread that
@@ -60,6 +64,15 @@ public:
         std::erase_if(m_watched, [watched](const std::shared_ptr<Watched> &w) { return w.get() == watched; });
     }
 
+    // A request decided on under the lock is counted there too: whoever
+    // settles after its check said "wanted" either sees it counted or made
+    // the check say so before the watcher looked.
+    void settle(const Watched *watched)
+    {
+        std::unique_lock lock(m_mutex);
+        m_through.wait(lock, [watched] { return watched->onTheirWay == 0; });
+    }
+
 private:
     CancelWatcher() = default;
     ~CancelWatcher()
@@ -81,23 +94,29 @@ private:
                 m_wake.wait(lock, [this] { return m_quit || !m_watched.empty(); });
                 continue;
             }
-            std::vector<std::shared_ptr<PGcancel>> due;
+            std::vector<std::shared_ptr<Watched>> due;
             const auto now = std::chrono::steady_clock::now();
             for (const std::shared_ptr<Watched> &watched : m_watched) {
                 if (!watched->stop()) {
                     watched->sentAt.reset();
                 } else if (!watched->sentAt || now - *watched->sentAt >= ResendInterval) {
-                    due.push_back(watched->cancel);
+                    due.push_back(watched);
                     watched->sentAt = now;
+                    ++watched->onTheirWay;
                 }
             }
             if (!due.empty()) {
                 // Sending opens a connection to the server: the watches may
                 // come and go meanwhile.
                 lock.unlock();
-                for (const std::shared_ptr<PGcancel> &cancel : due)
-                    send(cancel.get());
+                if (const int delay = requestDelayMs.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                for (const std::shared_ptr<Watched> &watched : due)
+                    send(watched->cancel.get());
                 lock.lock();
+                for (const std::shared_ptr<Watched> &watched : due)
+                    --watched->onTheirWay;
+                m_through.notify_all();
                 continue;
             }
             m_wake.wait_for(lock, std::chrono::milliseconds(PostgresInterrupt::CheckIntervalMs),
@@ -114,6 +133,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_through;
     std::vector<std::shared_ptr<Watched>> m_watched;
     std::thread m_thread;
     bool m_quit = false;
@@ -143,6 +163,16 @@ PostgresInterrupt::PostgresInterrupt(std::shared_ptr<Watched> watched)
 PostgresInterrupt::~PostgresInterrupt()
 {
     CancelWatcher::instance().remove(m_watched.get());
+}
+
+void PostgresInterrupt::settle()
+{
+    CancelWatcher::instance().settle(m_watched.get());
+}
+
+void PostgresInterrupt::delayRequestsForTests(int ms)
+{
+    requestDelayMs.store(ms);
 }
 
 } // namespace Quellon

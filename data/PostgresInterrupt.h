@@ -19,7 +19,9 @@ namespace Quellon {
 // The check may say stop a moment before the statement reaches the server,
 // and the server ignores a request that finds no statement running; so while
 // the check goes on saying stop, the request goes again now and then rather
-// than at every look, each being a new connection to the server.
+// than at every look, each being a new connection to the server. A request
+// still on its way when the statement has ended would stop the connection's
+// next statement: settle() waits for it.
 class PostgresInterrupt final : public StatementInterrupt
 {
 public:
@@ -28,6 +30,12 @@ public:
     // From then on the check is not asked any more; a request being sent
     // at that moment still finishes, with its own copy of what it needs.
     ~PostgresInterrupt() override;
+
+    void settle() override;
+
+    // Tests hold every request back this long before it goes, so that one is
+    // still on its way when the next statement starts.
+    static void delayRequestsForTests(int ms);
 
     // The watcher's pause between two looks at the checks.
     static constexpr int CheckIntervalMs = 50;

@@ -33,6 +33,13 @@ public:
     // the connection is not open): its statements then run to their end.
     static std::unique_ptr<StatementInterrupt> watch(const QSqlDatabase &db, StopCheck stop);
 
+    // On the connection's thread, before its next statement, once the check
+    // says that statement is wanted: returns when no stop sent for an earlier
+    // statement can reach the engine any more. A server's cancel request
+    // stops whatever its connection runs when the request arrives, so one
+    // still on its way would stop the wanted statement instead.
+    virtual void settle() {}
+
 protected:
     StatementInterrupt() = default;
 };

@@ -35,6 +35,12 @@ public:
     bool open(const QString &source, const QStringList &setup, const Hook &hook, StatementInterrupt::StopCheck stop,
               QString *error);
     void close();
+    // Before each statement of a request the check calls wanted.
+    void settle()
+    {
+        if (m_interrupt)
+            m_interrupt->settle();
+    }
     bool isOpen() const { return !m_name.isEmpty(); }
     const QSqlDatabase &database() const { return m_db; }
 

@@ -1,3 +1,4 @@
+#include "PostgresInterrupt.h"
 #include "PostgresServer.h"
 #include "StatementInterrupt.h"
 #include "TestMain.h"
@@ -26,6 +27,7 @@ private slots:
     void cleanupTestCase();
     void overtakenStatementIsCancelled_data();
     void overtakenStatementIsCancelled();
+    void lateRequestSparesTheNextStatement();
     void droppedWatchAsksNothing();
     void unopenedConnectionIsNotWatched();
 
@@ -121,15 +123,33 @@ void TestPgInterrupt::overtakenStatementIsCancelled()
         QCOMPARE(PostgresServer::sqlState(q.lastError()), QStringLiteral("57014")); // query_canceled
     }
     q.finish();
-    // A request still on its way when the next statement starts would stop
-    // that one too; a worker's next statement comes later than that, after
-    // its result has gone back to the window.
-    QTest::qWait(100);
 
     // The connection goes on, and the next statement, wanted, runs to its end
     // even with the watch still there.
     stop = false;
+    interrupt->settle();
     QVERIFY2(q.exec(QStringLiteral("select pg_sleep(0.3), 7")) && q.next(), qPrintable(q.lastError().text()));
+    QCOMPARE(q.value(1).toInt(), 7);
+}
+
+// A statement overtaken just before its end: the request sent for it is
+// still on its way when the worker starts the next, wanted statement on the
+// same connection. Settling first keeps that request off the new statement.
+void TestPgInterrupt::lateRequestSparesTheNextStatement()
+{
+    PostgresInterrupt::delayRequestsForTests(600);
+    const auto noDelay = qScopeGuard([] { PostgresInterrupt::delayRequestsForTests(0); });
+    std::atomic<bool> stop{true};
+    auto interrupt = StatementInterrupt::watch(connection(), [&stop] { return stop.load(); });
+    QVERIFY(interrupt);
+    QSqlQuery q(connection());
+    // The watcher decides to stop it while it runs; the request leaves
+    // after the statement has ended.
+    QVERIFY2(q.exec(QStringLiteral("select pg_sleep(0.3)")), qPrintable(q.lastError().text()));
+    q.finish();
+    stop = false;
+    interrupt->settle();
+    QVERIFY2(q.exec(QStringLiteral("select pg_sleep(0.8), 7")) && q.next(), qPrintable(q.lastError().text()));
     QCOMPARE(q.value(1).toInt(), 7);
 }
 
