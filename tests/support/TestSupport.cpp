@@ -7,8 +7,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <libpq-fe.h>
+#include <mutex>
+#include <thread>
 
 #include <QTest>
 
@@ -64,9 +68,72 @@ bool runOnServer(const QByteArray &sql, QString *error = nullptr)
     return ok;
 }
 
+// Dropping a database makes the server write a checkpoint, which takes as
+// long as the test that used it: fixtures are dropped on a thread of their
+// own while the next test runs, and all of them before the process ends.
+class FixtureDropper
+{
+public:
+    static FixtureDropper &instance()
+    {
+        // Never destroyed: the exit handler that finishes it may run after
+        // the static objects are gone.
+        static auto *dropper = new FixtureDropper;
+        return *dropper;
+    }
+
+    void drop(const QString &database)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending.push_back("DROP DATABASE IF EXISTS " + database.toUtf8() + " WITH (FORCE)");
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { work(); });
+        }
+        m_wake.notify_one();
+    }
+
+    // Runs at exit: the last fixtures go before the template they came from.
+    void finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finishing = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            QByteArray statement;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_finishing || !m_pending.empty(); });
+                if (m_pending.empty())
+                    return;
+                statement = m_pending.front();
+                m_pending.pop_front();
+            }
+            runOnServer(statement);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<QByteArray> m_pending;
+    std::thread m_thread;
+    bool m_finishing = false;
+};
+
 // Making the schema and its seed rows takes the server longer than copying
 // a database that has them: the first fixture of a run sets up a template,
 // every fixture is a copy of it, and the template goes when the run ends.
+// The copy is made file by file, which for a database this small takes the
+// server half as long as copying it through the write-ahead log.
 QString templateDatabase()
 {
     static QString name;
@@ -89,7 +156,10 @@ QString templateDatabase()
             return name;
         }
     }
-    std::atexit([] { runOnServer("DROP DATABASE IF EXISTS " + templateDatabase().toUtf8() + " WITH (FORCE)"); });
+    std::atexit([] {
+        FixtureDropper::instance().finish();
+        runOnServer("DROP DATABASE IF EXISTS " + templateDatabase().toUtf8() + " WITH (FORCE)");
+    });
     name = candidate;
     return name;
 }
@@ -111,7 +181,7 @@ FixtureDatabase::FixtureDatabase()
     // Database names are identifiers: made here of digits only, never bound.
     const QString name = QStringLiteral("quellon_fixture_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
     QString error;
-    if (!runOnServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, source).toUtf8(), &error)) {
+    if (!runOnServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, source).toUtf8(), &error)) {
         qWarning().noquote() << "the test server refuses a fixture database:" << error;
         return;
     }
@@ -127,7 +197,7 @@ FixtureDatabase::~FixtureDatabase()
     m_dm.reset();
     // Worker threads of a grid may still hold a connection of their own.
     if (!m_serverDatabase.isEmpty())
-        runOnServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_serverDatabase).toUtf8());
+        FixtureDropper::instance().drop(m_serverDatabase);
 }
 
 QString FixtureDatabase::file() const
