@@ -71,7 +71,11 @@ QChar detectSeparator(const QString &start)
 class RecordSplitter
 {
 public:
+    // Why feed() or finish() stopped when deliver did not stop them.
+    enum class Bound { None, TooManyColumns, CellTooLong };
+
     explicit RecordSplitter(QChar separator) : m_separator(separator) {}
+    Bound bound() const { return m_bound; }
 
     // Feeds text; calls deliver(cells) for each finished record, stopping (and
     // returning false) when deliver does.
@@ -83,12 +87,13 @@ public:
             case State::Quoted:
                 if (c == u'"')
                     m_state = State::QuoteInQuoted;
-                else
-                    m_field += c;
+                else if (!add(c))
+                    return false;
                 continue;
             case State::QuoteInQuoted:
                 if (c == u'"') {
-                    m_field += c;
+                    if (!add(c))
+                        return false;
                     m_state = State::Quoted;
                     continue;
                 }
@@ -107,12 +112,13 @@ public:
                 break;
             }
             if (c == m_separator) {
-                endField();
+                if (!endField())
+                    return false;
             } else if (c == u'\n') {
                 if (!endRecord(deliver))
                     return false;
-            } else {
-                m_field += c;
+            } else if (!add(c)) {
+                return false;
             }
         }
         return true;
@@ -129,19 +135,40 @@ public:
 private:
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
-    void endField()
+    // The line break's carriage return may come on top of the longest cell.
+    bool add(QChar c)
+    {
+        if (m_field.size() > SheetLimits::MaxCellCharacters) {
+            m_bound = Bound::CellTooLong;
+            return false;
+        }
+        m_field += c;
+        return true;
+    }
+
+    bool endField()
     {
         if (m_state == State::Unquoted && m_field.endsWith(u'\r'))
             m_field.chop(1);
+        if (m_field.size() > SheetLimits::MaxCellCharacters) {
+            m_bound = Bound::CellTooLong;
+            return false;
+        }
+        if (m_cells.size() >= SheetLimits::MaxColumns) {
+            m_bound = Bound::TooManyColumns;
+            return false;
+        }
         m_cells << m_field;
         m_field.clear();
         m_state = State::FieldStart;
+        return true;
     }
 
     template<typename Emit>
     bool endRecord(Emit &&deliver)
     {
-        endField();
+        if (!endField())
+            return false;
         while (!m_cells.isEmpty() && m_cells.constLast().isEmpty())
             m_cells.removeLast();
         const bool go = deliver(m_cells);
@@ -153,6 +180,7 @@ private:
     State m_state = State::FieldStart;
     QString m_field;
     QStringList m_cells;
+    Bound m_bound = Bound::None;
 };
 
 } // namespace
@@ -243,9 +271,24 @@ bool CsvSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
         }
         const QString text = decoder.decode(chunk);
         if (!splitter.feed(text, deliver))
-            return false;
+            return refuseBound(int(splitter.bound()), sheet, row.number + 1);
     }
-    return splitter.finish(deliver);
+    return splitter.finish(deliver) || refuseBound(int(splitter.bound()), sheet, row.number + 1);
+}
+
+bool CsvSheetReader::refuseBound(int bound, const QString &sheet, int row)
+{
+    switch (RecordSplitter::Bound(bound)) {
+    case RecordSplitter::Bound::None:
+        break; // stopped by the user
+    case RecordSplitter::Bound::TooManyColumns:
+        setError(SheetReaderFiles::tooManyColumns(m_path, sheet, row));
+        break;
+    case RecordSplitter::Bound::CellTooLong:
+        setError(SheetReaderFiles::cellTooLong(m_path, sheet, row));
+        break;
+    }
+    return false;
 }
 
 } // namespace Quellon

@@ -26,6 +26,9 @@ public:
     QChar separator() const { return m_separator; }
 
 private:
+    // Sets the message for a bound the splitter met (an int, as the
+    // splitter's type is the source file's own); false either way.
+    bool refuseBound(int bound, const QString &sheet, int row);
     QString m_path;
     QString m_requestedEncoding;
     QString m_encoding;

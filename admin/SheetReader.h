@@ -19,6 +19,17 @@ struct SheetRow
     double progress = 0; // the share of the sheet read so far, 0 to 1
 };
 
+// What a sheet may hold, as the spreadsheets themselves bound it. A file past
+// one of them comes from no spreadsheet and is refused: a cell reference
+// far to the right, or one text repeated a million times, would otherwise
+// grow the rows read from a few kilobytes to gigabytes.
+namespace SheetLimits {
+inline constexpr int MaxColumns = 16384;        // up to column XFD
+inline constexpr int MaxCellCharacters = 32767; // the most a cell takes
+// The texts of all shared strings of a workbook together.
+inline constexpr qsizetype MaxSharedCharacters = 64 * 1024 * 1024;
+} // namespace SheetLimits
+
 // Reads the sheets of a workbook or a text file of separated values a row at
 // a time, so a sheet of any length never has to be held by the reader. The
 // first row a sheet yields is its header row, whatever it holds.

@@ -1,5 +1,7 @@
 #include "SheetReaderFiles.h"
 
+#include "SheetReader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
@@ -41,6 +43,39 @@ QString damagedSheet(const QString &path, const QString &sheet)
 QString noSuchSheet(const QString &path, const QString &sheet)
 {
     return QStringLiteral("文件“%1”中没有工作表“%2”。").arg(shown(path), sheet);
+}
+
+QString tooManyColumns(const QString &path, const QString &sheet, int row)
+{
+    return QStringLiteral("文件“%1”的工作表“%2”第 %3 行有超出第 %4 列（XFD 列）的单元格，"
+                          "这已超出电子表格的列数上限，文件无法导入。")
+        .arg(shown(path), sheet)
+        .arg(row)
+        .arg(SheetLimits::MaxColumns);
+}
+
+QString cellTooLong(const QString &path, const QString &sheet, int row)
+{
+    return QStringLiteral("文件“%1”的工作表“%2”第 %3 行有超过 %4 个字符的单元格，"
+                          "这已超出电子表格单元格的长度上限，文件无法导入。")
+        .arg(shown(path), sheet)
+        .arg(row)
+        .arg(SheetLimits::MaxCellCharacters);
+}
+
+QString tooMuchSharedText(const QString &path)
+{
+    return QStringLiteral("文件“%1”中的文字共超过 %2 万个字符，超出导入的上限，文件无法导入。"
+                          "请把表格分成几个较小的文件后分别导入。")
+        .arg(shown(path))
+        .arg(SheetLimits::MaxSharedCharacters / 10000);
+}
+
+QString textTooLong(const QString &path)
+{
+    return QStringLiteral("文件“%1”中有超过 %2 个字符的文字，这已超出电子表格单元格的长度上限，文件无法导入。")
+        .arg(shown(path))
+        .arg(SheetLimits::MaxCellCharacters);
 }
 
 bool isCompoundDocument(const QByteArray &start)

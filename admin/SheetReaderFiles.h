@@ -16,6 +16,14 @@ QString notAWorkbook(const QString &path);
 QString protectedWorkbook(const QString &path);
 QString damagedSheet(const QString &path, const QString &sheet);
 QString noSuchSheet(const QString &path, const QString &sheet);
+// A row with a cell past the last column a spreadsheet has.
+QString tooManyColumns(const QString &path, const QString &sheet, int row);
+// A cell longer than a spreadsheet lets a cell be.
+QString cellTooLong(const QString &path, const QString &sheet, int row);
+// Shared texts past SheetLimits::MaxSharedCharacters.
+QString tooMuchSharedText(const QString &path);
+// A text outside any sheet's rows longer than a cell may be.
+QString textTooLong(const QString &path);
 
 // Whether bytes start as a compound document does (an Excel 97 workbook,
 // or the container of an encrypted newer one).

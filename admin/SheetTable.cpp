@@ -2,18 +2,31 @@
 
 #include "SheetReader.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace Quellon {
 
 namespace {
 // The unit separator: no text a user types holds it.
 constexpr QChar Separator(0x1f);
+// A sheet given up on leaves a heap of small freed blocks that the C library
+// keeps for the process; handed back, the memory shows free again at once.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 } // namespace
 
 void SheetTable::clear()
 {
-    m_headers.clear();
-    m_rows.clear();
-    m_numbers.clear();
+    // Assigned afresh rather than cleared, so that their room goes too.
+    m_headers = {};
+    m_rows = {};
+    m_numbers = {};
 }
 
 void SheetTable::setHeaderRow(const QStringList &cells)
@@ -54,9 +67,23 @@ void SheetTable::addRow(int number, const QStringList &cells)
 bool SheetTable::load(SheetReader &reader, const QString &sheet, const std::function<bool(double)> &progress)
 {
     clear();
+    m_errorMessage.clear();
     bool header = true;
     int sinceReport = 0;
+    qsizetype cells = 0;
+    qsizetype characters = 0;
     const bool read = reader.readSheet(sheet, [&](const SheetRow &row) {
+        cells += row.cells.size();
+        for (const QString &cell : row.cells)
+            characters += cell.size();
+        if (cells > MaxCells || characters > MaxCharacters) {
+            m_errorMessage = QStringLiteral("工作表“%1”太大，超出了导入一次能读入的上限（%2 万个单元格或 %3 万个字符）。"
+                                            "请把表格分成几个较小的文件后分别导入。")
+                                 .arg(sheet)
+                                 .arg(MaxCells / 10000)
+                                 .arg(MaxCharacters / 10000);
+            return false;
+        }
         if (header) {
             setHeaderRow(row.cells);
             header = false;
@@ -69,8 +96,12 @@ bool SheetTable::load(SheetReader &reader, const QString &sheet, const std::func
         }
         return true;
     });
-    if (!read)
+    if (!read) {
+        if (m_errorMessage.isEmpty())
+            m_errorMessage = reader.errorMessage();
         clear();
+        releaseFreedMemory();
+    }
     m_rows.squeeze();
     m_numbers.squeeze();
     return read;

@@ -18,10 +18,17 @@ class SheetReader;
 class SheetTable
 {
 public:
+    // The most one sheet may hold here, checked as it is read: every cell up
+    // to each row's last counts, empty or not, and the texts together.
+    static constexpr qsizetype MaxCells = 10'000'000;
+    static constexpr qsizetype MaxCharacters = 64 * 1024 * 1024;
+
     // Reads the sheet through the reader; progress (0 to 1) is offered to
     // the callback, which stops the reading by returning false. False when
-    // the reading failed or was stopped; the reader has the reason.
+    // the reading failed or was stopped, and nothing is held then.
     bool load(SheetReader &reader, const QString &sheet, const std::function<bool(double)> &progress = {});
+    // Why the last load() failed, in Chinese; empty when the user stopped it.
+    QString errorMessage() const { return m_errorMessage; }
     // For tests and other sources: the first row is the header row.
     void setRows(const QList<QStringList> &rows);
     void clear();
@@ -48,6 +55,7 @@ private:
     QStringList m_headers;
     QList<QString> m_rows;
     QList<int> m_numbers;
+    QString m_errorMessage;
 };
 
 } // namespace Quellon

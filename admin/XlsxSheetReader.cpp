@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
 
 namespace Quellon {
 
@@ -32,7 +33,10 @@ QString entryOfTarget(const QString &target)
     return entry;
 }
 
-// One entry of the zip, unpacked as it is read.
+// One entry of the zip, unpacked as it is read. A zip packs a long run of
+// one letter into a few bytes, and the XML reader holds a text whole before
+// handing it on: an entry whose text runs on past what a cell can hold
+// without a tag is cut off there, so no text read from it outgrows that.
 class ZipEntry : public QIODevice
 {
 public:
@@ -54,6 +58,8 @@ public:
         return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
+    // Whether the reading stopped at a text longer than any cell's.
+    bool textTooLong() const { return m_textTooLong; }
     // The share of the entry unpacked so far.
     double progress() const { return m_size > 0 ? std::min(1.0, double(unztell64(m_zip)) / double(m_size)) : 0; }
     // Closes the entry; false when it was damaged (its checksum is checked
@@ -70,18 +76,33 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
+        if (m_textTooLong)
+            return -1;
         const int read = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(maxSize, 1 << 30)));
-        if (read < 0)
+        if (read < 0) {
             m_failed = true;
-        return read < 0 ? -1 : read;
+            return -1;
+        }
+        const auto *tag = static_cast<const char *>(memrchr(data, '<', size_t(read)));
+        m_sinceTag = tag ? read - (tag - data) - 1 : m_sinceTag + read;
+        if (m_sinceTag > MaxTextBytes) {
+            m_textTooLong = m_failed = true;
+            return -1;
+        }
+        return read;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     unzFile m_zip;
+    // A cell's longest text in UTF-8, escaped, with room to spare.
+    static constexpr qint64 MaxTextBytes = qint64(SheetLimits::MaxCellCharacters) * 6 + 4096;
+
     qint64 m_size = 0;
+    qint64 m_sinceTag = 0;
     bool m_open = false;
     bool m_failed = false;
+    bool m_textTooLong = false;
 };
 
 XlsxSheetReader::CellType cellTypeOf(QStringView type)
@@ -106,7 +127,8 @@ bool isTrue(QStringView value)
 }
 
 // Column index of a cell reference such as "AB12" (0 for "A"); -1 when it
-// starts with no letter.
+// starts with no letter, TooFar past the last column a sheet has.
+constexpr int TooFar = -2;
 int columnOfReference(QStringView reference)
 {
     int column = 0;
@@ -119,8 +141,8 @@ int columnOfReference(QStringView reference)
             column = column * 26 + (c - u'a' + 1);
         else
             break;
-        if (column > 1 << 20)
-            return -1;
+        if (column > SheetLimits::MaxColumns)
+            return TooFar;
     }
     return i == 0 ? -1 : column - 1;
 }
@@ -238,7 +260,8 @@ bool XlsxSheetReader::open(const QString &path)
         return false;
     }
     if (!readWorkbook() || !readSharedStrings() || !readStyles()) {
-        setError(SheetReaderFiles::notAWorkbook(path));
+        if (errorMessage().isEmpty())
+            setError(SheetReaderFiles::notAWorkbook(path));
         m_sheetNames.clear();
         close();
         return false;
@@ -298,9 +321,22 @@ bool XlsxSheetReader::readSharedStrings()
     if (!file.open(u"xl/sharedStrings.xml"_s))
         return true; // a workbook of numbers only, or one with inline strings
     QXmlStreamReader xml(&file);
+    qsizetype characters = 0;
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
             m_sharedStrings << richText(xml);
+            characters += m_sharedStrings.constLast().size();
+            if (characters > SheetLimits::MaxSharedCharacters) {
+                m_sharedStrings.clear();
+                setError(SheetReaderFiles::tooMuchSharedText(m_path));
+                return false;
+            }
+        }
+    }
+    if (file.textTooLong()) {
+        m_sharedStrings.clear();
+        setError(SheetReaderFiles::textTooLong(m_path));
+        return false;
     }
     return !xml.hasError() && file.finish();
 }
@@ -414,8 +450,16 @@ bool XlsxSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
             const CellType type = cellTypeOf(attributes.value("t"_L1));
             const QStringView style = attributes.value("s"_L1);
             const QString text = cellText(xml, type, style.isEmpty() ? 0 : style.toInt());
-            const qsizetype at = column >= 0 ? column : next;
+            const qsizetype at = column >= 0 ? column : column == TooFar ? SheetLimits::MaxColumns : next;
             next = at + 1;
+            if (at >= SheetLimits::MaxColumns) {
+                setError(SheetReaderFiles::tooManyColumns(m_path, sheet, row.number));
+                return false;
+            }
+            if (text.size() > SheetLimits::MaxCellCharacters) {
+                setError(SheetReaderFiles::cellTooLong(m_path, sheet, row.number));
+                return false;
+            }
             if (text.isEmpty())
                 continue;
             while (row.cells.size() <= at)
@@ -429,6 +473,10 @@ bool XlsxSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
         row.progress = file.progress();
         if (!handler(row))
             return false;
+    }
+    if (file.textTooLong()) {
+        setError(SheetReaderFiles::cellTooLong(m_path, sheet, row.number));
+        return false;
     }
     if (xml.hasError() || !file.finish()) {
         setError(SheetReaderFiles::damagedSheet(m_path, sheet));

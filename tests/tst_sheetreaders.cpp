@@ -1,4 +1,5 @@
 #include "CsvSheetReader.h"
+#include "SheetTable.h"
 #include "SheetReader.h"
 #include "XlsSheetReader.h"
 #include "XlsxSheetReader.h"
@@ -17,6 +18,8 @@
 #include <QtTest>
 
 #include <map>
+
+#include <sys/resource.h>
 
 using namespace Quellon;
 using QuellonTest::writeFile;
@@ -50,6 +53,8 @@ private slots:
     void refusesWhatItCannotRead();
     void cancelStopsWithoutMessage_data();
     void cancelStopsWithoutMessage();
+    void hostileFilesAreRefused_data();
+    void hostileFilesAreRefused();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -457,10 +462,10 @@ void TestSheetReaders::csvEncoding_data()
     const QByteArray gbk = gb18030.encode(QStringLiteral("朝南"));
     // 3-byte characters from an odd start, so that one straddles the
     // 1 MiB chunk the check reads in.
-    const QByteArray longUtf8 = "xy" + QByteArray("房源,").repeated(300000) + "朝南";
+    const QByteArray longUtf8 = "xy" + QByteArray("房源\n").repeated(300000) + "朝南";
     QTest::newRow("UTF-8 across chunks") << longUtf8 << "" << "UTF-8" << "朝南";
     // Only the end tells GBK from UTF-8.
-    QTest::newRow("GBK after a long ASCII start") << QByteArray("a,").repeated(300000) + gbk << "" << "GB18030" << "朝南";
+    QTest::newRow("GBK after a long ASCII start") << QByteArray("a\n").repeated(300000) + gbk << "" << "GB18030" << "朝南";
     QTest::newRow("asked for GBK") << gbk << "GB18030" << "GB18030" << "朝南";
     QStringDecoder asGbk("GB18030");
     QTest::newRow("UTF-8 asked for GBK") << QByteArray("朝南") << "GB18030" << "GB18030"
@@ -584,6 +589,111 @@ void TestSheetReaders::cancelStopsWithoutMessage()
     QVERIFY(!reader->isProtected());
     // The reader stays usable: the sheet reads again from its start.
     QCOMPARE(readSheet(*reader, reader->sheetNames().constFirst()).rows, HouseRows);
+}
+
+namespace {
+// A workbook of one sheet: its rows' XML and, when given, its shared texts.
+bool writeOneSheetWorkbook(const QString &path, const QByteArray &rows, const QByteArray &shared = {})
+{
+    const QByteArray main = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    std::map<QString, QByteArray> entries = {
+        {"xl/workbook.xml",
+         "<workbook " + main + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<sheets><sheet name=\"表\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet " + main + "><sheetData>" + rows + "</sheetData></worksheet>"},
+    };
+    if (!shared.isEmpty())
+        entries["xl/sharedStrings.xml"] = "<sst " + main + ">" + shared + "</sst>";
+    return writeZip(path, entries);
+}
+
+long peakResidentMegabytes()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+} // namespace
+
+// Files a few kilobytes small that would grow to gigabytes as rows: each is
+// refused while it is read, with a message that names the bound, and the
+// memory the reading took stays small.
+void TestSheetReaders::hostileFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    const QString tooLarge = QStringLiteral("太大，超出了导入一次能读入的上限（1000 万个单元格或 6710 万个字符）");
+
+    // Each row's only cell at column 1,000,000: a million cells a row.
+    QByteArray farRows;
+    for (int r = 1; r <= 5000; ++r)
+        farRows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"BDWGN" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+    QVERIFY(writeOneSheetWorkbook(path("far.xlsx"), farRows));
+    QTest::newRow("xlsx, a cell past XFD") << path("far.xlsx") << "第 1 行有超出第 16384 列（XFD 列）的单元格";
+
+    // Column XFD itself is a sheet's last, and allowed, but as every row's
+    // cells count up to it, a few hundred rows reach the table's bound.
+    QByteArray lastColumnRows;
+    for (int r = 1; r <= 1000; ++r)
+        lastColumnRows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+    QVERIFY(writeOneSheetWorkbook(path("xfd.xlsx"), lastColumnRows));
+    QTest::newRow("xlsx, every row up to XFD") << path("xfd.xlsx") << tooLarge;
+
+    // One text of 20,000 characters shared by every cell.
+    QByteArray everyCell;
+    for (int r = 1; r <= 5000; ++r) {
+        everyCell += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 0; c < 20; ++c)
+            everyCell += "<c t=\"s\"><v>0</v></c>";
+        everyCell += "</row>";
+    }
+    QVERIFY(writeOneSheetWorkbook(path("shared-text.xlsx"), everyCell,
+                                  "<si><t>" + QString(20000, QChar(0x623f)).toUtf8() + "</t></si>"));
+    QTest::newRow("xlsx, one long text in every cell") << path("shared-text.xlsx") << tooLarge;
+
+    // Packed into a few kilobytes: a text of 50 million letters.
+    QVERIFY(writeOneSheetWorkbook(path("bomb.xlsx"), "<row r=\"1\"><c t=\"s\"><v>0</v></c></row>",
+                                  "<si><t>" + QByteArray(50'000'000, 'a') + "</t></si>"));
+    QTest::newRow("xlsx, a text longer than a cell") << path("bomb.xlsx") << "有超过 32767 个字符的文字";
+
+    QByteArray inlineText = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>"
+                            + QByteArray(40'000, 'b') + "</t></is></c></row>";
+    QVERIFY(writeOneSheetWorkbook(path("long-cell.xlsx"), inlineText));
+    QTest::newRow("xlsx, a cell longer than a cell may be") << path("long-cell.xlsx") << "第 2 行有超过 32767 个字符的单元格";
+
+    QByteArray wide = "编号,名称\n";
+    for (int c = 0; c < 100000; ++c)
+        wide += "x,";
+    wide += "\n";
+    QVERIFY(writeFile(path("wide.csv"), wide));
+    QTest::newRow("csv, 100,000 columns") << path("wide.csv") << "第 2 行有超出第 16384 列（XFD 列）的单元格";
+
+    QVERIFY(writeFile(path("long-field.csv"), "编号,备注\n1,\"" + QByteArray(5'000'000, 'c') + "\"\n"));
+    QTest::newRow("csv, a quoted field of 5 million letters") << path("long-field.csv") << "第 2 行有超过 32767 个字符的单元格";
+}
+
+void TestSheetReaders::hostileFilesAreRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    const long before = peakResidentMegabytes();
+    const auto reader = SheetReader::forFile(file);
+    QVERIFY(reader);
+    SheetTable table;
+    const bool opened = reader->open(file);
+    if (opened) {
+        QVERIFY(!table.load(*reader, reader->sheetNames().value(0)));
+        QVERIFY2(table.errorMessage().contains(message), qPrintable(table.errorMessage()));
+        QCOMPARE(table.rowCount(), 0);
+        QCOMPARE(table.columnCount(), 0);
+    } else {
+        QVERIFY2(reader->errorMessage().contains(message), qPrintable(reader->errorMessage()));
+    }
+    QVERIFY2(peakResidentMegabytes() - before < 400,
+             qPrintable(QStringLiteral("peak grew by %1 MB").arg(peakResidentMegabytes() - before)));
 }
 
 QUELLON_GUILESS_TEST_MAIN(TestSheetReaders)

@@ -406,7 +406,7 @@ bool ImportWizard::openSource()
     m_sheetCombo->addItems(sheets);
     m_sheetCombo->setCurrentIndex(0);
     if (!readSheet(sheets.first()))
-        return refuse(m_reader->errorMessage());
+        return refuse(m_sheet.errorMessage());
     if (m_sheet.headers().isEmpty())
         return refuse(QStringLiteral("工作表“%1”是空的。").arg(sheets.first()));
     return true;
@@ -421,7 +421,7 @@ bool ImportWizard::readSheet(const QString &sheet)
     });
     m_sheetModel->setSheet(&m_sheet);
     if (!read && m_reader && m_step == 1 && m_sheetCombo->count() > 1)
-        showMessage(m_reader->errorMessage(), MessageKind::Warning);
+        showMessage(m_sheet.errorMessage(), MessageKind::Warning);
     return read;
 }
 
