@@ -117,6 +117,18 @@ private:
     bool m_open = false;
 };
 
+// A backup that passes for one but lacks tables or columns its version has.
+DatabaseBackup::Outcome incomplete(const QString &file, const QStringList &missing)
+{
+    qWarning().noquote() << "the backup" << file << "lacks" << missing.join(QLatin1String(", "));
+    QStringList named = missing.mid(0, 5);
+    if (missing.size() > named.size())
+        named << QStringLiteral("等 %1 项").arg(missing.size());
+    return outcome(DatabaseBackup::Outcome::Refused,
+                   QStringLiteral("备份文件“%1”的结构不完整（缺少 %2），不能用于恢复。当前数据未作任何改动。")
+                       .arg(native(file), named.join(QStringLiteral("、"))));
+}
+
 // The day's backup is there already: the window asks before replacing it.
 DatabaseBackup::Outcome alreadyThere(const QString &target)
 {
@@ -194,6 +206,12 @@ DatabaseBackup::Outcome DatabaseBackup::checkBackup(const QString &file)
     if (version > SchemaInstaller::currentVersion())
         return outcome(Outcome::Refused,
                        QStringLiteral("备份文件“%1”由更新版本的程序建立，本程序不能恢复它，请先升级本程序。").arg(shown));
+    // An older backup is checked once it has taken the later steps.
+    if (version == SchemaInstaller::currentVersion()) {
+        const QStringList missing = SchemaInstaller::missingStructure(db);
+        if (!missing.isEmpty())
+            return incomplete(file, missing);
+    }
     return outcome(Outcome::Done);
 }
 
@@ -227,8 +245,16 @@ DatabaseBackup::Outcome DatabaseBackup::restore(const QString &file, const QStri
     {
         FileConnection connection(prepared, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         QString error;
-        bool ok = connection.isOpen() && SchemaInstaller::upgrade(connection.db(), &error)
-                  && SqliteFile::finishBulkLoad(connection.db(), prepared, &error);
+        bool ok = connection.isOpen() && SchemaInstaller::upgrade(connection.db(), &error);
+        if (ok) {
+            const QStringList missing = SchemaInstaller::missingStructure(connection.db());
+            if (!missing.isEmpty()) {
+                connection.db().close();
+                removeWithCompanions(prepared);
+                return incomplete(file, missing);
+            }
+        }
+        ok = ok && SqliteFile::finishBulkLoad(connection.db(), prepared, &error);
         if (!ok) {
             qWarning().noquote() << "preparing" << prepared << "for the restore failed:" << error
                                  << connection.db().lastError().text();
@@ -269,7 +295,9 @@ QStringList DatabaseBackup::safetyCopies(const QString &folder)
 
 bool DatabaseBackup::usedByOthers(const QString &file) const
 {
-    if (SqliteFile::isOnNetworkFileSystem(QFileInfo(file).absolutePath())) {
+    // Holding the file's lock, the program is the only one on it; taking
+    // the lock again here and letting it go would release the held one.
+    if (!m_db.holdsWorkstationLock() && SqliteFile::isOnNetworkFileSystem(QFileInfo(file).absolutePath())) {
         WorkstationLock::Holder holder;
         QString error;
         if (!WorkstationLock::acquire(file, &holder, &error))
@@ -297,7 +325,7 @@ DatabaseBackup::Outcome DatabaseBackup::restoreFile(const QString &prepared)
     const QString databaseFile = m_db.databaseFile();
     const QFileInfo info(databaseFile);
     const QString safety = newSafetyCopy(info.absolutePath());
-    m_db.closeDatabase();
+    m_db.closeDatabase(Database::WorkstationLockOnClose::Keep);
     if (usedByOthers(databaseFile)) {
         m_db.reopenDatabase();
         return outcome(Outcome::InUse, InUseMessage);
@@ -326,7 +354,7 @@ DatabaseBackup::Outcome DatabaseBackup::restoreFile(const QString &prepared)
     }
     qWarning().noquote() << "restoring" << databaseFile << "failed:" << why;
     // Back to the data as it was before the restore.
-    m_db.closeDatabase();
+    m_db.closeDatabase(Database::WorkstationLockOnClose::Keep);
     const QString back = databaseFile + QStringLiteral(".back-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     QFile::remove(databaseFile + QStringLiteral("-wal"));
     QFile::remove(databaseFile + QStringLiteral("-shm"));
@@ -385,7 +413,8 @@ DatabaseBackup::Outcome DatabaseBackup::compact()
         return outcome(Outcome::Done);
     }
     const QString file = m_db.databaseFile();
-    m_db.closeDatabase();
+    m_db.closeDatabase(Database::WorkstationLockOnClose::Keep);
+    progress(10);
     QString error;
     const bool ok = compactDatabase(file, &error);
     if (!m_db.reopenDatabase())

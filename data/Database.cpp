@@ -198,7 +198,7 @@ QString Database::databaseDisplayName() const
     return isServer() ? m_server.displayName() : QDir::toNativeSeparators(m_file);
 }
 
-void Database::closeDatabase()
+void Database::closeDatabase(WorkstationLockOnClose lock)
 {
     m_scratch = QSqlQuery();
     if (QSqlDatabase::contains(m_connectionName)) {
@@ -209,7 +209,8 @@ void Database::closeDatabase()
             db.close();
         }
     }
-    m_workstationLock.reset();
+    if (lock == WorkstationLockOnClose::Release)
+        m_workstationLock.reset();
     m_txDepth = 0;
     if (m_connected) {
         m_connected = false;
@@ -226,7 +227,7 @@ bool Database::reopenDatabase()
     }
     if (m_file.isEmpty())
         return false;
-    closeDatabase();
+    closeDatabase(WorkstationLockOnClose::Keep);
     return openFile(m_file).ok();
 }
 

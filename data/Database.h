@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 class QSqlError;
@@ -51,10 +52,20 @@ public:
     // and left alone; one made by a newer program is refused (TooNew), one
     // of some other program too (NotOurs). The message names the server.
     OpenStatus openServer(const ServerAddress &address, const QString &password, bool setUpIfEmpty);
-    void closeDatabase();
+    // Keep: a file in a network folder stays this computer's while it is
+    // closed, for work on the file itself that reopens it afterwards
+    // (compacting, restoring); another computer would get in between.
+    enum class WorkstationLockOnClose { Release, Keep };
+    void closeDatabase(WorkstationLockOnClose lock = WorkstationLockOnClose::Release);
     // Opens again the database last opened: after compacting or restoring
-    // the file, or after the connection to the server was lost.
+    // the file, or after the connection to the server was lost. A file keeps
+    // its workstation lock meanwhile.
     bool reopenDatabase();
+    // Whether this program holds the file for its computer (only in a
+    // network folder). Another lock on the same file taken by this process
+    // and let go would give this one up too: the system's locks belong to
+    // the process, not to the descriptor.
+    bool holdsWorkstationLock() const { return m_workstationLock != nullptr; }
     bool isConnected() const { return m_connected; }
     bool isServer() const { return m_dialect.engine() == SqlDialect::PostgreSQL; }
     // The file, or empty text on a server.
@@ -99,6 +110,12 @@ public:
     bool commitTransaction();
     bool rollbackTransaction();
     int transactionDepth() const { return m_txDepth; }
+    // How long a save the user waits for may wait on a server before its
+    // connection is cut (StatementDeadline): with the attempt to connect
+    // again that follows, the user has an answer within about 15 seconds.
+    // Tests shorten it.
+    std::chrono::milliseconds interactiveLimit() const { return m_interactiveLimit; }
+    void setInteractiveLimit(std::chrono::milliseconds limit) { m_interactiveLimit = limit; }
 
     // A Chinese explanation of a database error, for messages. The engine's
     // own text never reaches the user; it goes to the log.
@@ -142,6 +159,7 @@ private:
     std::unique_ptr<WorkstationLock> m_workstationLock;
     bool m_connected = false;
     int m_txDepth = 0;
+    std::chrono::milliseconds m_interactiveLimit{10000};
     int m_rowsAffected = -1;
     SqlDialect m_dialect;
     QSqlQuery m_scratch;

@@ -20,6 +20,22 @@ namespace {
 // operating system's minutes.
 constexpr int ConnectTimeoutSeconds = 5;
 
+// A link that dies while a statement waits for its answer is otherwise
+// noticed after the system's quarter of an hour: the system asks the server
+// after 5 quiet seconds, three times 2 seconds apart, and gives up on data
+// the server has not taken within 15 seconds.
+const QList<std::pair<const char *, QString>> &liveLinkParameters()
+{
+    static const QList<std::pair<const char *, QString>> parameters = {
+        {"keepalives", QStringLiteral("1")},
+        {"keepalives_idle", QStringLiteral("5")},
+        {"keepalives_interval", QStringLiteral("2")},
+        {"keepalives_count", QStringLiteral("3")},
+        {"tcp_user_timeout", QStringLiteral("15000")},
+    };
+    return parameters;
+}
+
 struct Parameters
 {
     QList<QByteArray> keys;
@@ -55,6 +71,8 @@ Parameters parametersOf(const ServerAddress &address, const QString &password, c
     p.add("user", address.user);
     p.add("password", password);
     p.add("connect_timeout", QString::number(ConnectTimeoutSeconds));
+    for (const auto &[key, value] : liveLinkParameters())
+        p.add(key, value);
     return p;
 }
 
@@ -79,6 +97,18 @@ Attempt tryConnect(const ServerAddress &address, const QString &password, const 
 }
 } // namespace
 
+pg_conn *PostgresServer::clientConnection(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    // Named by its typedef or, as Qt 6.4 reports it, by the struct behind it.
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn *const *>(handle.constData());
+}
+
 bool PostgresServer::isDriverAvailable()
 {
     return QSqlDatabase::isDriverAvailable(driverName());
@@ -97,9 +127,12 @@ void PostgresServer::configure(QSqlDatabase &db, const ServerAddress &address, c
     // default), a list's search would read the whole house table (190 MB)
     // rather than the list's own index that carries what it looks for (20 MB).
     // Every connection gets it, the workers' clones and a reconnection too.
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=%2;options=-crandom_page_cost=1.1")
-                             .arg(ConnectTimeoutSeconds)
-                             .arg(applicationName()));
+    QString options = QStringLiteral("connect_timeout=%1;application_name=%2;options=-crandom_page_cost=1.1")
+                          .arg(ConnectTimeoutSeconds)
+                          .arg(applicationName());
+    for (const auto &[key, value] : liveLinkParameters())
+        options += QStringLiteral(";%1=%2").arg(QLatin1String(key), value);
+    db.setConnectOptions(options);
 }
 
 QString PostgresServer::applicationName()

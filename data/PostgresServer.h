@@ -9,6 +9,7 @@
 #include <utility>
 
 class QSqlError;
+struct pg_conn;
 
 namespace Quellon {
 
@@ -22,6 +23,9 @@ class PostgresServer
 {
 public:
     static QString driverName() { return QStringLiteral("QPSQL"); }
+    // The client library's connection behind an open connection of the
+    // driver; null for any other connection.
+    static pg_conn *clientConnection(const QSqlDatabase &db);
     static bool isDriverAvailable();
     // What the user is told when it is not.
     static QString missingDriverMessage()

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 namespace Quellon {
@@ -168,6 +169,51 @@ bool SchemaInstaller::upgrade(QSqlDatabase db, QString *error)
 bool SchemaInstaller::upgradeInTransaction(QSqlDatabase db, QString *error)
 {
     return runSteps(db, false, error);
+}
+
+QStringList SchemaInstaller::missingStructure(QSqlDatabase db)
+{
+    // Tables in the order the schema makes them, each with its columns.
+    using Structure = QList<std::pair<QString, QStringList>>;
+    static const Structure reference = [] {
+        Structure tables;
+        const QString name = QStringLiteral("quellon-reference-schema");
+        {
+            QSqlDatabase memory = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            memory.setDatabaseName(QStringLiteral(":memory:"));
+            QString error;
+            if (memory.open() && upgrade(memory, &error)) {
+                QStringList names = memory.tables();
+                names.sort(Qt::CaseInsensitive);
+                for (const QString &table : std::as_const(names)) {
+                    const QSqlRecord columns = memory.record(table);
+                    QStringList fields;
+                    for (int i = 0; i < columns.count(); ++i)
+                        fields << columns.fieldName(i);
+                    tables.append({table, fields});
+                }
+            } else {
+                qWarning().noquote() << "building the reference schema failed:" << error;
+            }
+            memory.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return tables;
+    }();
+    QStringList missing;
+    const QStringList present = db.tables();
+    for (const auto &[table, columns] : reference) {
+        if (!present.contains(table, Qt::CaseInsensitive)) {
+            missing << table;
+            continue;
+        }
+        const QSqlRecord have = db.record(table);
+        for (const QString &column : columns) {
+            if (have.indexOf(column) < 0)
+                missing << table + QLatin1Char('.') + column;
+        }
+    }
+    return missing;
 }
 
 bool SchemaInstaller::runSteps(QSqlDatabase db, bool ownTransactions, QString *error)

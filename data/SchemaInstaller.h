@@ -36,6 +36,13 @@ public:
     // must be the only one on the file.
     static bool upgradeInTransaction(QSqlDatabase db, QString *error = nullptr);
 
+    // The tables and columns the current schema has and db lacks, as
+    // "table" or "table.column", compared with a database the current steps
+    // build in memory. A database whose version says it is up to date may
+    // still have lost a column to a tool or a damaged copy; every list and
+    // window would then fail, so a file to be restored is checked first.
+    static QStringList missingStructure(QSqlDatabase db);
+
 private:
     static bool runSteps(QSqlDatabase db, bool ownTransactions, QString *error);
 };

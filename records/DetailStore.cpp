@@ -5,6 +5,7 @@
 #include "RecordStore.h"
 #include "SingleLineText.h"
 #include "SqlDialect.h"
+#include "StatementDeadline.h"
 #include "StoredNames.h"
 
 #include <QSqlError>
@@ -141,6 +142,9 @@ DetailStore::Result DetailStore::save(bool edit, qint64 id, qint64 linkNumber, c
         write = SqlFragment::insert(d.table, columns, bound);
     }
 
+    // A server that stops answering ends the save with the connection's
+    // message; the window keeps what was typed.
+    const StatementDeadline deadline(m_db.database(), m_db.interactiveLimit());
     QSqlError error;
     if (!m_db.tryBeginTransaction(&error))
         return failure(Database::explainError(error));

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "LoginSession.h"
 #include "SqlDialect.h"
+#include "StatementDeadline.h"
 #include "StoredNames.h"
 
 #include <QSqlError>
@@ -64,7 +65,9 @@ RecordStore::RecordStore(Database &db, const RecordDefinition &definition) : m_d
 
 QString RecordStore::columnList() const
 {
-    QStringList columns{Column::Id, Column::LinkNumber};
+    // The recycle flag is part of what a save compares: a record another
+    // workstation put in the recycle bin meanwhile is not saved back.
+    QStringList columns{Column::Id, Column::LinkNumber, Column::RecycleFlag};
     for (const EditField &f : m_definition.fields)
         columns << f.column;
     return columns.join(QStringLiteral(", "));
@@ -84,7 +87,7 @@ bool RecordStore::load(qint64 id, EditRecord &record)
     stored.insert(Column::Id, q.value(0));
     stored.insert(Column::LinkNumber, q.value(1));
     for (int i = 0; i < m_definition.fields.size(); ++i)
-        stored.insert(m_definition.fields.at(i).column, q.value(i + 2));
+        stored.insert(m_definition.fields.at(i).column, q.value(i + 3));
     record.load(stored);
     record.setStoredState(stateOf(q));
     return true;
@@ -181,6 +184,9 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
     // is never below 1.
     const qint64 self = edit ? record.storedId() : -1;
 
+    // A server that stops answering ends the save with the connection's
+    // message; the window keeps what was typed.
+    const StatementDeadline deadline(m_db.database(), m_db.interactiveLimit());
     QSqlError error;
     if (!m_db.tryBeginTransaction(&error)) {
         result = failed(Database::explainError(error));
@@ -209,9 +215,9 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
         if (!m_db.tryQuery(current, q, &ignored))
             return abandon(q.lastError());
         if (!q.next())
-            return stop(failed(deletedMeanwhileMessage()));
+            return stop(refused(deletedMeanwhileMessage()));
         if (stateOf(q) != record.storedState())
-            return stop(refused(changedMeanwhileMessage()));
+            return stop(refused(q.value(2).toInt() != 0 ? recycledMeanwhileMessage() : changedMeanwhileMessage()));
         q.finish();
     }
     // The F_ID of another row whose column holds value; 0 when none.
@@ -296,10 +302,8 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
         return abandon(q.lastError());
     qint64 id = self;
     if (edit) {
-        if (q.numRowsAffected() < 1) {
-            SaveResult gone = failed(deletedMeanwhileMessage());
-            return stop(gone);
-        }
+        if (q.numRowsAffected() < 1)
+            return stop(refused(deletedMeanwhileMessage()));
     } else {
         // The link number is unique, so it finds the new row on any engine.
         q.finish();

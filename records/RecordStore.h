@@ -59,8 +59,9 @@ public:
     // ownership rule and the empty code and name before anything else, then,
     // with the database locked for writing, the repeated name and address,
     // a repeated code replaced by the next free one and, for a new record, a
-    // link number no record or detail row holds. An update that changes no
-    // row (another workstation deleted it) is a failure. Nothing is shown;
+    // link number no record or detail row holds. An edit of a row another
+    // workstation changed, recycled or deleted since it was loaded is
+    // refused with a message saying which. Nothing is shown;
     // the window shows the result's message.
     SaveResult save(Mode mode, const EditRecord &record, const LoginSession &session);
 
@@ -72,6 +73,11 @@ public:
     static QString changedMeanwhileMessage();
     // An edit of a row another workstation deleted meanwhile.
     static QString deletedMeanwhileMessage() { return QStringLiteral("该记录已被其他用户删除，无法保存。"); }
+    // An edit of a row another workstation put in the recycle bin meanwhile.
+    static QString recycledMeanwhileMessage()
+    {
+        return QStringLiteral("该记录已被其他用户删除到回收站，本次未保存。\n如需修改，请先从回收站中恢复该记录。");
+    }
     // What a row read now holds, to be compared with the same columns read
     // again later (EditRecord::storedState, DetailStore::Values::storedState).
     static QByteArray stateOf(const QSqlQuery &row);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -67,8 +68,9 @@ bool setUserVersion(const QString &file, int version, const QString &alsoRun = {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
-        ok = db.open() && QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(version))
-             && (alsoRun.isEmpty() || QSqlQuery(db).exec(alsoRun));
+        ok = db.open() && QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        for (const QString &statement : alsoRun.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            ok = ok && QSqlQuery(db).exec(statement);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -88,6 +90,8 @@ private slots:
     void restoreRefusedWhileAnotherProgramUsesTheFile();
     void restoresKeepTheNewestSafetyCopies();
     void compactKeepsRows();
+    void fileStaysOursWhileRewritten_data();
+    void fileStaysOursWhileRewritten();
     void clearing_data();
     void clearing();
     void clearingIsAllOrNothing();
@@ -107,6 +111,8 @@ void TestBackupRestore::restoreSources_data()
     QTest::newRow("office database") << "office" << false;
     QTest::newRow("spreadsheet") << "spreadsheet" << false;
     QTest::newRow("database of another program") << "foreign" << false;
+    QTest::newRow("a column missing") << "column" << false;
+    QTest::newRow("a table missing, older schema") << "table" << false;
 }
 
 void TestBackupRestore::restoreSources()
@@ -149,6 +155,14 @@ void TestBackupRestore::restoreSources()
         QVERIFY(QuellonTest::writeFile(chosen, office));
     } else if (source == "spreadsheet") {
         QVERIFY(QuellonTest::writeFile(chosen, QByteArray("PK\x03\x04", 4) + QByteArray(2048, 'x')));
+    } else if (source == "column") {
+        // Passes the integrity check and has the current version.
+        QVERIFY(QuellonTest::writeFile(chosen, bytes));
+        QVERIFY(setUserVersion(chosen, SchemaInstaller::currentVersion(),
+                               "DROP INDEX ix_house_address; ALTER TABLE House DROP COLUMN F_FYaddress"));
+    } else if (source == "table") {
+        QVERIFY(QuellonTest::writeFile(chosen, bytes));
+        QVERIFY(setUserVersion(chosen, SchemaInstaller::currentVersion() - 1, "DROP TABLE OperLimit"));
     } else if (source == "foreign") {
         const QString name = QUuid::createUuid().toString();
         {
@@ -183,6 +197,10 @@ void TestBackupRestore::restoreSources()
     } else {
         QCOMPARE(outcome.result, DatabaseBackup::Outcome::Refused);
         QVERIFY(!outcome.message.isEmpty());
+        if (source == "column")
+            QVERIFY2(outcome.message.contains("House.F_FYaddress"), qPrintable(outcome.message));
+        if (source == "table")
+            QVERIFY2(outcome.message.contains("OperLimit"), qPrintable(outcome.message));
         QCOMPARE(names, QStringLiteral("备份前的房源,备份后的房源"));
         QCOMPARE(attachedToFirstHouse(db.dm()), QStringLiteral("1/1/1/1"));
         // Nothing was left behind beside the database either.
@@ -302,6 +320,75 @@ void TestBackupRestore::compactKeepsRows()
     QVERIFY2(compacted.ok(), qPrintable(compacted.message));
     QVERIFY(db.dm().isConnected());
     QCOMPARE(count(db.dm(), Table::House), 5);
+}
+
+namespace {
+// Another program opening the database in the folder, as a second computer
+// would; what it printed ("<open result> <message>") and whether it got in.
+struct SecondComputer
+{
+    bool gotIn = false;
+    QString said;
+};
+
+SecondComputer tryFromAnotherComputer(const QString &folder)
+{
+    QProcess program;
+    program.start(QStringLiteral(DATABASE_OPENER), {folder});
+    SecondComputer outcome;
+    if (!program.waitForStarted(30000) || !program.waitForReadyRead(30000))
+        return outcome;
+    program.readLine();
+    program.write("go\n");
+    program.waitForBytesWritten(30000);
+    program.waitForFinished(60000);
+    outcome.gotIn = program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+    outcome.said = QString::fromUtf8(program.readAllStandardOutput()).trimmed();
+    return outcome;
+}
+} // namespace
+
+// In a network folder the file is this computer's for the whole of an
+// operation that closes and rewrites it: a second computer trying in the
+// middle is told the file is in use, and the first keeps it afterwards.
+void TestBackupRestore::fileStaysOursWhileRewritten_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("compact") << false;
+    QTest::newRow("restore") << true;
+}
+
+void TestBackupRestore::fileStaysOursWhileRewritten()
+{
+    QFETCH(bool, restore);
+    if (QuellonTest::testsRunOnServer())
+        QSKIP("a server has no file of its own to keep");
+    qputenv("QUELLON_NETWORK_FOLDER", "1");
+    const auto local = qScopeGuard([] { qunsetenv("QUELLON_NETWORK_FOLDER"); });
+    FixtureDatabase db;
+    QVERIFY(db.isValid());
+    QVERIFY(db.dm().holdsWorkstationLock());
+    QVERIFY(addHouse(db.dm(), 1, "00000001", "房源"));
+    DatabaseBackup backup(db.dm());
+    const DatabaseBackup::Outcome written = backup.backupNow(db.folder(), Day, false);
+    QVERIFY(written.ok());
+
+    QList<SecondComputer> tries;
+    backup.setProgress([&](int percent) {
+        if (percent >= 10 && percent < 100 && tries.isEmpty())
+            tries << tryFromAnotherComputer(db.folder());
+    });
+    const DatabaseBackup::Outcome done = restore ? backup.restore(written.file, db.folder()) : backup.compact();
+    QVERIFY2(done.ok(), qPrintable(done.message));
+    QCOMPARE(tries.size(), 1);
+    QVERIFY2(!tries.first().gotIn, qPrintable(tries.first().said));
+    QVERIFY2(tries.first().said.startsWith(QString::number(int(OpenResult::InUseElsewhere)) + ' '),
+             qPrintable(tries.first().said));
+    QVERIFY(db.dm().isConnected());
+    QVERIFY(db.dm().holdsWorkstationLock());
+    QCOMPARE(count(db.dm(), Table::House), 1);
+    const SecondComputer after = tryFromAnotherComputer(db.folder());
+    QVERIFY2(!after.gotIn, qPrintable(after.said));
 }
 
 void TestBackupRestore::clearing_data()

@@ -5,9 +5,11 @@
 #include "RecordStore.h"
 #include "RecycleBin.h"
 #include "SalespersonChoices.h"
+#include "StallingProxy.h"
 #include "TestSupport.h"
 #include "TestMain.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
@@ -62,7 +64,7 @@ private slots:
     void clientSaveWritesOperator();
     void transactionTypeOnLoad_data();
     void transactionTypeOnLoad();
-    void updateOfDeletedRowFails();
+    void updateOfDeletedRowIsRefused();
     void refusedWriteChangesNothing();
     void salespersonChoicesFollowScope_data();
     void salespersonChoicesFollowScope();
@@ -70,6 +72,7 @@ private slots:
     void editMeetsAnotherWorkstationsWrite_data();
     void editMeetsAnotherWorkstationsWrite();
     void committedWritesAreAnnounced();
+    void saveOverAStalledLinkStops();
     void programsAddingAtOnce_data();
     void programsAddingAtOnce();
 
@@ -524,7 +527,7 @@ void TestRecordStore::transactionTypeOnLoad()
     QCOMPARE(record.text(QStringLiteral("F_dprice1")), unit);
 }
 
-void TestRecordStore::updateOfDeletedRowFails()
+void TestRecordStore::updateOfDeletedRowIsRefused()
 {
     Database &db = m_fixture->dm();
     const qint64 id = addHouse(QStringLiteral("00000001"), QStringLiteral("A"), {}, QStringLiteral("张三"));
@@ -533,8 +536,9 @@ void TestRecordStore::updateOfDeletedRowFails()
     QVERIFY(store.load(id, record));
     QVERIFY(db.execute(QStringLiteral("delete from House")));
     const RecordStore::SaveResult r = store.save(RecordStore::Mode::Edit, record, sessionOf(QStringLiteral("张三")));
-    QCOMPARE(r.status, RecordStore::SaveResult::Failed);
-    QVERIFY(r.message.startsWith(RecordStore::saveFailedMessage()));
+    // Not the connection's message: the connection is fine.
+    QCOMPARE(r.status, RecordStore::SaveResult::Refused);
+    QCOMPARE(r.message, RecordStore::deletedMeanwhileMessage());
     QCOMPARE(count(db, QStringLiteral("select count(*) from House")), 0);
     QCOMPARE(db.transactionDepth(), 0);
 }
@@ -588,16 +592,25 @@ void TestRecordStore::editMeetsAnotherWorkstationsWrite_data()
     QTest::addColumn<QString>("otherWrite");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("message");
     // What the other workstation did after this one opened the window; the
-    // row's name as it is afterwards.
-    QTest::newRow("nothing") << QString() << int(RecordStore::SaveResult::Saved) << "我的修改";
-    QTest::newRow("changed the name")
-        << "update House set F_name = '对方的修改' where F_ID = ?" << int(RecordStore::SaveResult::Refused) << "对方的修改";
-    QTest::newRow("changed another field")
-        << "update House set F_louceng = '9楼' where F_ID = ?" << int(RecordStore::SaveResult::Refused) << "阳光花园";
-    QTest::newRow("saved it unchanged")
-        << "update House set F_name = F_name where F_ID = ?" << int(RecordStore::SaveResult::Saved) << "我的修改";
-    QTest::newRow("deleted it") << "delete from House where F_ID = ?" << int(RecordStore::SaveResult::Failed) << "";
+    // row's name as it is afterwards and what the user is told.
+    const int saved = int(RecordStore::SaveResult::Saved);
+    const int refused = int(RecordStore::SaveResult::Refused);
+    QTest::newRow("nothing") << QString() << saved << "我的修改" << QString();
+    QTest::newRow("changed the name") << "update House set F_name = '对方的修改' where F_ID = ?" << refused << "对方的修改"
+                                      << RecordStore::changedMeanwhileMessage();
+    QTest::newRow("changed another field") << "update House set F_louceng = '9楼' where F_ID = ?" << refused << "阳光花园"
+                                           << RecordStore::changedMeanwhileMessage();
+    QTest::newRow("saved it unchanged") << "update House set F_name = F_name where F_ID = ?" << saved << "我的修改"
+                                        << QString();
+    QTest::newRow("put it in the recycle bin") << "update House set F_flag = 2 where F_ID = ?" << refused << "阳光花园"
+                                               << RecordStore::recycledMeanwhileMessage();
+    QTest::newRow("recycled and restored it") << "update House set F_flag = 2 where F_ID = ?;"
+                                                 "update House set F_flag = 0 where F_ID = ?"
+                                              << saved << "我的修改" << QString();
+    QTest::newRow("deleted it") << "delete from House where F_ID = ?" << refused << ""
+                                << RecordStore::deletedMeanwhileMessage();
 }
 
 void TestRecordStore::editMeetsAnotherWorkstationsWrite()
@@ -605,6 +618,7 @@ void TestRecordStore::editMeetsAnotherWorkstationsWrite()
     QFETCH(QString, otherWrite);
     QFETCH(int, status);
     QFETCH(QString, stored);
+    QFETCH(QString, message);
     Database &db = m_fixture->dm();
     const qint64 id = addHouse(QStringLiteral("00000001"), QStringLiteral("阳光花园"), QStringLiteral("幸福路1号"),
                                QStringLiteral("admin"));
@@ -616,17 +630,53 @@ void TestRecordStore::editMeetsAnotherWorkstationsWrite()
     if (!otherWrite.isEmpty()) {
         Database other;
         QVERIFY(m_fixture->openAnother(other));
-        QVERIFY(other.execute(SqlFragment(otherWrite, {id})));
+        for (const QString &statement : otherWrite.split(QLatin1Char(';')))
+            QVERIFY(other.execute(SqlFragment(statement, {id})));
     }
     const RecordStore::SaveResult r = store.save(RecordStore::Mode::Edit, record, sessionOf(QStringLiteral("admin")));
     QCOMPARE(int(r.status), status);
     QCOMPARE(db.transactionDepth(), 0);
-    if (status == int(RecordStore::SaveResult::Refused))
-        QCOMPARE(r.message, RecordStore::changedMeanwhileMessage());
-    if (status == int(RecordStore::SaveResult::Failed))
-        QVERIFY2(r.message.contains(QStringLiteral("已被其他用户删除")), qPrintable(r.message));
+    QCOMPARE(r.message, message);
     QCOMPARE(db.queryText(SqlFragment(QStringLiteral("select F_name from House where F_ID = ?"), {id})), stored);
     QCOMPARE(m_messages->count(), 0);
+}
+
+// A link to the server that stops forwarding in the middle of the work: the
+// save the user waits for ends within its limit with the connection's
+// message, and nothing of it is stored.
+void TestRecordStore::saveOverAStalledLinkStops()
+{
+    if (!m_fixture->onServer())
+        QSKIP("a file has no link to stall");
+    const Quellon::ServerAddress direct = m_fixture->serverAddress();
+    if (direct.host.isEmpty() || direct.host.startsWith(QLatin1Char('/')))
+        QSKIP("the test server is reached through a local socket, not a network link");
+    QuellonTest::StallingProxy proxy(direct.host, direct.port);
+    QVERIFY(proxy.isListening());
+    Quellon::ServerAddress throughProxy = direct;
+    throughProxy.host = QStringLiteral("127.0.0.1");
+    throughProxy.port = proxy.port();
+    Database db;
+    const Quellon::OpenStatus opened = db.openServer(throughProxy, qEnvironmentVariable("PGPASSWORD"), false);
+    QVERIFY2(opened.ok(), qPrintable(opened.message));
+    db.setInteractiveLimit(std::chrono::milliseconds(1500));
+    RecordStore store(db, RecordDefinition::houses());
+    const auto save = [&](const QString &code) {
+        EditRecord record(store.definition());
+        record.setValue(QStringLiteral("F_code"), code);
+        record.setValue(QStringLiteral("F_name"), QStringLiteral("房源") + code);
+        return store.save(RecordStore::Mode::New, record, sessionOf(QStringLiteral("admin")));
+    };
+    QVERIFY(save(QStringLiteral("00000001")).ok());
+
+    proxy.stall();
+    QElapsedTimer clock;
+    clock.start();
+    const RecordStore::SaveResult r = save(QStringLiteral("00000002"));
+    QCOMPARE(int(r.status), int(RecordStore::SaveResult::Failed));
+    QVERIFY2(r.message.startsWith(RecordStore::saveFailedMessage()), qPrintable(r.message));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(joinedRows(m_fixture->dm(), "select F_code from House order by F_code"), QStringLiteral("00000001"));
 }
 
 void TestRecordStore::twoConnectionsNeverShareNumbers()
