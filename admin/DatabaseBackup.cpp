@@ -241,7 +241,10 @@ DatabaseBackup::Outcome DatabaseBackup::restore(const QString &file, const QStri
         return outcome(Outcome::Failed,
                        RestoreFailed + QLatin1Char('\n') + QStringLiteral("无法在文件夹“%1”中写入文件。").arg(native(folder)));
     }
-    QFile(prepared).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    // The restored file takes the place of the database file with the
+    // permissions that file had: others of the office may need to read it.
+    QFile(prepared).setPermissions(m_db.isServer() ? QFile::ReadOwner | QFile::WriteOwner
+                                                   : QFileInfo(m_db.databaseFile()).permissions());
     {
         FileConnection connection(prepared, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         QString error;

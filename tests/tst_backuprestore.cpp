@@ -175,8 +175,15 @@ void TestBackupRestore::restoreSources()
         QSqlDatabase::removeDatabase(name);
     }
 
+    // Others of the office may read the file; the restored one keeps that.
+    const QFileDevice::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                                            | QFile::ReadGroup | QFile::ReadOther;
+    if (!db.onServer())
+        QVERIFY(QFile::setPermissions(db.file(), shared));
     const DatabaseBackup::Outcome outcome = backup.restore(chosen, db.folder());
     QVERIFY(db.dm().isConnected());
+    if (!db.onServer())
+        QCOMPARE(QFileInfo(db.file()).permissions(), shared);
     const QString names = joinedRows(db.dm(), "select F_name from House order by F_mainID");
     if (restored) {
         QVERIFY2(outcome.ok(), qPrintable(outcome.message));

@@ -344,6 +344,9 @@ void TestDemoData::twoRunsOnOneFolderAtOnce()
     Database built;
     QVERIFY(built.openDatabase(folder, false).ok());
     QCOMPARE(built.queryInt(QStringLiteral("select count(*) from House")), 300);
+    // Backups go beside the file, not to the folder it was built in.
+    QCOMPARE(built.queryText(QStringLiteral("select F_BakPath from SysInfo")),
+             QDir::toNativeSeparators(QDir(folder).absoluteFilePath(QStringLiteral("backup"))));
     built.closeDatabase();
     // Nothing of either run's own building is left beside it.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

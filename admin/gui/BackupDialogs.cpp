@@ -228,7 +228,17 @@ bool BackupDialog::restore()
     bool restored = false;
     const FileChooser::Choice chosen = FileChooser::open(
         this, m_folder->text().trimmed(), {QStringLiteral("备份文件 (*.back)"), QStringLiteral("所有文件 (*)")});
-    if (!chosen.path.isEmpty() && confirm(QStringLiteral("此操作将使上次备份以来的所有数据丢失，是否继续？"))) {
+    // The question about losing data is asked only of a file that can be
+    // restored.
+    DatabaseBackup::Outcome checked;
+    if (!chosen.path.isEmpty()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        checked = DatabaseBackup::checkBackup(chosen.path);
+        QApplication::restoreOverrideCursor();
+        if (!checked.ok())
+            showMessage(checked.message, MessageKind::Warning);
+    }
+    if (checked.ok() && confirm(QStringLiteral("此操作将使上次备份以来的所有数据丢失，是否继续？"))) {
         DatabaseBackup backup(m_db);
         DatabaseBackup::Outcome done;
         {
@@ -238,9 +248,12 @@ bool BackupDialog::restore()
         switch (done.result) {
         case DatabaseBackup::Outcome::Done:
             restored = true;
-            if (m_restored)
+            if (confirm(QStringLiteral("数据恢复成功,重新启动当前程序吗？"))) {
+                emit restartRequested();
+            } else if (m_restored) {
+                // The connection was opened afresh on the restored data.
                 m_restored();
-            showMessage(QStringLiteral("数据恢复成功"), MessageKind::Information);
+            }
             break;
         case DatabaseBackup::Outcome::InUse:
             showMessage(done.message, MessageKind::Warning);
@@ -330,6 +343,8 @@ bool DataCleanupDialog::clear()
         if (m_boxes.at(g)->isChecked())
             groups << DataCleanup::Group(g);
     }
+    if (!groups.isEmpty() && confirm(QStringLiteral("先备份当前数据吗？")) && !backUpFirst())
+        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = DataCleanup::clear(m_db, groups);
     QApplication::restoreOverrideCursor();
@@ -340,6 +355,30 @@ bool DataCleanupDialog::clear()
     if (!groups.isEmpty() && m_cleared)
         m_cleared();
     showMessage(QStringLiteral("数据清理成功！"), MessageKind::Information);
+    return true;
+}
+
+bool DataCleanupDialog::backUpFirst()
+{
+    // Today's backup in the office's backup folder, replaced by the data as
+    // they are now: nothing of the morning's is lost by it.
+    const QString folder = m_db.queryText(QStringLiteral("select F_BakPath from SysInfo")).trimmed();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        showMessage(QStringLiteral("备份文件夹“%1”不存在，数据没有清理。\n请先在“数据备份及恢复”窗口中选择备份文件夹。")
+                        .arg(QDir::toNativeSeparators(folder)),
+                    MessageKind::Warning);
+        return false;
+    }
+    DatabaseBackup backup(m_db);
+    DatabaseBackup::Outcome done;
+    {
+        BusyProgress busy(this, QStringLiteral("正在备份数据..."), backup);
+        done = backup.backupNow(folder, Clock::today(), true);
+    }
+    if (!done.ok()) {
+        showMessage(done.message + QLatin1Char('\n') + QStringLiteral("数据没有清理。"), MessageKind::Error);
+        return false;
+    }
     return true;
 }
 

@@ -31,6 +31,10 @@ public:
     bool backup();
     bool restore();
 
+signals:
+    // The user wants the program started again after a restore.
+    void restartRequested();
+
 private:
     // The folder field, trimmed, created when missing and the user agrees;
     // empty when there is no folder to use.
@@ -56,6 +60,10 @@ public:
     bool clear();
 
 private:
+    // The backup the user asked for before clearing; false (told) when it
+    // could not be made, and nothing is cleared then.
+    bool backUpFirst();
+
     Database &m_db;
     std::function<void()> m_cleared;
     QList<QCheckBox *> m_boxes;

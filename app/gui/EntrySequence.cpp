@@ -14,10 +14,22 @@
 #include "SystemTranslations.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFileDialog>
+#include <QProcess>
 #include <QWidget>
 
 namespace Quellon {
+
+namespace {
+bool restartWanted = false;
+} // namespace
+
+void restartProgram()
+{
+    restartWanted = true;
+    QCoreApplication::exit(0);
+}
 
 int runEntrySequence(int &argc, char **argv, const MainWindowFactory &createMainWindow)
 {
@@ -80,7 +92,14 @@ int runEntrySequence(int &argc, char **argv, const MainWindowFactory &createMain
         mainWindow->applyLogin(login.session());
     }
     mainWindow->window()->show();
-    return app.exec();
+    const int exitCode = app.exec();
+    if (restartWanted) {
+        mainWindow.reset();
+        dm.closeDatabase();
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1)))
+            qWarning() << "starting the program again failed";
+    }
+    return exitCode;
 }
 
 } // namespace Quellon

@@ -28,4 +28,9 @@ using MainWindowFactory = std::function<std::unique_ptr<MainWindowHost>(Database
 // window, first login, event loop. Returns the program's exit code.
 int runEntrySequence(int &argc, char **argv, const MainWindowFactory &createMainWindow);
 
+// Ends the event loop without asking, and starts the program again once
+// this run has closed its windows and its database (so that the new run
+// finds the file free).
+void restartProgram();
+
 } // namespace Quellon

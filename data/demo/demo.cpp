@@ -83,6 +83,14 @@ int main(int argc, char *argv[])
         return true;
     });
     const DemoDataGenerator::Result result = generator.generate(houses);
+    // The new database named the folder it was built in for its backups;
+    // the office keeps them beside the file where it ends up.
+    const QString backups = QDir::toNativeSeparators(QDir(folder).absoluteFilePath(QStringLiteral("backup")));
+    if (result == DemoDataGenerator::Result::Done
+        && !dm.execute(SqlFragment(QStringLiteral("update SysInfo set F_BakPath = ?"), {backups}))) {
+        err << QStringLiteral("无法写入备份文件夹的设置。") << Qt::endl;
+        return 1;
+    }
     dm.closeDatabase();
     out << Qt::endl;
     if (result != DemoDataGenerator::Result::Done) {

@@ -192,6 +192,10 @@ void MainWindow::createActions()
     };
     connect(action(Command::BackupRestore), &QAction::triggered, this, [this, readAllAgain] {
         BackupDialog dialog(m_db, m_config, readAllAgain, this);
+        connect(&dialog, &BackupDialog::restartRequested, this, [&dialog] {
+            dialog.reject();
+            restartProgram();
+        });
         dialog.exec();
     });
     connect(action(Command::DataCleanup), &QAction::triggered, this, [this, readAllAgain] {

@@ -94,6 +94,8 @@ private slots:
     void restore();
     void restoreWhileAnotherProgramHasTheFile();
     void cleanupTicksAndClears();
+    void cleanupBacksUpFirst_data();
+    void cleanupBacksUpFirst();
     void emptyRowCommands();
 };
 
@@ -198,20 +200,33 @@ void TestBackupWindows::backupTwiceOnADayAsks()
 void TestBackupWindows::restore_data()
 {
     QTest::addColumn<QString>("code");
-    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<bool>("isBackup");    // the file chosen
+    QTest::addColumn<QList<int>>("answers"); // to the questions asked
     QTest::addColumn<QString>("names");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("right code") << "628493" << true << "备份中" << "数据恢复成功";
-    QTest::newRow("wrong code") << "628494" << false << "备份中,备份后" << "对不起,恢复密码错误，你没有恢复数据的权限！";
-    QTest::newRow("declined") << "628493" << false << "备份中,备份后" << "此操作将使上次备份以来的所有数据丢失，是否继续？";
+    QTest::addColumn<QString>("message");  // the last one shown
+    QTest::addColumn<bool>("restart");
+    const QString restartQuestion = QStringLiteral("数据恢复成功,重新启动当前程序吗？");
+    QTest::newRow("right code, started again") << "628493" << true << QList<int>{AnswerYes, AnswerYes} << "备份中"
+                                               << restartQuestion << true;
+    QTest::newRow("right code, going on") << "628493" << true << QList<int>{AnswerYes, AnswerNo} << "备份中"
+                                          << restartQuestion << false;
+    QTest::newRow("wrong code") << "628494" << true << QList<int>{} << "备份中,备份后"
+                                << "对不起,恢复密码错误，你没有恢复数据的权限！" << false;
+    QTest::newRow("declined") << "628493" << true << QList<int>{AnswerNo} << "备份中,备份后"
+                              << "此操作将使上次备份以来的所有数据丢失，是否继续？" << false;
+    // Nothing is asked about losing data for a file that is no backup.
+    QTest::newRow("not a backup") << "628493" << false << QList<int>{} << "备份中,备份后"
+                                  << "不是本系统的备份文件" << false;
 }
 
 void TestBackupWindows::restore()
 {
     QFETCH(QString, code);
-    QFETCH(bool, confirmed);
+    QFETCH(bool, isBackup);
+    QFETCH(QList<int>, answers);
     QFETCH(QString, names);
     QFETCH(QString, message);
+    QFETCH(bool, restart);
     FixtureDatabase db;
     MessageRecorder messages;
     QTemporaryDir configDir;
@@ -219,9 +234,14 @@ void TestBackupWindows::restore()
     QString backup;
     STEP_BACKUP(db, backup);
     QVERIFY(db.dm().execute(SqlFragment("update SysInfo set F_BakPath = ?", {db.folder()})));
+    if (!isBackup) {
+        backup = QDir(db.folder()).filePath("房源.back");
+        QVERIFY(QuellonTest::writeFile(backup, "编号,名称\n1,2\n"));
+    }
 
     int reread = 0;
     BackupDialog dialog(db.dm(), config, [&] { ++reread; });
+    QSignalSpy restarts(&dialog, &BackupDialog::restartRequested);
     ChosenFile chosen(backup);
     WhenModal<QInputDialog> typeCode([&](QInputDialog *input) {
         QCOMPARE(input->windowTitle(), QStringLiteral("密码提示"));
@@ -231,13 +251,16 @@ void TestBackupWindows::restore()
         QTest::keyClicks(edit, code);
         QTest::mouseClick(input->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    if (code == DatabaseBackup::restoreCode())
-        messages.answerNext(confirmed ? AnswerYes : AnswerNo);
+    for (const int answer : answers)
+        messages.answerNext(answer);
     click(&dialog, "restoreButton");
     QCOMPARE(typeCode.seen, 1);
-    QCOMPARE(messages.lastText(), message);
+    QVERIFY2(messages.lastText().contains(message), qPrintable(messages.lastText()));
+    QCOMPARE(messages.unusedAnswers(), 0);
     QCOMPARE(QuellonTest::joinedRows(db.dm(), "select F_name from House order by F_mainID"), names);
-    QCOMPARE(reread, names == "备份中" ? 1 : 0);
+    QCOMPARE(restarts.count(), restart ? 1 : 0);
+    // Started again, the program reads everything anew anyway.
+    QCOMPARE(reread, names == "备份中" && !restart ? 1 : 0);
     if (code == DatabaseBackup::restoreCode())
         QCOMPARE(QDir(chosen.startedIn).absolutePath(), QDir(db.folder()).absolutePath());
     QVERIFY(buttonOf(&dialog, "restoreButton")->isEnabled());
@@ -307,6 +330,7 @@ void TestBackupWindows::cleanupTicksAndClears()
     click(&dialog, "okButton");
     QCOMPARE(dm.queryInt("select count(*) from House"), 1);
     messages.answerNext(AnswerYes);
+    messages.answerNext(AnswerNo); // no backup first
     click(&dialog, "okButton");
     QCOMPARE(messages.lastText(), QStringLiteral("数据清理成功！"));
     QCOMPARE(dm.queryInt("select count(*) from House"), 0);
@@ -319,10 +343,55 @@ void TestBackupWindows::cleanupTicksAndClears()
     click(&dialog, "allButton");
     QVERIFY(QuellonTest::refuseWrites(dm, "keep_codes", "delete", "t_code"));
     messages.answerNext(AnswerYes);
+    messages.answerNext(AnswerNo);
     click(&dialog, "okButton");
     QCOMPARE(messages.lastText(), QStringLiteral("操作失败，请检查连接..."));
     QCOMPARE(messages.lastKind(), int(MessageKind::Error));
     QCOMPARE(dm.queryInt("select count(*) from Client"), 1);
+}
+
+// Before clearing, the user may have today's backup made: the data as they
+// were go into the backup folder, and without a usable folder nothing is
+// cleared.
+void TestBackupWindows::cleanupBacksUpFirst_data()
+{
+    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<bool>("folderSet");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("backed up, then cleared") << true << true << true;
+    QTest::newRow("no backup wanted") << false << true << true;
+    QTest::newRow("no backup folder") << true << false << false;
+}
+
+void TestBackupWindows::cleanupBacksUpFirst()
+{
+    QFETCH(bool, wanted);
+    QFETCH(bool, folderSet);
+    QFETCH(bool, cleared);
+    FixtureDatabase db;
+    MessageRecorder messages;
+    Database &dm = db.dm();
+    QVERIFY(addHouse(dm, 1, "清理前"));
+    const QString folder = QDir(db.folder()).filePath(folderSet ? "备份" : "没有的文件夹");
+    if (folderSet)
+        QVERIFY(QDir().mkpath(folder));
+    QVERIFY(dm.execute(SqlFragment("update SysInfo set F_BakPath = ?", {folder})));
+    DataCleanupDialog dialog(dm, {});
+    QTest::mouseClick(dialog.box(DataCleanup::Houses), Qt::LeftButton);
+    messages.answerNext(AnswerYes);
+    messages.answerNext(wanted ? AnswerYes : AnswerNo);
+    click(&dialog, "okButton");
+    QCOMPARE(messages.unusedAnswers(), 0);
+    QCOMPARE(dm.queryInt("select count(*) from House"), cleared ? 0 : 1);
+    const QString backup = DatabaseBackup::backupFile(folder, Clock::today());
+    QCOMPARE(QFile::exists(backup), wanted && folderSet);
+    if (!folderSet)
+        QVERIFY2(messages.lastText().contains(QStringLiteral("数据没有清理")), qPrintable(messages.lastText()));
+    if (wanted && folderSet) {
+        // The backup holds the house the clearing took away.
+        QVERIFY(DatabaseBackup(dm).restore(backup, folder).ok());
+        QCOMPARE(QuellonTest::joinedRows(dm, "select F_name from House"), QStringLiteral("清理前"));
+    }
 }
 
 void TestBackupWindows::emptyRowCommands()

@@ -1926,11 +1926,12 @@ void TestMainWindow::restoreAndCleanupListTheNewData()
         dialog->reject();
     });
     m_messages->answerNext(AnswerYes);
+    m_messages->answerNext(AnswerNo); // going on without starting again
     m_window->action(Command::BackupRestore)->trigger();
     FileChooser::setChooser(previous);
     QCOMPARE(restore.seen, 1);
     QCOMPARE(code.seen, 1);
-    QCOMPARE(m_messages->lastText(), QStringLiteral("数据恢复成功"));
+    QCOMPARE(m_messages->lastText(), QStringLiteral("数据恢复成功,重新启动当前程序吗？"));
     QTRY_COMPARE(houses->rowCount(), rows);
     QTRY_VERIFY(houses->currentKey() > 0);
 
@@ -1940,6 +1941,7 @@ void TestMainWindow::restoreAndCleanupListTheNewData()
         dialog->reject();
     });
     m_messages->answerNext(AnswerYes);
+    m_messages->answerNext(AnswerNo); // no backup first
     m_window->action(Command::DataCleanup)->trigger();
     QCOMPARE(clear.seen, 1);
     QCOMPARE(m_messages->lastText(), QStringLiteral("数据清理成功！"));
