@@ -1,6 +1,7 @@
 #include "LoginSession.h"
 
 #include "NumberFormats.h"
+#include "Permissions.h"
 
 namespace Quellon {
 
@@ -50,6 +51,16 @@ QString LoginSession::maskContact(const QString &salesperson, const QString &val
 bool LoginSession::mayChange(const QString &salesperson) const
 {
     return isAdmin() || salesperson.trimmed() == operatorName;
+}
+
+bool LoginSession::mayAdminister() const
+{
+    return isAdmin() || isVisible(Permissions::actionName(Command::Operators));
+}
+
+QString LoginSession::administratorOnlyHint()
+{
+    return QStringLiteral("只有系统管理员（admin 或拥有“用户权限”的操作员）才能使用此功能。");
 }
 
 } // namespace Quellon

@@ -46,6 +46,12 @@ struct LoginSession
     QString maskContact(const QString &salesperson, const QString &value) const;
     // Whether he may copy, delete or save a record of `salesperson`.
     bool mayChange(const QString &salesperson) const;
+    // Whether he may do what touches every record of the office at once
+    // (renumbering all codes, clearing whole tables): admin, or an operator
+    // granted the operators' window.
+    bool mayAdminister() const;
+    // Why the commands that need it are not his, for their hints.
+    static QString administratorOnlyHint();
     bool isVisible(const QString &objectName) const { return visibility.value(objectName, false); }
 
     // The scope a stored F_empFlag gives. Anything but 0, 1 or 2 (a

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DatabaseBackup.h"
 #include "FileChooser.h"
+#include "LoginSession.h"
 #include "Messages.h"
 #include "WindowPlacement.h"
 
@@ -274,8 +275,9 @@ bool BackupDialog::restore()
 
 // ---------------------------------------------------------------- clean-up
 
-DataCleanupDialog::DataCleanupDialog(Database &db, std::function<void()> cleared, QWidget *parent)
-    : QDialog(parent), m_db(db), m_cleared(std::move(cleared))
+DataCleanupDialog::DataCleanupDialog(Database &db, const LoginSession &session, std::function<void()> cleared,
+                                     QWidget *parent)
+    : QDialog(parent), m_db(db), m_mayClear(session.mayAdminister()), m_cleared(std::move(cleared))
 {
     setWindowTitle(QStringLiteral("数据清理"));
     setObjectName(QStringLiteral("dataCleanupDialog"));
@@ -312,6 +314,10 @@ DataCleanupDialog::DataCleanupDialog(Database &db, std::function<void()> cleared
     auto *note = new QLabel(QStringLiteral("    清理掉不需要的数据，及测试数据，数据被清理将不能恢复，请做好备份"), this);
     note->setWordWrap(true);
     QPushButton *ok = button(this, "确定", "okButton");
+    // Clearing deletes whole tables of the office.
+    ok->setEnabled(m_mayClear);
+    if (!m_mayClear)
+        ok->setToolTip(LoginSession::administratorOnlyHint());
     QPushButton *close = button(this, "关闭", "closeButton");
     connect(ok, &QPushButton::clicked, this, &DataCleanupDialog::clear);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -335,6 +341,8 @@ DataCleanupDialog::DataCleanupDialog(Database &db, std::function<void()> cleared
 
 bool DataCleanupDialog::clear()
 {
+    if (!m_mayClear)
+        return false;
     if (!confirm(QStringLiteral("数据清理，将删除所有列表框所选中的所有数据表的数据，") + QLatin1Char('\r')
                  + QStringLiteral("建议您在清理之前，备份当前数据，真的要清除当前数据吗？")))
         return false;

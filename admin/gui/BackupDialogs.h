@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace Quellon {
 
+struct LoginSession;
+
 class AppConfig;
 class Database;
 
@@ -54,7 +56,10 @@ class DataCleanupDialog : public QDialog
     Q_OBJECT
 public:
     // cleared runs after data was deleted.
-    explicit DataCleanupDialog(Database &db, std::function<void()> cleared, QWidget *parent = nullptr);
+    // Only an operator who may administer the office can clear (the button
+    // is disabled with a hint for others).
+    DataCleanupDialog(Database &db, const LoginSession &session, std::function<void()> cleared,
+                      QWidget *parent = nullptr);
 
     QCheckBox *box(int group) const { return m_boxes.value(group); }
     bool clear();
@@ -65,6 +70,7 @@ private:
     bool backUpFirst();
 
     Database &m_db;
+    bool m_mayClear;
     std::function<void()> m_cleared;
     QList<QCheckBox *> m_boxes;
 };

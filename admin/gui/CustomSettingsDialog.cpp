@@ -77,6 +77,12 @@ CustomSettingsDialog::CustomSettingsDialog(Database &db, LoginSession &session, 
     renumbers->addWidget(houseCodes);
     renumbers->addWidget(clientCodes);
     placesForm->addRow(renumbers);
+    // Renumbering rewrites every record's code in the office.
+    for (QPushButton *button : {houseCodes, clientCodes}) {
+        button->setEnabled(session.mayAdminister());
+        if (!session.mayAdminister())
+            button->setToolTip(LoginSession::administratorOnlyHint());
+    }
     connect(houseCodes, &QPushButton::clicked, this, [this] { renumber(RecordKind::House); });
     connect(clientCodes, &QPushButton::clicked, this, [this] { renumber(RecordKind::Client); });
 
@@ -129,6 +135,8 @@ bool CustomSettingsDialog::store()
 
 void CustomSettingsDialog::renumber(RecordKind kind)
 {
+    if (!m_session.mayAdminister())
+        return;
     const QString what = kind == RecordKind::House ? QStringLiteral("房产") : QStringLiteral("客户");
     if (!confirm(QStringLiteral("    启用用自动编号，将重新分配原有系统中%1编号，以便以符合 \n"
                                 "自动编号的规则，启用之前见意做好备份，以便有问题后，能及时\n"

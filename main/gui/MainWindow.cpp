@@ -199,7 +199,7 @@ void MainWindow::createActions()
         dialog.exec();
     });
     connect(action(Command::DataCleanup), &QAction::triggered, this, [this, readAllAgain] {
-        DataCleanupDialog dialog(m_db, readAllAgain, this);
+        DataCleanupDialog dialog(m_db, m_session, readAllAgain, this);
         dialog.exec();
     });
     // Compacting opens the connection afresh: the lists read through the new one.

@@ -6,6 +6,7 @@
 #include "LoginService.h"
 #include "NumberFormats.h"
 #include "OfficeBuilder.h"
+#include "Permissions.h"
 #include "TestSupport.h"
 #include "TestMain.h"
 
@@ -118,26 +119,47 @@ void TestAdminWindows::settingsReachTheLoginAndTheFile()
 
 void TestAdminWindows::renumberingAsksFirst_data()
 {
+    QTest::addColumn<QString>("operatorName");
+    QTest::addColumn<bool>("grantedOperators"); // the operators' window
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("codes");
-    QTest::addRow("confirmed") << true << "00000001,00000002";
-    QTest::addRow("cancelled") << false << "甲,乙";
+    QTest::addRow("confirmed") << "admin" << false << true << "00000001,00000002";
+    QTest::addRow("cancelled") << "admin" << false << false << "甲,乙";
+    QTest::addRow("an administrator besides admin") << "李四" << true << true << "00000001,00000002";
+    // Every code of the office is rewritten: a salesperson may not.
+    QTest::addRow("a salesperson") << "张三" << false << true << "甲,乙";
 }
 
 void TestAdminWindows::renumberingAsksFirst()
 {
+    QFETCH(QString, operatorName);
+    QFETCH(bool, grantedOperators);
     QFETCH(bool, yes);
     QFETCH(QString, codes);
     OfficeBuilder office(db());
     office.client({{"F_code", QStringLiteral("甲")}});
     office.client({{"F_code", QStringLiteral("乙")}});
     LoginSession session = LoginService::loadState(db(), QStringLiteral("admin"), {});
+    session.operatorName = operatorName;
+    if (!session.isAdmin())
+        session.visibility = {{Permissions::actionName(Command::Operators), grantedOperators}};
+    const bool allowed = session.mayAdminister();
     QList<RecordKind> reread;
     CustomSettingsDialog dialog(db(), session, nullptr, [&](RecordKind kind) { reread << kind; });
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    m_messages->answerNext(yes ? AnswerYes : AnswerNo);
-    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("renumberClients")), Qt::LeftButton);
+    auto *button = dialog.findChild<QPushButton *>(QStringLiteral("renumberClients"));
+    QCOMPARE(button->isEnabled(), allowed);
+    QCOMPARE(button->toolTip().isEmpty(), allowed);
+    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("renumberHouses"))->isEnabled(), allowed);
+    if (allowed)
+        m_messages->answerNext(yes ? AnswerYes : AnswerNo);
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (!allowed) {
+        QCOMPARE(m_messages->count(), 0);
+        QCOMPARE(QuellonTest::joinedRows(db(), QStringLiteral("select F_code from Client order by F_ID")), codes);
+        return;
+    }
     QVERIFY(m_messages->messages.first().second.contains(QStringLiteral("客户编号")));
     QCOMPARE(QuellonTest::joinedRows(db(), QStringLiteral("select F_code from Client order by F_ID")), codes);
     QCOMPARE(reread, yes ? QList<RecordKind>{RecordKind::Client} : QList<RecordKind>{});

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DatabaseBackup.h"
 #include "FileChooser.h"
+#include "LoginSession.h"
 #include "StoredNames.h"
 #include "ClickButton.h"
 #include "TestSupport.h"
@@ -26,6 +27,13 @@ using QuellonTest::MessageRecorder;
 using QuellonTest::WhenModal;
 
 namespace {
+
+LoginSession adminSession()
+{
+    LoginSession session;
+    session.operatorName = QStringLiteral("admin");
+    return session;
+}
 
 QPushButton *buttonOf(QWidget *window, const char *name)
 {
@@ -96,6 +104,7 @@ private slots:
     void cleanupTicksAndClears();
     void cleanupBacksUpFirst_data();
     void cleanupBacksUpFirst();
+    void cleanupNeedsAnAdministrator();
     void emptyRowCommands();
 };
 
@@ -309,7 +318,7 @@ void TestBackupWindows::cleanupTicksAndClears()
     QVERIFY(QuellonTest::insertRow(dm, Table::Picture, {{"F_mainID", 1}}));
     QVERIFY(QuellonTest::insertRow(dm, Table::Client, {{"F_mainID", 1}, {"F_code", "1"}}));
     int reread = 0;
-    DataCleanupDialog dialog(dm, [&] { ++reread; });
+    DataCleanupDialog dialog(dm, adminSession(), [&] { ++reread; });
     for (int g = 0; g < DataCleanup::GroupCount; ++g)
         QVERIFY(!dialog.box(g)->isChecked());
     QTest::mouseClick(dialog.box(DataCleanup::Clients), Qt::LeftButton);
@@ -376,7 +385,7 @@ void TestBackupWindows::cleanupBacksUpFirst()
     if (folderSet)
         QVERIFY(QDir().mkpath(folder));
     QVERIFY(dm.execute(SqlFragment("update SysInfo set F_BakPath = ?", {folder})));
-    DataCleanupDialog dialog(dm, {});
+    DataCleanupDialog dialog(dm, adminSession(), {});
     QTest::mouseClick(dialog.box(DataCleanup::Houses), Qt::LeftButton);
     messages.answerNext(AnswerYes);
     messages.answerNext(wanted ? AnswerYes : AnswerNo);
@@ -392,6 +401,24 @@ void TestBackupWindows::cleanupBacksUpFirst()
         QVERIFY(DatabaseBackup(dm).restore(backup, folder).ok());
         QCOMPARE(QuellonTest::joinedRows(dm, "select F_name from House"), QStringLiteral("清理前"));
     }
+}
+
+// Clearing deletes whole tables of the office: only an administrator may.
+void TestBackupWindows::cleanupNeedsAnAdministrator()
+{
+    FixtureDatabase db;
+    MessageRecorder messages;
+    QVERIFY(addHouse(db.dm(), 1, "房源"));
+    LoginSession salesperson;
+    salesperson.operatorName = QStringLiteral("张三");
+    DataCleanupDialog dialog(db.dm(), salesperson, {});
+    QTest::mouseClick(dialog.box(DataCleanup::Houses), Qt::LeftButton);
+    QPushButton *ok = buttonOf(&dialog, "okButton");
+    QVERIFY(!ok->isEnabled());
+    QCOMPARE(ok->toolTip(), LoginSession::administratorOnlyHint());
+    QVERIFY(!dialog.clear());
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(db.dm().queryInt("select count(*) from House"), 1);
 }
 
 void TestBackupWindows::emptyRowCommands()
