@@ -457,7 +457,7 @@ QList<DataCleanup::Group> DataCleanup::impliedBy(Group group)
 
 namespace {
 
-bool runAll(Database &db, const QList<SqlFragment> &statements, QString *error, int *lastRows = nullptr)
+bool runAll(Database &db, const QList<SqlFragment> &statements, QString *error, QList<int> *rows = nullptr)
 {
     QSqlError begun;
     if (!db.tryBeginTransaction(&begun)) {
@@ -475,8 +475,8 @@ bool runAll(Database &db, const QList<SqlFragment> &statements, QString *error, 
             db.rollbackTransaction();
             return false;
         }
-        if (lastRows)
-            *lastRows = q.numRowsAffected();
+        if (rows)
+            *rows << q.numRowsAffected();
     }
     return db.commitTransaction();
 }
@@ -554,26 +554,45 @@ bool DataCleanup::clear(Database &db, const QList<Group> &groups, QString *error
     return runAll(db, statements, error);
 }
 
-int DataCleanup::removeEmptyHouses(Database &db, QString *error)
+namespace {
+// The details first, the records last: the counts of a run of runAll().
+DataCleanup::Removed removedBy(const QList<SqlFragment> &statements, Database &db, QString *error)
 {
-    int removed = -1;
-    const bool ok = runAll(db,
-                           {deleteDetailsOfEmpty(Table::Picture, Column::LinkNumber, Table::House),
-                            deleteDetailsOfEmpty(Table::HouseFollowUp, Column::LinkNumber, Table::House),
-                            deleteDetailsOfEmpty(Table::HouseDeal, Column::LinkNumber, Table::House),
-                            deleteDetailsOfEmpty(Table::Match, Column::MatchHouse, Table::House), deleteEmpty(Table::House)},
-                           error, &removed);
-    return ok ? removed : -1;
+    QList<int> rows;
+    DataCleanup::Removed removed;
+    if (!runAll(db, statements, error, &rows) || rows.isEmpty())
+        return removed;
+    removed.records = std::max(0, rows.takeLast());
+    for (const int detailRows : std::as_const(rows))
+        removed.details += std::max(0, detailRows);
+    return removed;
+}
+} // namespace
+
+QString DataCleanup::Removed::message(const QString &kind) const
+{
+    if (records == 0)
+        return QStringLiteral("没有找到编号和名称都为空的%1记录。").arg(kind);
+    QString text = QStringLiteral("已清除 %1 条编号和名称都为空的%2记录").arg(records).arg(kind);
+    if (details > 0)
+        text += QStringLiteral("，及其 %1 条附属记录（图片、跟进、成交和配对）").arg(details);
+    return text + QStringLiteral("。");
 }
 
-int DataCleanup::removeEmptyClients(Database &db, QString *error)
+DataCleanup::Removed DataCleanup::removeEmptyHouses(Database &db, QString *error)
 {
-    int removed = -1;
-    const bool ok = runAll(db,
-                           {deleteDetailsOfEmpty(Table::ClientFollowUp, Column::LinkNumber, Table::Client),
-                            deleteDetailsOfEmpty(Table::Match, Column::MatchClient, Table::Client), deleteEmpty(Table::Client)},
-                           error, &removed);
-    return ok ? removed : -1;
+    return removedBy({deleteDetailsOfEmpty(Table::Picture, Column::LinkNumber, Table::House),
+                      deleteDetailsOfEmpty(Table::HouseFollowUp, Column::LinkNumber, Table::House),
+                      deleteDetailsOfEmpty(Table::HouseDeal, Column::LinkNumber, Table::House),
+                      deleteDetailsOfEmpty(Table::Match, Column::MatchHouse, Table::House), deleteEmpty(Table::House)},
+                     db, error);
+}
+
+DataCleanup::Removed DataCleanup::removeEmptyClients(Database &db, QString *error)
+{
+    return removedBy({deleteDetailsOfEmpty(Table::ClientFollowUp, Column::LinkNumber, Table::Client),
+                      deleteDetailsOfEmpty(Table::Match, Column::MatchClient, Table::Client), deleteEmpty(Table::Client)},
+                     db, error);
 }
 
 } // namespace Quellon

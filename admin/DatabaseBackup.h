@@ -116,9 +116,17 @@ public:
 
     // Deletes the houses (or clients) whose code and name are both empty,
     // with their detail rows, in one transaction; rows whose code and name
-    // are null stay. The number removed, or -1 on failure.
-    static int removeEmptyHouses(Database &db, QString *error = nullptr);
-    static int removeEmptyClients(Database &db, QString *error = nullptr);
+    // are null stay.
+    struct Removed
+    {
+        int records = -1; // -1: failed, nothing removed
+        int details = 0;  // their pictures, follow-ups, deals and matches
+        bool ok() const { return records >= 0; }
+        // What the user is told of it.
+        QString message(const QString &kind) const;
+    };
+    static Removed removeEmptyHouses(Database &db, QString *error = nullptr);
+    static Removed removeEmptyClients(Database &db, QString *error = nullptr);
 };
 
 } // namespace Quellon

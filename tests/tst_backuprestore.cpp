@@ -479,7 +479,11 @@ void TestBackupRestore::emptyRows()
     QVERIFY(addClientWithDetails(dm, 1, "", ""));
     QVERIFY(addClientWithDetails(dm, 2, "00000002", "客户"));
 
-    QCOMPARE(DataCleanup::removeEmptyHouses(dm), 1);
+    const DataCleanup::Removed houses = DataCleanup::removeEmptyHouses(dm);
+    QCOMPARE(houses.records, 1);
+    QCOMPARE(houses.details, 4); // a picture, a follow-up, a deal, a match
+    QCOMPARE(houses.message(QStringLiteral("房源")),
+             QStringLiteral("已清除 1 条编号和名称都为空的房源记录，及其 4 条附属记录（图片、跟进、成交和配对）。"));
     QCOMPARE(QuellonTest::keysOf(dm, SqlFragment("select F_mainID from House order by F_mainID")), (QList<qint64>{2, 3, 4}));
     QCOMPARE(attachedToFirstHouse(dm), QStringLiteral("0/0/0/0"));
     QCOMPARE(count(dm, Table::Picture), 3);
@@ -487,11 +491,13 @@ void TestBackupRestore::emptyRows()
     // The matches of clients are left to the clients.
     QCOMPARE(dm.queryInt("select count(*) from T_FYcltLink where F_fyID = 801"), 1);
 
-    QCOMPARE(DataCleanup::removeEmptyClients(dm), 1);
+    QCOMPARE(DataCleanup::removeEmptyClients(dm).records, 1);
     QCOMPARE(QuellonTest::keysOf(dm, SqlFragment("select F_mainID from Client")), (QList<qint64>{2}));
     QCOMPARE(dm.queryInt("select count(*) from T_KHgjREC where F_mainID = 1"), 0);
     QCOMPARE(dm.queryInt("select count(*) from T_FYcltLink where F_cltID = 1"), 0);
-    QCOMPARE(DataCleanup::removeEmptyHouses(dm), 0);
+    const DataCleanup::Removed none = DataCleanup::removeEmptyHouses(dm);
+    QCOMPARE(none.records, 0);
+    QCOMPARE(none.message(QStringLiteral("房源")), QStringLiteral("没有找到编号和名称都为空的房源记录。"));
 }
 
 QUELLON_GUILESS_TEST_MAIN(TestBackupRestore)

@@ -411,27 +411,28 @@ bool compact(QWidget *parent, Database &db)
 }
 
 namespace {
-bool removeEmpty(int (*remove)(Database &, QString *), Database &db)
+bool removeEmpty(DataCleanup::Removed (*remove)(Database &, QString *), Database &db, const QString &kind)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int removed = remove(db, nullptr);
+    const DataCleanup::Removed removed = remove(db, nullptr);
     QApplication::restoreOverrideCursor();
-    if (removed < 0) {
+    if (!removed.ok()) {
         showMessage(QStringLiteral("操作失败，请检查连接..."), MessageKind::Error);
         return false;
     }
+    showMessage(removed.message(kind), MessageKind::Information);
     return true;
 }
 } // namespace
 
 bool removeEmptyHouses(QWidget *, Database &db)
 {
-    return removeEmpty(&DataCleanup::removeEmptyHouses, db);
+    return removeEmpty(&DataCleanup::removeEmptyHouses, db, QStringLiteral("房源"));
 }
 
 bool removeEmptyClients(QWidget *, Database &db)
 {
-    return removeEmpty(&DataCleanup::removeEmptyClients, db);
+    return removeEmpty(&DataCleanup::removeEmptyClients, db, QStringLiteral("客户"));
 }
 
 } // namespace Maintenance

@@ -430,8 +430,9 @@ void TestBackupWindows::emptyRowCommands()
     QVERIFY(QuellonTest::insertRow(dm, Table::Picture, {{"F_mainID", 1}}));
     QVERIFY(QuellonTest::insertRow(dm, Table::Client, {{"F_mainID", 1}, {"F_code", ""}, {"F_cltName", ""}}));
     QVERIFY(Maintenance::removeEmptyHouses(nullptr, dm));
+    QCOMPARE(messages.lastText(), QStringLiteral("已清除 1 条编号和名称都为空的房源记录，及其 1 条附属记录（图片、跟进、成交和配对）。"));
     QVERIFY(Maintenance::removeEmptyClients(nullptr, dm));
-    QCOMPARE(messages.count(), 0);
+    QCOMPARE(messages.lastText(), QStringLiteral("已清除 1 条编号和名称都为空的客户记录。"));
     QCOMPARE(dm.queryInt("select count(*) from House") + dm.queryInt("select count(*) from t_imageREC")
                  + dm.queryInt("select count(*) from Client"),
              0);
