@@ -290,7 +290,29 @@ SqlFragment selectOf(DetailStatistics::Kind kind)
     return SqlFragment(QStringLiteral("select * from ") + Table::Match);
 }
 
+// The details of records in the recycle bin are left out, as the summary
+// leaves out the records: a detail whose record is gone altogether stays.
+SqlFragment outOfTheRecycleBin(DetailStatistics::Kind kind)
+{
+    if (kind != DetailStatistics::Matches)
+        return SqlFragment(QStringLiteral("coalesce(m.%1, 0) = 0").arg(Column::RecycleFlag));
+    const auto notRecycled = [](const QString &table, const QString &column) {
+        return QStringLiteral("not exists (select 1 from %1 as r where r.F_mainID = %2.%3 and r.%4 <> 0)")
+            .arg(table, Table::Match, column, Column::RecycleFlag);
+    };
+    return SqlFragment(notRecycled(Table::House, Column::MatchHouse) + QStringLiteral(" and ")
+                       + notRecycled(Table::Client, Column::MatchClient));
+}
+
 } // namespace
+
+QString DetailStatistics::Conditions::problem() const
+{
+    if (from.isValid() && to.isValid() && from > to)
+        return QStringLiteral("开始日期（%1）晚于结束日期（%2），请修改日期范围！")
+            .arg(from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd")));
+    return {};
+}
 
 const DetailStatistics::Config &DetailStatistics::config(Kind kind)
 {
@@ -319,6 +341,7 @@ GridQuery DetailStatistics::query(Kind kind, const Conditions &conditions, const
     // The scope goes by the house's or client's salesperson; a detail whose
     // parent is gone has none, so a limited scope drops it.
     SqlFragment where = session.scopeFilter(kind == Matches ? QString() : QStringLiteral("m"));
+    where &= outOfTheRecycleBin(kind);
     EntryDateRange range;
     range.enabled = true;
     range.fromChecked = conditions.from.isValid();

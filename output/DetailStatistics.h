@@ -59,7 +59,12 @@ public:
         QStringList texts;
         QDate from;
         QDate to;
+        // Why the conditions cannot be listed (a period that ends before it
+        // starts); empty when they can.
+        QString problem() const;
     };
+    // What every list counts: told in the window, as the summary tells it.
+    static QString countedHint() { return QStringLiteral("只统计未放入回收站、且在您数据范围内的记录"); }
 
     static const Config &config(Kind kind);
     static const QList<Kind> &kinds();

@@ -76,6 +76,9 @@ private slots:
     void injectionInEveryFieldIsText();
     void dateRange_data();
     void dateRange();
+    void recycledRecordsAreLeftOut_data();
+    void recycledRecordsAreLeftOut();
+    void reversedPeriodIsRefused();
     void maskedContactsFollowTheParentsSalesperson();
     void texts();
 
@@ -114,6 +117,8 @@ void TestDetailStatistics::init()
     const qint64 c2 = office.client({{"F_code", QStringLiteral("K0001")}, {"F_empName", QStringLiteral("李四")},
                                      {"F_cltName", QStringLiteral("赵女士")}, {"F_cltAddress", QStringLiteral("延安路 9 号")},
                                      {"F_cltType", QStringLiteral("\\公司")}});
+    m_ids["h2"] = h2;
+    m_ids["c2"] = c2;
     const qint64 k1 = office.linkOf(QStringLiteral("Client"), c1);
     const qint64 k2 = office.linkOf(QStringLiteral("Client"), c2);
 
@@ -326,6 +331,49 @@ void TestDetailStatistics::dateRange()
     if (got.size() > 1 && got.last() == m_ids.value("gjOrphan"))
         got.move(got.size() - 1, 0);
     QCOMPARE(got, want);
+}
+
+// The details of a house or client in the recycle bin are out of every list,
+// as the record is out of the summary's counts.
+void TestDetailStatistics::recycledRecordsAreLeftOut_data()
+{
+    QTest::addColumn<QString>("recycled");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addRow("house follow-ups") << "House" << int(DetailStatistics::HouseFollowUps)
+                                      << QStringList{"gjOrphan", "gj1a", "gj1b"};
+    QTest::addRow("house deals") << "House" << int(DetailStatistics::HouseDeals) << QStringList{"cj1"};
+    QTest::addRow("matches of the house") << "House" << int(DetailStatistics::Matches) << QStringList{"ps1"};
+    QTest::addRow("client follow-ups") << "Client" << int(DetailStatistics::ClientFollowUps) << QStringList{"kh1"};
+    QTest::addRow("matches of the client") << "Client" << int(DetailStatistics::Matches) << QStringList{"ps2"};
+}
+
+void TestDetailStatistics::recycledRecordsAreLeftOut()
+{
+    QFETCH(QString, recycled);
+    QFETCH(int, kind);
+    QFETCH(QStringList, expected);
+    const qint64 id = m_ids.value(recycled == QLatin1String("House") ? "h2" : "c2");
+    QVERIFY(db().execute(SqlFragment(QStringLiteral("update %1 set F_flag = 2 where F_ID = ?").arg(recycled), {id})));
+    QList<qint64> want;
+    for (const QString &name : expected)
+        want << m_ids.value(name);
+    QList<qint64> got = keys(Kind(kind), {});
+    if (got.size() > 1 && got.last() == m_ids.value("gjOrphan"))
+        got.move(got.size() - 1, 0);
+    QCOMPARE(got, want);
+}
+
+void TestDetailStatistics::reversedPeriodIsRefused()
+{
+    Conditions c;
+    c.from = QDate(2024, 3, 31);
+    c.to = QDate(2024, 3, 1);
+    QCOMPARE(c.problem(), QStringLiteral("开始日期（2024-03-31）晚于结束日期（2024-03-01），请修改日期范围！"));
+    c.to = c.from;
+    QCOMPARE(c.problem(), QString());
+    c.from = QDate();
+    QCOMPARE(c.problem(), QString());
 }
 
 void TestDetailStatistics::maskedContactsFollowTheParentsSalesperson()

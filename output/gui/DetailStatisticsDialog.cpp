@@ -10,6 +10,7 @@
 #include "GridModel.h"
 #include "ImeRule.h"
 #include "ListDataset.h"
+#include "Messages.h"
 #include "OptionalDateEdit.h"
 #include "ProductInfo.h"
 #include "ReportPreviewDialog.h"
@@ -80,6 +81,8 @@ DetailStatisticsDialog::DetailStatisticsDialog(Database &db, const LoginSession 
     }
     m_count = panels.at(2);
     m_count->setObjectName(QStringLiteral("countLabel"));
+    panels.at(0)->setText(DetailStatistics::countedHint());
+    panels.at(0)->setObjectName(QStringLiteral("scopeHint"));
     status->addPermanentWidget(new QLabel(ProductInfo::title() + QStringLiteral("  "), status));
 
     auto *layout = new QVBoxLayout(this);
@@ -196,8 +199,15 @@ DetailStatistics::Conditions DetailStatisticsDialog::conditions() const
 
 void DetailStatisticsDialog::runQuery()
 {
+    const DetailStatistics::Conditions asked = conditions();
+    // An empty list would pass for "none in that period".
+    if (const QString problem = asked.problem(); !problem.isEmpty()) {
+        showMessage(problem, MessageKind::Warning);
+        m_to->dateEdit()->setFocus();
+        return;
+    }
     m_count->setText(QStringLiteral("正在查询…"));
-    m_grid->requestQuery(DetailStatistics::query(m_config.kind, conditions(), m_session, m_db.dialect()));
+    m_grid->requestQuery(DetailStatistics::query(m_config.kind, asked, m_session, m_db.dialect()));
 }
 
 void DetailStatisticsDialog::listRead()

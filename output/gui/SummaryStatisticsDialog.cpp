@@ -1,6 +1,7 @@
 #include "SummaryStatisticsDialog.h"
 
 #include "LoginSession.h"
+#include "DetailStatistics.h"
 #include "Messages.h"
 #include "ProductInfo.h"
 #include "ReportPreviewDialog.h"
@@ -85,7 +86,7 @@ SummaryStatisticsDialog::SummaryStatisticsDialog(Database &db, const LoginSessio
     headerLayout->addWidget(m_header);
     headerLayout->addStretch(1);
     // Counts leave out what the user no longer sees in his lists.
-    auto *hint = new QLabel(QStringLiteral("只统计未放入回收站、且在您数据范围内的记录"), headerPanel);
+    auto *hint = new QLabel(DetailStatistics::countedHint(), headerPanel);
     hint->setObjectName(QStringLiteral("scopeHint"));
     headerLayout->addWidget(hint);
     layout->addWidget(headerPanel);

@@ -119,6 +119,18 @@ void TestDetailStatisticsDialog::typedConditionsListAndCount()
     dialog.action(QStringLiteral("queryAction"))->trigger();
     QVERIFY(waitForList(dialog));
     QCOMPARE(dialog.countLabel()->text(), QStringLiteral("记录数/0"));
+
+    // A period that ends before it starts is refused, not listed as empty.
+    MessageRecorder messages;
+    dialog.toDate()->checkBox()->setChecked(true);
+    dialog.toDate()->dateEdit()->setDate(QDate(2029, 12, 31));
+    dialog.action(QStringLiteral("queryAction"))->trigger();
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.lastKind(), int(MessageKind::Warning));
+    QVERIFY2(messages.lastText().contains(QStringLiteral("晚于结束日期")), qPrintable(messages.lastText()));
+    QCOMPARE(dialog.countLabel()->text(), QStringLiteral("记录数/0"));
+    QVERIFY(!dialog.grid()->model()->isLoading());
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("scopeHint"))->text(), DetailStatistics::countedHint());
 }
 
 void TestDetailStatisticsDialog::failedQueryCountsNothing()
