@@ -21,6 +21,16 @@ bool ColumnMasking::masksField(const QString &field) const
     return false;
 }
 
+QString ColumnMasking::salespersonFieldOf(const QString &field) const
+{
+    const QString column = columnName(field);
+    for (auto it = ownSalesperson.cbegin(); it != ownSalesperson.cend(); ++it) {
+        if (columnName(it.key()).compare(column, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return salespersonField;
+}
+
 bool ColumnMasking::isOwnRow(const QVariant &salesperson) const
 {
     // Without a name to compare with, no row can be told to be his: hiding

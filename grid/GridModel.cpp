@@ -83,9 +83,24 @@ void GridModel::setMasking(const ColumnMasking &masking)
 void GridModel::updateMaskedColumns()
 {
     m_maskedColumns = QVector<bool>(m_columns.size(), false);
-    for (int c = 0; c < m_columns.size(); ++c)
+    m_salespersonSlot = QVector<int>(m_columns.size(), -1);
+    m_salespersonFields.clear();
+    for (int c = 0; c < m_columns.size(); ++c) {
         m_maskedColumns[c] = m_masking.masksField(m_columns.at(c).field);
-    m_rowsCarrySalesperson = m_maskedColumns.contains(true);
+        if (!m_maskedColumns[c])
+            continue;
+        const QString salesperson = m_masking.salespersonFieldOf(m_columns.at(c).field).section(QLatin1Char('.'), -1);
+        qsizetype slot = -1;
+        for (qsizetype s = 0; s < m_salespersonFields.size() && slot < 0; ++s) {
+            if (m_salespersonFields.at(s).compare(salesperson, Qt::CaseInsensitive) == 0)
+                slot = s;
+        }
+        if (slot < 0) {
+            slot = m_salespersonFields.size();
+            m_salespersonFields << salesperson;
+        }
+        m_salespersonSlot[c] = int(slot);
+    }
 }
 
 int GridModel::columnOfField(const QString &field) const
@@ -373,7 +388,7 @@ bool GridModel::readRows(const QList<qint64> &keys, QVector<RowCache::Row> &rows
     for (int i = int(keys.size()) - 1; i >= 0; --i)
         position.insert(keys.at(i), i);
 
-    const int rowWidth = int(m_columns.size()) + (m_rowsCarrySalesperson ? 1 : 0);
+    const int rowWidth = int(m_columns.size() + m_salespersonFields.size());
     QSqlQuery q;
     q.setForwardOnly(true);
     QString detail;
@@ -384,10 +399,11 @@ bool GridModel::readRows(const QList<qint64> &keys, QVector<RowCache::Row> &rows
         QVector<int> fieldOf(m_columns.size());
         for (int c = 0; c < m_columns.size(); ++c)
             fieldOf[c] = record.indexOf(m_columns.at(c).field);
-        // Read whether it is shown or not. A list without it leaves every
-        // row's salesperson unknown, which hides the masked cells of all.
-        const int salespersonField =
-            m_rowsCarrySalesperson ? record.indexOf(m_masking.salespersonField.section(QLatin1Char('.'), -1)) : -1;
+        // Read whether they are shown or not. A list without one leaves its
+        // rows' salesperson unknown, which hides their masked cells.
+        QVector<int> salespersonFieldOf;
+        for (const QString &salesperson : std::as_const(m_salespersonFields))
+            salespersonFieldOf << record.indexOf(salesperson);
         // Without the key no row can be placed; taking every row for deleted
         // would empty the list.
         if (keyField < 0) {
@@ -403,8 +419,10 @@ bool GridModel::readRows(const QList<qint64> &keys, QVector<RowCache::Row> &rows
                 if (fieldOf.at(c) >= 0)
                     row[c] = q.value(fieldOf.at(c));
             }
-            if (salespersonField >= 0)
-                row[m_columns.size()] = q.value(salespersonField);
+            for (int s = 0; s < salespersonFieldOf.size(); ++s) {
+                if (salespersonFieldOf.at(s) >= 0)
+                    row[m_columns.size() + s] = q.value(salespersonFieldOf.at(s));
+            }
             rows[*at] = std::move(row);
             found[*at] = true;
         }
@@ -524,7 +542,7 @@ QVariant GridModel::cell(int row, int column, bool *hidden) const
     if (!isColumnMasked(column))
         return stored;
     // A row without its salesperson (its read failed) counts as another's.
-    const QVariant salesperson = r->value(int(m_columns.size()));
+    const QVariant salesperson = r->value(int(m_columns.size()) + m_salespersonSlot.value(column));
     if (m_masking.isOwnRow(salesperson))
         return stored;
     *hidden = true;

@@ -184,7 +184,10 @@ private:
     ColumnMasking m_masking;
     QVector<bool> m_maskedColumns; // by column
     // Rows carry their salesperson after the columns' values when masking applies.
-    bool m_rowsCarrySalesperson = false;
+    // The salesperson columns the masked columns go by, read with each row
+    // after its shown columns; each masked column's place among them.
+    QStringList m_salespersonFields;
+    QVector<int> m_salespersonSlot;
 
     GridQuery m_requested;     // the query whose keys are being read
     bool m_loading = false;

@@ -91,11 +91,13 @@ bool DetailDataset::open(Rows, const ReportDataset *master)
     const QSqlRecord record = m_query->record();
     m_columnOf.resize(m_fields.size());
     m_masked.resize(m_fields.size());
+    m_salespersonOf = QVector<int>(m_fields.size(), -1);
     for (int c = 0; c < m_fields.size(); ++c) {
         m_columnOf[c] = record.indexOf(m_fields.at(c));
         m_masked[c] = m_masking.enabled && m_masking.masksField(m_fields.at(c));
+        if (m_masked[c])
+            m_salespersonOf[c] = record.indexOf(m_masking.salespersonFieldOf(m_fields.at(c)).section(QLatin1Char('.'), -1));
     }
-    m_salesperson = m_masking.enabled ? record.indexOf(m_masking.salespersonField.section(QLatin1Char('.'), -1)) : -1;
     m_onRow = true;
     return true;
 }
@@ -120,7 +122,8 @@ QVariant DetailDataset::value(int column) const
     const QVariant stored = m_query->value(m_columnOf.at(column));
     if (!m_masked.at(column))
         return stored;
-    return m_masking.shown(m_salesperson >= 0 ? m_query->value(m_salesperson) : QVariant(), stored);
+    const int salesperson = m_salespersonOf.at(column);
+    return m_masking.shown(salesperson >= 0 ? m_query->value(salesperson) : QVariant(), stored);
 }
 
 } // namespace Quellon

@@ -65,7 +65,7 @@ private:
     QString m_preparedSql;
     QVector<int> m_columnOf;
     QVector<bool> m_masked;
-    int m_salesperson = -1;
+    QVector<int> m_salespersonOf; // by field: the column whose salesperson masks it
     bool m_onRow = false;
     int m_prepares = 0;
     QString m_error;

@@ -161,8 +161,12 @@ QList<DetailStatistics::Config> makeConfigs()
                                     {"F_CJdate", "成交日期"}, {"F_CJtype", "成交方式"}, {"F_cltName", "客户姓名"},
                                     {"F_cltPhone", "联系电话"}, {"F_ZJname", "证件名称"}, {"F_ZJcode", "证件号码"},
                                     {"F_empName", "业务员"}, {"F_memo1", "备注"}});
-    // A deal shows the buyer or tenant beside the house's owner.
+    // A deal shows the buyer or tenant beside the house's owner: the owner's
+    // contact is the house's salesperson's, the buyer's the deal's, as the
+    // house page's deal list masks it.
     cj.maskedFields = houseContactColumns() + clientContactColumns();
+    for (const QString &field : clientContactColumns())
+        cj.ownSalesperson.insert(field, QStringLiteral("F_empName"));
     all << cj;
 
     DetailStatistics::Config kh;
@@ -367,6 +371,7 @@ ColumnMasking DetailStatistics::masking(Kind kind, const LoginSession &session)
     m.operatorName = session.operatorName;
     m.maskedFields = c.maskedFields;
     m.salespersonField = c.maskingSalesperson;
+    m.ownSalesperson = c.ownSalesperson;
     return m;
 }
 

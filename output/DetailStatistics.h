@@ -7,6 +7,7 @@
 #include "QueryField.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,7 @@ public:
         GridColumns defaultColumns;
         QStringList maskedFields;
         QString maskingSalesperson; // whose record a row is, for masking
+        QHash<QString, QString> ownSalesperson; // masked fields of the detail's own salesperson
     };
 
     // What the panel holds: the texts in field order, and each end of the

@@ -108,11 +108,13 @@ bool ListDataset::readChunk(int first)
         return fail(QStringLiteral("the rows have no column %1").arg(m_query.keyField()));
     QVector<int> columnOf(m_fields.size());
     QVector<bool> masked(m_fields.size(), false);
+    QVector<int> salespersonOf(m_fields.size(), -1);
     for (int c = 0; c < m_fields.size(); ++c) {
         columnOf[c] = record.indexOf(m_fields.at(c));
         masked[c] = m_masking.enabled && m_masking.masksField(m_fields.at(c));
+        if (masked[c])
+            salespersonOf[c] = record.indexOf(m_masking.salespersonFieldOf(m_fields.at(c)).section(QLatin1Char('.'), -1));
     }
-    const int salesperson = m_masking.enabled ? record.indexOf(m_masking.salespersonField.section(QLatin1Char('.'), -1)) : -1;
 
     // The keys' places, filled from the end so a key listed twice takes its
     // first place's row.
@@ -125,11 +127,11 @@ bool ListDataset::readChunk(int first)
         const auto at = position.constFind(q.value(keyColumn).toLongLong());
         if (at == position.constEnd() || found.at(*at))
             continue;
-        const QVariant owner = salesperson >= 0 ? q.value(salesperson) : QVariant();
         QVector<QVariant> row(m_fields.size());
         for (int c = 0; c < m_fields.size(); ++c) {
             const QVariant stored = columnOf.at(c) >= 0 ? q.value(columnOf.at(c)) : QVariant();
-            row[c] = masked.at(c) ? m_masking.shown(owner, stored) : stored;
+            const int salesperson = salespersonOf.at(c);
+            row[c] = masked.at(c) ? m_masking.shown(salesperson >= 0 ? q.value(salesperson) : QVariant(), stored) : stored;
         }
         rows[*at] = std::move(row);
         found[*at] = true;

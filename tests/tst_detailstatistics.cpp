@@ -1,6 +1,7 @@
 #include "DetailStatistics.h"
 #include "ExportTitles.h"
 #include "GridModel.h"
+#include "ListDataset.h"
 #include "LoginSession.h"
 #include "OfficeBuilder.h"
 #include "SqlDialect.h"
@@ -80,6 +81,7 @@ private slots:
     void recycledRecordsAreLeftOut();
     void reversedPeriodIsRefused();
     void maskedContactsFollowTheParentsSalesperson();
+    void dealsMaskTheBuyerByTheDealsSalesperson();
     void texts();
 
 private:
@@ -118,6 +120,8 @@ void TestDetailStatistics::init()
                                      {"F_cltName", QStringLiteral("赵女士")}, {"F_cltAddress", QStringLiteral("延安路 9 号")},
                                      {"F_cltType", QStringLiteral("\\公司")}});
     m_ids["h2"] = h2;
+    m_ids["l1"] = l1;
+    m_ids["l2"] = l2;
     m_ids["c2"] = c2;
     const qint64 k1 = office.linkOf(QStringLiteral("Client"), c1);
     const qint64 k2 = office.linkOf(QStringLiteral("Client"), c2);
@@ -395,6 +399,51 @@ void TestDetailStatistics::maskedContactsFollowTheParentsSalesperson()
         shown.insert(model.keyAt(row), model.data(model.index(row, phone)).toString());
     QCOMPARE(shown.value(m_ids.value("gj1a")), QStringLiteral("13800000001"));
     QCOMPARE(shown.value(m_ids.value("gj2")), ColumnMasking::mask());
+}
+
+// On a deal's row the owner's contact is the house's salesperson's and the
+// buyer's the deal's, as the house page's deal list masks them; the list,
+// its printout and its export show the same.
+void TestDetailStatistics::dealsMaskTheBuyerByTheDealsSalesperson()
+{
+    OfficeBuilder office(db());
+    // 张三's house, a deal 李四 made; 李四's house, a deal 张三 made.
+    const qint64 mixedOne = office.deal(m_ids.value("l1"), {{"F_CJdate", QStringLiteral("2024-05-01")},
+                                                            {"F_cltPhone", QStringLiteral("135")},
+                                                            {"F_empName", QStringLiteral("李四")}});
+    const qint64 mixedTwo = office.deal(m_ids.value("l2"), {{"F_CJdate", QStringLiteral("2024-05-02")},
+                                                            {"F_cltPhone", QStringLiteral("136")},
+                                                            {"F_empName", QStringLiteral("张三")}});
+    LoginSession s = session(LoginSession::AllRecords, QStringLiteral("张三"));
+    s.masked = true;
+    const Kind kind = DetailStatistics::HouseDeals;
+    GridModel model(db());
+    model.setColumns(DetailStatistics::config(kind).defaultColumns);
+    model.setMasking(DetailStatistics::masking(kind, s));
+    QVERIFY(model.setQuery(DetailStatistics::query(kind, {}, s, db().dialect())));
+    const int owner = model.columnOfField(QStringLiteral("F_LXphone"));
+    const int buyer = model.columnOfField(QStringLiteral("F_cltPhone"));
+    QVERIFY(owner >= 0 && buyer >= 0);
+    QHash<qint64, QString> shown;
+    QStringList listed;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString both = model.data(model.index(row, owner)).toString() + QLatin1Char('/')
+                             + model.data(model.index(row, buyer)).toString();
+        shown.insert(model.keyAt(row), both);
+        listed << both;
+    }
+    const QString mask = ColumnMasking::mask();
+    QCOMPARE(shown.value(mixedOne), QStringLiteral("13800000001/") + mask);
+    QCOMPARE(shown.value(mixedTwo), mask + QStringLiteral("/136"));
+
+    ListDataset printed(QStringLiteral("list"), db(), model, 0);
+    QVERIFY(printed.open(ReportDataset::Rows::All, nullptr));
+    QStringList inPrint;
+    while (printed.next()) {
+        inPrint << printed.value(QStringLiteral("F_LXphone")).toString() + QLatin1Char('/')
+                       + printed.value(QStringLiteral("F_cltPhone")).toString();
+    }
+    QCOMPARE(inPrint, listed);
 }
 
 void TestDetailStatistics::texts()
