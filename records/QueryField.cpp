@@ -30,6 +30,27 @@ SqlFragment QueryField::condition(const QString &typed, const SqlDialect &dialec
     return dialect.containsTyped(column, text);
 }
 
+int QueryField::maskedFieldSearched(const QList<QueryField> &fields, const QStringList &texts, bool masked,
+                                    const QStringList &maskedColumns)
+{
+    if (!masked)
+        return -1;
+    for (int i = 0; i < fields.size() && i < texts.size(); ++i) {
+        const QString column = fields.at(i).column.section(QLatin1Char('.'), -1);
+        if (!texts.at(i).trimmed().isEmpty() && maskedColumns.contains(column, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
+}
+
+QString QueryField::maskedSearchRefusal(const QString &caption)
+{
+    QString name = caption.trimmed();
+    if (name.endsWith(QStringLiteral("：")) || name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return QStringLiteral("“%1”中的内容对您是隐藏的，不能按它查询，请清空该项后再查询。").arg(name.remove(QLatin1Char(' ')));
+}
+
 SqlFragment QueryField::allOf(const QList<QueryField> &fields, const QStringList &texts, const SqlDialect &dialect)
 {
     SqlFragment all;

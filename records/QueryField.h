@@ -49,6 +49,13 @@ struct QueryField
     // Every filled field's condition, joined by AND; texts in field order.
     static SqlFragment allOf(const QList<QueryField> &fields, const QStringList &texts, const SqlDialect &dialect);
     static bool anyFilled(const QStringList &texts);
+    // For an operator who sees other salespersons' contact data masked, the
+    // first filled field that searches one of the masked columns; -1 when
+    // none (or he is not masked). Searching them would tell him which
+    // records hold a value he cannot see.
+    static int maskedFieldSearched(const QList<QueryField> &fields, const QStringList &texts, bool masked,
+                                   const QStringList &maskedColumns);
+    static QString maskedSearchRefusal(const QString &caption);
 };
 
 } // namespace Quellon

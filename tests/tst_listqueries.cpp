@@ -3,6 +3,7 @@
 #include "DetailQueries.h"
 #include "HouseListQuery.h"
 #include "LoginSession.h"
+#include "RecordDefinition.h"
 #include "SearchValues.h"
 #include "TestSupport.h"
 #include "TestMain.h"
@@ -41,6 +42,18 @@ LoginSession session(int scope = LoginSession::AllRecords, const QString &name =
     s.salespersons = listed;
     s.masked = masked;
     return s;
+}
+
+// Whether a search field searches contact data that masking hides: only an
+// unmasked operator is offered it.
+bool searchesContact(Page page, int field)
+{
+    const QList<SearchField> &fields = page == Houses ? HouseListQuery::searchFields() : ClientListQuery::searchFields();
+    if (field < 0 || field >= fields.size())
+        return false;
+    const QString column = fields.at(field).column;
+    const RecordDefinition &d = page == Houses ? RecordDefinition::houses() : RecordDefinition::clients();
+    return d.maskedColumns.contains(column, Qt::CaseInsensitive);
 }
 
 GridQuery listQuery(Page page, const ListSearch &search, const LoginSession &s, const SqlDialect &dialect)
@@ -241,7 +254,10 @@ void TestListQueries::fieldMatching()
     QFETCH(QString, value);
     QFETCH(Ids, ids);
     MessageRecorder messages;
-    const LoginSession admin = session(LoginSession::AllRecords, QStringLiteral("admin"), {}, true);
+    // Masked, so that the salesperson field is offered; unmasked for the
+    // contact fields, which a masked operator is not offered.
+    const LoginSession admin =
+        session(LoginSession::AllRecords, QStringLiteral("admin"), {}, !searchesContact(Page(page), field));
     QCOMPARE(listed(Page(page), search(field, text, value), admin), ids);
     QCOMPARE(messages.count(), 0);
 }
@@ -315,7 +331,7 @@ void TestListQueries::typedTextStaysInScope()
     QFETCH(QString, typed);
     QFETCH(Ids, ids);
     MessageRecorder messages;
-    const LoginSession s = session(scope, operatorName, listed, true);
+    const LoginSession s = session(scope, operatorName, listed, !searchesContact(Houses, field));
     const bool takesValue = HouseListQuery::searchFields().at(field).takesValue();
     QCOMPARE(this->listed(Houses, search(field, takesValue ? QString() : typed, takesValue ? typed : QString()), s), ids);
     QCOMPARE(messages.count(), 0);
@@ -437,9 +453,24 @@ void TestListQueries::salespersonFieldOnlyForMaskedSessions()
     LoginSession masked = session(LoginSession::AllRecords, QStringLiteral("admin"), {}, true);
     QList<int> all(field + 1);
     std::iota(all.begin(), all.end(), 0);
-    QCOMPARE(offered(masked), all);
+    // A masked operator searching contact data would learn which records
+    // hold what he typed: he is not offered those fields.
+    QList<int> withoutContact;
+    for (const int f : std::as_const(all)) {
+        if (!searchesContact(Page(page), f))
+            withoutContact << f;
+    }
+    QVERIFY(withoutContact.size() < all.size());
+    QCOMPARE(offered(masked), withoutContact);
     all.removeLast();
     QCOMPARE(offered(open), all);
+    // A search state on a contact field kept from an open login searches
+    // nothing for a masked one.
+    for (const int f : all) {
+        if (searchesContact(Page(page), f))
+            QCOMPARE(listed(Page(page), search(f, QStringLiteral("1"), QString()), masked),
+                     page == Houses ? AllLiveHouses : AllLiveClients);
+    }
     // A search state kept from a masked login searches nothing for an open one.
     const ListSearch bySalesperson = search(field, QString(), QStringLiteral("李四"));
     QCOMPARE(listed(Page(page), bySalesperson, masked), ids);

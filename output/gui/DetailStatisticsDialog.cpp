@@ -200,6 +200,14 @@ DetailStatistics::Conditions DetailStatisticsDialog::conditions() const
 void DetailStatisticsDialog::runQuery()
 {
     const DetailStatistics::Conditions asked = conditions();
+    QList<QueryField> fields;
+    for (const DetailStatistics::Field &f : m_config.fields)
+        fields << f.query;
+    const int masked = QueryField::maskedFieldSearched(fields, asked.texts, m_session.masked, m_config.maskedFields);
+    if (masked >= 0) {
+        showMessage(QueryField::maskedSearchRefusal(fields.at(masked).caption), MessageKind::Warning);
+        return;
+    }
     // An empty list would pass for "none in that period".
     if (const QString problem = asked.problem(); !problem.isEmpty()) {
         showMessage(problem, MessageKind::Warning);

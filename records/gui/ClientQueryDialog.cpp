@@ -1,9 +1,12 @@
 #include "ClientQueryDialog.h"
 
+#include "RecordDefinition.h"
+
 namespace Quellon {
 
 ClientQueryDialog::ClientQueryDialog(Database &db, const LoginSession &session, QWidget *parent)
-    : RecordQueryDialog(db, session, QStringLiteral("客户查询对话框"), ClientQuery::fields(), false, parent)
+    : RecordQueryDialog(db, session, QStringLiteral("客户查询对话框"), ClientQuery::fields(),
+                        RecordDefinition::clients().maskedColumns, false, parent)
 {
 }
 

@@ -1,9 +1,12 @@
 #include "HouseQueryDialog.h"
 
+#include "RecordDefinition.h"
+
 namespace Quellon {
 
 HouseQueryDialog::HouseQueryDialog(Database &db, const LoginSession &session, QWidget *parent)
-    : RecordQueryDialog(db, session, QStringLiteral("房源查询对话框"), HouseQuery::fields(), true, parent)
+    : RecordQueryDialog(db, session, QStringLiteral("房源查询对话框"), HouseQuery::fields(),
+                        RecordDefinition::houses().maskedColumns, true, parent)
 {
 }
 

@@ -7,6 +7,7 @@
 #include "SalespersonCombo.h"
 #include "EnterMovesFocus.h"
 #include "ImeRule.h"
+#include "Messages.h"
 #include "OptionalDateEdit.h"
 #include "SalespersonChoices.h"
 #include "WindowPlacement.h"
@@ -31,11 +32,13 @@ constexpr int FieldsPerRow = 2;
 } // namespace
 
 RecordQueryDialog::RecordQueryDialog(Database &db, const LoginSession &session, const QString &title,
-                                     const QList<QueryField> &fields, bool refillSalespersonsOnFocus, QWidget *parent)
+                                     const QList<QueryField> &fields, const QStringList &maskedColumns,
+                                     bool refillSalespersonsOnFocus, QWidget *parent)
     : QDialog(parent)
     , m_db(db)
     , m_session(session)
     , m_fields(fields)
+    , m_maskedColumns(maskedColumns)
     , m_fieldControls(this, db, session, refillSalespersonsOnFocus)
 {
     setWindowTitle(title);
@@ -181,6 +184,12 @@ void RecordQueryDialog::updateRangeControls()
 
 void RecordQueryDialog::accept()
 {
+    const int masked = QueryField::maskedFieldSearched(m_fields, texts(), m_session.masked, m_maskedColumns);
+    if (masked >= 0) {
+        showMessage(QueryField::maskedSearchRefusal(m_fields.at(masked).caption), MessageKind::Warning);
+        m_fieldControls.controls().at(masked)->setFocus();
+        return;
+    }
     m_keptTexts = texts();
     m_keptRange = range();
     QDialog::accept();

@@ -45,8 +45,10 @@ public:
 protected:
     // refillSalespersonsOnFocus: the house window rereads the salesperson
     // list whenever the field takes the focus, the client window only once.
+    // maskedColumns: the record's contact columns, which a masked operator
+    // may not search by.
     RecordQueryDialog(Database &db, const LoginSession &session, const QString &title, const QList<QueryField> &fields,
-                      bool refillSalespersonsOnFocus, QWidget *parent);
+                      const QStringList &maskedColumns, bool refillSalespersonsOnFocus, QWidget *parent);
 
     // The fields' texts in field order; a salesperson fixed by the data scope
     // is left out, the scope pins it already.
@@ -65,6 +67,7 @@ private:
     Database &m_db;
     LoginSession m_session;
     QList<QueryField> m_fields;
+    QStringList m_maskedColumns;
     QueryFieldControls m_fieldControls;
     QList<QWidget *> m_enterMoves;
     QCheckBox *m_rangeBox;

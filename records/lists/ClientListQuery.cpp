@@ -47,7 +47,8 @@ const ListFilter &clientFilter()
             clientCodes(QStringLiteral("业 务 员"), QStringLiteral("F_empName"), ListCodeKinds::salesperson()).maskedOnlyField(),
         },
         // "求租求购" clients look for both.
-        {QStringLiteral("F_cltType"), QStringLiteral("F_JYtype"), QStringLiteral("求租"), QStringLiteral("求购")});
+        {QStringLiteral("F_cltType"), QStringLiteral("F_JYtype"), QStringLiteral("求租"), QStringLiteral("求购"),
+         RecordDefinition::clients().maskedColumns});
     return filter;
 }
 

@@ -53,7 +53,8 @@ const ListFilter &houseFilter()
             houseCodes(QStringLiteral("业 务 员"), QStringLiteral("F_EmpName"), ListCodeKinds::salesperson()).maskedOnlyField(),
         },
         // "租售" houses are both to rent and for sale.
-        {QStringLiteral("F_area"), QStringLiteral("F_JYtype"), QStringLiteral("租"), QStringLiteral("售")});
+        {QStringLiteral("F_area"), QStringLiteral("F_JYtype"), QStringLiteral("租"), QStringLiteral("售"),
+         RecordDefinition::houses().maskedColumns});
     return filter;
 }
 

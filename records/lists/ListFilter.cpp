@@ -16,8 +16,12 @@ QList<int> ListFilter::offeredFields(const LoginSession &session) const
 {
     QList<int> offered;
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (!m_fields.at(i).maskedOnly || session.masked)
-            offered << i;
+        const SearchField &field = m_fields.at(i);
+        if (field.maskedOnly && !session.masked)
+            continue;
+        if (session.masked && m_columns.masked.contains(field.column, Qt::CaseInsensitive))
+            continue;
+        offered << i;
     }
     return offered;
 }

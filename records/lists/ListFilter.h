@@ -24,6 +24,10 @@ public:
         QString transaction;  // holds the kind of transaction wanted
         QString rentWord;     // what a record to rent holds in it
         QString saleWord;     // what a record for sale holds in it
+        // Contact data hidden from a masked operator on others' records: he
+        // is not offered them to search by, which would tell him which
+        // records hold what he typed.
+        QStringList masked;
     };
 
     ListFilter(const QList<SearchField> &fields, const Columns &columns);

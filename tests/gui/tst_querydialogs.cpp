@@ -72,6 +72,7 @@ private slots:
     void cleanup();
 
     void houseFieldsFromTheKeyboard();
+    void maskedOperatorCannotSearchContactData();
     void pickFromTheListSticks_data();
     void pickFromTheListSticks();
     void regionPickerAndEntryDates();
@@ -180,6 +181,34 @@ void TestQueryDialogs::houseFieldsFromTheKeyboard()
     QTest::mouseClick(dialog.clearButton(), Qt::LeftButton);
     QVERIFY(!dialog.query().isFilled());
     QVERIFY(address->text().isEmpty());
+}
+
+// A masked operator searching an address would learn which of the other
+// salespersons' houses lie there: the query is refused, the field named.
+void TestQueryDialogs::maskedOperatorCannotSearchContactData()
+{
+    LoginSession session = sessionOf(QStringLiteral("张三"));
+    session.masked = true;
+    HouseQueryDialog dialog(m_db->dm(), session);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *address = field<QLineEdit>(dialog, "F_FYaddress");
+    address->setFocus();
+    typeText(address, QStringLiteral("湖滨"));
+    auto *name = field<QLineEdit>(dialog, "F_name");
+    name->setFocus();
+    QTest::mouseClick(dialog.queryButton(), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(m_messages->count(), 1);
+    QCOMPARE(m_messages->lastText(), QStringLiteral("“房源地址”中的内容对您是隐藏的，不能按它查询，请清空该项后再查询。"));
+    QCOMPARE(QApplication::focusWidget(), address);
+    m_messages->clear();
+
+    // Without it, the rest of the query goes.
+    address->clear();
+    typeText(name, QStringLiteral("阳光"));
+    QTest::mouseClick(dialog.queryButton(), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 
 void TestQueryDialogs::pickFromTheListSticks_data()
