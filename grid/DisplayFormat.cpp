@@ -211,21 +211,25 @@ bool isMoneyField(const QString &field)
     return f.contains(QLatin1String("price")) || f.contains(QLatin1String("amount"));
 }
 
+bool isAreaField(const QString &field)
+{
+    return field.contains(QLatin1String("mianji"), Qt::CaseInsensitive);
+}
+
+bool showsEmpty(const QVariant &value, const QString &field)
+{
+    if (value.isNull())
+        return true;
+    const QDateTime moment = storedDate(value);
+    if (moment.isValid())
+        return SqlDialect::displaysAsEmpty(moment.date());
+    return isMoneyField(field) && isNumberType(value) && value.toDouble() == 0;
+}
+
 QString formatCell(const QVariant &value, const QString &field, const QString &format)
 {
-    if (isMoneyField(field)) {
-        switch (value.metaType().id()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            if (value.toDouble() == 0)
-                return {};
-            break;
-        default:
-            break;
-        }
-    }
+    if (showsEmpty(value, field))
+        return {};
     return DisplayFormat::format(value, format);
 }
 

@@ -43,8 +43,16 @@ QString format(const QVariant &value, const QString &format);
 QDateTime storedDate(const QVariant &value);
 // Whether a column holds money (a price or an amount), by its field name.
 bool isMoneyField(const QString &field);
-// A cell of a column as shown: as format() does, except that money never
-// set (stored as 0) shows empty rather than as a price of nothing.
+// Whether a column holds an area. Areas are typed as free text ("约90" is
+// allowed) but nearly always hold a number of square metres.
+bool isAreaField(const QString &field);
+// Whether a cell of a column shows empty though it holds a value: NULL, the
+// unset-date sentinel (and any date before the first shown one) and money
+// never set (stored as 0).
+bool showsEmpty(const QVariant &value, const QString &field);
+// A cell of a column as shown: as format() does, except that the cells
+// showsEmpty() names show empty, money never set rather than as a price of
+// nothing.
 QString formatCell(const QVariant &value, const QString &field, const QString &format);
 
 } // namespace DisplayFormat

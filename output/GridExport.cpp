@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QVector>
 
+#include <cmath>
+
 namespace Quellon::GridExport {
 
 namespace {
@@ -67,12 +69,17 @@ QString excelDateFormat(const QString &format)
     return out + quoted(literal);
 }
 
-bool isUnsetDate(const QVariant &value)
+// Whether the cell stays empty: what the grid shows empty, and the unset
+// date also when stored as text with blanks around it.
+bool isUnset(const QVariant &value, const QString &field)
 {
-    if (value.toString().trimmed() == SqlDialect::emptyDateText())
+    if (DisplayFormat::showsEmpty(value, field))
         return true;
-    const QDateTime moment = DisplayFormat::storedDate(value);
-    return moment.isValid() && moment.date() == SqlDialect::emptyDate();
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        return text.isEmpty() || text.trimmed() == SqlDialect::emptyDateText();
+    }
+    return false;
 }
 
 // The value as its field's plain text.
@@ -92,9 +99,32 @@ struct SheetColumn
 {
     int sheetColumn;
     int field; // in the rows, -1 when they have no such field
-    Kind kind;
-    int format;
+    QString name;
+    Kind kind; // by the column's display format
+    int format; // the style of that format ("@" for none)
+    bool area;
 };
+
+// dateStyle: a date's in a column without a date format, as the grid shows
+// it there.
+bool writeCell(XlsxWriter &writer, int row, const SheetColumn &c, const QVariant &value, int dateStyle)
+{
+    if (c.kind != Kind::Number) {
+        const QDateTime moment = DisplayFormat::storedDate(value);
+        if (moment.isValid())
+            return writer.writeDateTime(row, c.sheetColumn, moment, c.kind == Kind::Date ? c.format : dateStyle);
+    }
+    // Numbers stored as numbers are numbers in any column; a text only where
+    // the column shows numbers, so that codes and telephone numbers made of
+    // digits stay as typed.
+    bool ok = false;
+    double number = 0;
+    if (value.typeId() != QMetaType::QString || c.kind == Kind::Number || c.area)
+        number = DisplayFormat::numberOf(value, &ok);
+    if (ok && std::isfinite(number))
+        return writer.writeNumber(row, c.sheetColumn, number, c.kind == Kind::Number ? c.format : -1);
+    return writer.writeText(row, c.sheetColumn, plainText(value), c.format);
+}
 
 } // namespace
 
@@ -152,9 +182,11 @@ Outcome write(const QString &path, const QString &sheetTitle, const GridColumns 
         const Kind kind = format.isEmpty() ? Kind::Text
                           : DisplayFormat::isDateFormat(format) ? Kind::Date
                                                                 : Kind::Number;
-        const int field = rows ? rows->indexOf(column.field.section(QLatin1Char('.'), -1)) : -1;
-        shown.append({p, field, kind, writer.format(numberFormat(format))});
+        const QString name = column.field.section(QLatin1Char('.'), -1);
+        const int field = rows ? rows->indexOf(name) : -1;
+        shown.append({p, field, name, kind, writer.format(numberFormat(format)), DisplayFormat::isAreaField(name)});
     }
+    const int dateStyle = writer.format(numberFormat(QStringLiteral("yyyy-mm-dd")));
 
     qint64 done = 0;
     if (rows) {
@@ -168,18 +200,9 @@ Outcome write(const QString &path, const QString &sheetTitle, const GridColumns 
                 if (c.field < 0)
                     continue;
                 const QVariant value = rows->value(c.field);
-                if (value.isNull() || isUnsetDate(value))
+                if (isUnset(value, c.name))
                     continue;
-                bool ok = false;
-                const double number = c.kind == Kind::Number ? DisplayFormat::numberOf(value, &ok) : 0;
-                QDateTime moment;
-                if (ok)
-                    ok = writer.writeNumber(row, c.sheetColumn, number, c.format);
-                else if (c.kind == Kind::Date && (moment = DisplayFormat::storedDate(value)).isValid())
-                    ok = writer.writeDateTime(row, c.sheetColumn, moment, c.format);
-                else
-                    ok = writer.writeText(row, c.sheetColumn, plainText(value), c.format);
-                if (!ok)
+                if (!writeCell(writer, row, c, value, dateStyle))
                     return failed({});
             }
             ++done;

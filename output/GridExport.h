@@ -13,9 +13,12 @@ class ReportDataset;
 // A grid's contents written to a workbook of one sheet: the titles in row 1
 // and the rows from row 2, each column at its place in the grid (a hidden
 // column leaves its sheet column empty), the rows in the grid's order.
-// Numbers and dates of a column with a display format keep that format as
-// the cell's; other columns are written as text, so codes like 000123 keep
-// their zeros. The unset date (1900-08-14) leaves its cell empty.
+// Numbers are numbers and dates dates, with the column's display format as
+// the cell's: values stored as numbers or dates wherever they are, texts
+// that read as a number in a column with a number format or of an area.
+// Other texts stay text, so codes like 000123 keep their zeros. A cell the
+// grid shows empty is empty: NULL, an empty text, the unset date
+// (1900-08-14) and money never set (0).
 namespace GridExport {
 
 // Rows written and rows in all; false stops the export.

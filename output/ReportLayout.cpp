@@ -1,5 +1,6 @@
 #include "ReportLayout.h"
 
+#include "Clock.h"
 #include "DisplayFormat.h"
 #include "ReportFonts.h"
 #include "SqlDialect.h"
@@ -171,7 +172,7 @@ struct ReportLayout::Private
 {
     ReportTemplate report; // a copy: the sections point into it
     const ReportData &data;
-    QDate today = QDate::currentDate();
+    QDate today = Clock::today();
     QString mainName;
     QList<ReportSection> sections;
     QHash<const ReportBand *, int> sectionOf;
@@ -384,7 +385,7 @@ struct ReportLayout::Private
             case CompiledPart::Kind::Page: out += QString::number(pageNumber); break;
             case CompiledPart::Kind::Pages: out += PageElement::PagesMark; break;
             case CompiledPart::Kind::Date: out += today.toString(QStringLiteral("yyyy-MM-dd")); break;
-            case CompiledPart::Kind::Time: out += QTime::currentTime().toString(QStringLiteral("hh:mm")); break;
+            case CompiledPart::Kind::Time: out += Clock::now().time().toString(QStringLiteral("hh:mm")); break;
             case CompiledPart::Kind::Text: out += data.text(p.field); break;
             case CompiledPart::Kind::Missing: break;
             case CompiledPart::Kind::Aggregate:

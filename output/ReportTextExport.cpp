@@ -1,6 +1,7 @@
 #include "ReportTextExport.h"
 
 #include "ReportRun.h"
+#include "SpreadsheetText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,8 +32,9 @@ QString oneLine(QString text)
     return text;
 }
 
-QString csvField(const QString &text)
+QString csvField(const QString &printed)
 {
+    const QString text = SpreadsheetText::keptAsText(printed);
     if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
         && !text.contains(QLatin1Char('\r')))
         return text;
@@ -291,7 +293,7 @@ QList<QList<PageElement>> lines(const ReportPage &page)
 {
     QList<PageElement> texts;
     for (const PageElement &e : page.elements) {
-        if (e.kind == PageElement::Kind::Text && !e.text.isEmpty())
+        if (e.kind == PageElement::Kind::Text)
             texts << e;
     }
     std::stable_sort(texts.begin(), texts.end(),
@@ -309,11 +311,34 @@ QList<QList<PageElement>> lines(const ReportPage &page)
             tolerance = qMax(1.0, qMin(tolerance, e.rect.height() / 2));
         }
     }
-    for (QList<PageElement> &line : out) {
-        std::stable_sort(line.begin(), line.end(),
+    QList<QList<PageElement>> kept;
+    for (const QList<PageElement> &line : std::as_const(out)) {
+        // A blank text across other texts is a box drawn behind them, not a
+        // cell: the cells of a row sit side by side.
+        const auto overlapsAnother = [&line](qsizetype i) {
+            const QRectF &r = line.at(i).rect;
+            for (qsizetype j = 0; j < line.size(); ++j) {
+                if (j != i && qMin(r.right(), line.at(j).rect.right()) - qMax(r.left(), line.at(j).rect.left()) > 1)
+                    return true;
+            }
+            return false;
+        };
+        QList<PageElement> cells;
+        bool anyText = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const bool blank = line.at(i).text.isEmpty();
+            if (blank && overlapsAnother(i))
+                continue;
+            anyText = anyText || !blank;
+            cells << line.at(i);
+        }
+        if (!anyText)
+            continue;
+        std::stable_sort(cells.begin(), cells.end(),
                          [](const PageElement &a, const PageElement &b) { return a.rect.left() < b.rect.left(); });
+        kept << cells;
     }
-    return out;
+    return kept;
 }
 
 QString suffix(Format format)

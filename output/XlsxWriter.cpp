@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDebug>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <xlsxwriter.h>
 
@@ -40,6 +40,19 @@ QString reason(int code)
     default:
         return QStringLiteral("写入失败（代码 %1）。").arg(code);
     }
+}
+// A workbook written over an older file keeps who may read it, as a file
+// saved again does.
+bool keepPermissionsOf(const QString &target, const QString &part, QString *error)
+{
+    const QFileInfo old(target);
+    if (!old.isFile())
+        return true;
+    QFile file(part);
+    if (file.setPermissions(old.permissions()))
+        return true;
+    *error = file.errorString();
+    return false;
 }
 } // namespace
 
@@ -75,13 +88,21 @@ bool XlsxWriter::open(const QString &sheetName)
     const QFileInfo target(m_path);
     // The name is taken now, in the target's folder, so that a folder that
     // cannot be written fails before any row is read, and the finished file
-    // is moved within one disk.
-    QTemporaryFile part(target.dir().filePath(QStringLiteral(".~%1.XXXXXX").arg(target.fileName())));
-    part.setAutoRemove(false);
-    if (!part.open())
-        return fail(QStringLiteral("无法在文件夹中创建文件（%1）。").arg(part.errorString()));
-    m_partPath = part.fileName();
-    part.close();
+    // is moved within one disk. It is made as any file the user saves is,
+    // readable as the umask allows (a temporary file would be the owner's
+    // alone, and so would the workbook written into it).
+    QString why;
+    for (int attempt = 0; attempt < 16 && m_partPath.isEmpty(); ++attempt) {
+        const QString name = target.dir().filePath(
+            QStringLiteral(".~%1.%2").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        QFile part(name);
+        if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            m_partPath = name;
+        else
+            why = part.errorString();
+    }
+    if (m_partPath.isEmpty())
+        return fail(QStringLiteral("无法在文件夹中创建文件（%1）。").arg(why));
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -169,6 +190,9 @@ bool XlsxWriter::commit()
     QString why;
     if (closed != LXW_NO_ERROR) {
         fail(reason(closed));
+    } else if (!keepPermissionsOf(m_path, m_partPath, &why)) {
+        qWarning().noquote() << "xlsx permissions:" << why;
+        fail(QStringLiteral("无法设置文件的权限。"));
     } else if (!FileMover::flushFile(m_partPath, &why)) {
         qWarning().noquote() << "xlsx flush:" << why;
         fail(QStringLiteral("写入文件失败，磁盘可能已满。"));

@@ -13,7 +13,8 @@ namespace Quellon {
 // row once left cannot be written again. The workbook is put together under
 // a name of its own in the target's folder and only moved onto the target by
 // commit(), so the target never holds half a workbook; a writer destroyed
-// without commit() leaves nothing behind.
+// without commit() leaves nothing behind. The file may be read by whom a
+// file the user saves may: as the file it replaces, or as the umask allows.
 class XlsxWriter
 {
 public:
@@ -31,7 +32,8 @@ public:
     int format(const QString &numberFormat);
 
     // Rows and columns count from 0. Text is always stored as text, never as
-    // a formula, whatever it starts with.
+    // a formula, whatever it starts with (what SpreadsheetText::readAsFormula
+    // names needs no apostrophe here).
     bool writeText(int row, int column, const QString &text, int format = -1);
     bool writeNumber(int row, int column, double value, int format = -1);
     bool writeDateTime(int row, int column, const QDateTime &moment, int format = -1);

@@ -13,6 +13,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <optional>
+#include <sys/stat.h>
+
 using namespace Quellon;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::insertRow;
@@ -129,6 +132,12 @@ private slots:
     void unwritableFolderIsNamed_data();
     void unwritableFolderIsNamed();
     void maskedOperatorExportsWhatHisGridShows();
+    void numbersAndEmptyCellsAsTheGridShowsThem_data();
+    void numbersAndEmptyCellsAsTheGridShowsThem();
+    void formulaLikeTextStaysText_data();
+    void formulaLikeTextStaysText();
+    void exportedFilesFollowTheUmask_data();
+    void exportedFilesFollowTheUmask();
 
     void reportLinesGroupTextsByTheirPlace();
     void reportTextFormats_data();
@@ -138,6 +147,15 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // The house list of numbersAndEmptyCellsAsTheGridShowsThem, exported
+    // once: what the grid showed of each cell and the workbook written.
+    struct ListExport
+    {
+        QMap<QString, QString> shown; // by cell reference
+        XlsxSheet sheet;
+    };
+    std::optional<ListExport> m_listExport;
+    bool exportHouseList();
 };
 
 void TestGridExport::cellsKeepPlacesFormatsAndText_data()
@@ -431,15 +449,232 @@ void TestGridExport::maskedOperatorExportsWhatHisGridShows()
     QCOMPARE(sheet.cell(QStringLiteral("D3")).value, QStringLiteral("李四"));
 }
 
+void TestGridExport::numbersAndEmptyCellsAsTheGridShowsThem_data()
+{
+    QTest::addColumn<QString>("ref");
+    QTest::addColumn<QString>("shown");  // in the grid
+    QTest::addColumn<QString>("type");   // in the sheet; "" for no cell
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("format");
+
+    const QString text = QStringLiteral("inlineStr");
+    const QString money = QStringLiteral("\"￥\"#,##0.00");
+    // Columns: A 编号, B 建筑面积, C 租价 (￥,0.00), D 售价, E 数值项一,
+    // F 录入日期 (no format), G 联系电话. Rows 2 to 4: houses 000101 to 000103.
+    QTest::newRow("area typed as a number") << "B2" << "89.5" << "n" << "89.5" << "General";
+    QTest::newRow("area with blanks around") << "B4" << " 120 " << "n" << "120" << "General";
+    QTest::newRow("area in words stays text") << "B3" << "约90" << text << "约90" << "@";
+    QTest::newRow("rent never set") << "C2" << "" << "" << "" << "";
+    QTest::newRow("rent with the column's format") << "C3" << "￥3,500.00" << "n" << "3500" << money;
+    QTest::newRow("rent NULL") << "C4" << "" << "" << "" << "";
+    QTest::newRow("price without a format") << "D2" << "120.5" << "n" << "120.5" << "General";
+    QTest::newRow("price never set") << "D3" << "" << "" << "" << "";
+    QTest::newRow("number field without a format") << "E3" << "12" << "n" << "12" << "General";
+    QTest::newRow("number field zero is no money") << "E4" << "0" << "n" << "0" << "General";
+    QTest::newRow("number field NULL") << "E2" << "" << "" << "" << "";
+    QTest::newRow("date without a format") << "F2" << "2024-05-06" << "n" << "45418.3958333333" << "yyyy-mm-dd";
+    QTest::newRow("unset date") << "F3" << "" << "" << "" << "";
+    QTest::newRow("digits of a code stay text") << "A2" << "000101" << text << "000101" << "@";
+    QTest::newRow("digits of a telephone stay text") << "G2" << "13800000000" << text << "13800000000" << "@";
+    QTest::newRow("empty text") << "G3" << "" << "" << "" << "";
+}
+
+bool TestGridExport::exportHouseList()
+{
+    if (m_listExport)
+        return true;
+    FixtureDatabase fixture;
+    if (!fixture.isValid())
+        return false;
+    Database &db = fixture.dm();
+    const QString house = QStringLiteral("House");
+    const QDateTime entered(QDate(2024, 5, 6), QTime(9, 30));
+    const QDateTime unset(QDate(1900, 8, 14), QTime(0, 0));
+    const bool inserted =
+        insertRow(db, house, {{"F_mainID", 1}, {"F_code", "000101"}, {"F_jzMianji", "89.5"}, {"F_zuPrice", 0}, {"F_salePrice", 120.5},
+                              {"F_editDate", entered}, {"F_LXphone", "13800000000"}, {"F_EmpName", "张三"}})
+        && insertRow(db, house, {{"F_mainID", 2}, {"F_code", "000102"}, {"F_jzMianji", "约90"}, {"F_zuPrice", 3500}, {"F_salePrice", 0},
+                                 {"F_SZ1", 12}, {"F_editDate", unset}, {"F_LXphone", ""}, {"F_EmpName", "张三"}})
+        && insertRow(db, house, {{"F_mainID", 3}, {"F_code", "000103"}, {"F_jzMianji", " 120 "}, {"F_SZ1", 0},
+                                 {"F_editDate", entered}, {"F_EmpName", "张三"}});
+    if (!inserted)
+        return false;
+
+    LoginSession session;
+    session.operatorName = QStringLiteral("admin");
+    session.scope = LoginSession::AllRecords;
+    GridModel model(db);
+    model.setColumns({column(QStringLiteral("F_code"), QStringLiteral("编号")),
+                      column(QStringLiteral("F_jzMianji"), QStringLiteral("建筑面积")),
+                      column(QStringLiteral("F_zuPrice"), QStringLiteral("租价"), QStringLiteral("￥,0.00")),
+                      column(QStringLiteral("F_salePrice"), QStringLiteral("售价")),
+                      column(QStringLiteral("F_SZ1"), QStringLiteral("数值项一")),
+                      column(QStringLiteral("F_editDate"), QStringLiteral("录入日期")),
+                      column(QStringLiteral("F_LXphone"), QStringLiteral("联系电话"))});
+    GridQuery query = HouseListQuery::query({}, session, db.dialect());
+    query.setSort(GridQuery::parseSort(QStringLiteral("f_code ASC")));
+    if (!model.setQuery(query) || model.rowCount() != 3)
+        return false;
+    ListExport done;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int c = 0; c < model.columnCount(); ++c) {
+            const QString ref = QChar(QLatin1Char('A').unicode() + c) + QString::number(row + 2);
+            done.shown.insert(ref, model.data(model.index(row, c)).toString());
+        }
+    }
+    ListDataset rows(QStringLiteral("export"), db, model, -1);
+    const QString file = path(QStringLiteral("houses.xlsx"));
+    QString error;
+    if (GridExport::write(file, QStringLiteral("房源资料"), model.columns(), &rows, 3, {}, &error) != GridExport::Outcome::Written) {
+        qWarning() << error;
+        return false;
+    }
+    done.sheet = readXlsx(file);
+    m_listExport = done;
+    return true;
+}
+
+void TestGridExport::numbersAndEmptyCellsAsTheGridShowsThem()
+{
+    QFETCH(QString, ref);
+    QFETCH(QString, shown);
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    QFETCH(QString, format);
+
+    QVERIFY(exportHouseList());
+    QCOMPARE(m_listExport->shown.value(ref), shown);
+    const XlsxSheet &sheet = m_listExport->sheet;
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    if (type.isEmpty()) {
+        QVERIFY2(!sheet.has(ref), qPrintable(sheet.cell(ref).value));
+        return;
+    }
+    QVERIFY(sheet.has(ref));
+    const auto cell = sheet.cell(ref);
+    QCOMPARE(cell.type, type);
+    if (type == QLatin1String("n"))
+        QCOMPARE(cell.value.toDouble(), value.toDouble());
+    else
+        QCOMPARE(cell.value, value);
+    QCOMPARE(cell.format, format);
+}
+
+void TestGridExport::formulaLikeTextStaysText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("csvField"); // as the report's CSV holds it
+
+    QTest::newRow("formula") << "=HYPERLINK(\"http://x\",\"看\")" << "\"'=HYPERLINK(\"\"http://x\"\",\"\"看\"\")\"";
+    QTest::newRow("plus") << "+86 1380" << "'+86 1380";
+    QTest::newRow("minus before text") << "-2+3" << "'-2+3";
+    QTest::newRow("at sign") << "@SUM(A1)" << "'@SUM(A1)";
+    QTest::newRow("tab first") << "\t=1+1" << "'\t=1+1";
+    QTest::newRow("carriage return first") << "\r=1+1" << "\"'\r=1+1\"";
+    QTest::newRow("with the delimiter") << "=A1;B1" << "\"'=A1;B1\"";
+    QTest::newRow("negative number stays a number") << "-3.5" << "-3.5";
+    QTest::newRow("signed grouped number") << "+1,250.00" << "+1,250.00";
+    QTest::newRow("sign inside") << "a=b" << "a=b";
+    QTest::newRow("plain text") << "幸福路" << "幸福路";
+}
+
+void TestGridExport::formulaLikeTextStaysText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, csvField);
+
+    // The report's CSV: one line, the text between two plain fields.
+    const ReportPage page = pageOf({{QRectF(0, 300, 300, 50), QStringLiteral("F0001")},
+                                    {QRectF(400, 300, 300, 50), text},
+                                    {QRectF(800, 300, 300, 50), QStringLiteral("完")}});
+    const QString csv = path(QStringLiteral("formula.csv"));
+    QString error;
+    QVERIFY2(ReportTextExport::write(ReportTextExport::Format::Csv, 1, [&](int) { return page; }, csv, {}, &error),
+             qPrintable(error));
+    QFile written(csv);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QString line = QString::fromUtf8(written.readAll());
+    QCOMPARE(line, QStringLiteral("F0001;") + csvField + QStringLiteral(";完\r\n"));
+
+    // The workbook holds it as text as it is: a text cell is never a formula.
+    auto rows = followUpRows({{text, QString(), QVariant(), QVariant(), text}});
+    const QString xlsx = path(QStringLiteral("formula.xlsx"));
+    QCOMPARE(GridExport::write(xlsx, QStringLiteral("房源资料"), followUpColumns(), rows.get(), 1, {}, &error),
+             GridExport::Outcome::Written);
+    const XlsxSheet sheet = readXlsx(xlsx);
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    for (const QString &ref : {QStringLiteral("A2"), QStringLiteral("E2")}) {
+        const auto cell = sheet.cell(ref);
+        QVERIFY(!cell.formula);
+        QCOMPARE(cell.type, QStringLiteral("inlineStr"));
+        QCOMPARE(QString(cell.value).replace(QStringLiteral("_x000D_"), QStringLiteral("\r")), text);
+    }
+}
+
+void TestGridExport::exportedFilesFollowTheUmask_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("before"); // the older file's mode; 0 for none
+    QTest::addColumn<int>("after");
+
+    for (const QString suffix : {QStringLiteral("xlsx"), QStringLiteral("csv")}) {
+        QTest::addRow("%s, new, umask 022", qPrintable(suffix)) << suffix << 022 << 0 << 0644;
+        QTest::addRow("%s, new, umask 027", qPrintable(suffix)) << suffix << 027 << 0 << 0640;
+        QTest::addRow("%s, over a file of 0664", qPrintable(suffix)) << suffix << 022 << 0664 << 0664;
+    }
+}
+
+void TestGridExport::exportedFilesFollowTheUmask()
+{
+    QFETCH(QString, suffix);
+    QFETCH(int, mask);
+    QFETCH(int, before);
+    QFETCH(int, after);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("导出.") + suffix);
+    if (before) {
+        QVERIFY(QuellonTest::writeFile(file, "older"));
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(before)) == 0);
+    }
+    const mode_t saved = ::umask(mode_t(mask));
+    QString error;
+    bool written = false;
+    if (suffix == QLatin1String("xlsx")) {
+        auto rows = followUpRows({{QStringLiteral("000001")}});
+        written = GridExport::write(file, QStringLiteral("房源资料"), followUpColumns(), rows.get(), 1, {}, &error)
+                  == GridExport::Outcome::Written;
+    } else {
+        const ReportPage page = pageOf({{QRectF(0, 0, 300, 50), QStringLiteral("F0001")}});
+        written = ReportTextExport::write(ReportTextExport::Format::Csv, 1, [&](int) { return page; }, file, {}, &error);
+    }
+    ::umask(saved);
+    QVERIFY2(written, qPrintable(error));
+    struct stat info{};
+    QVERIFY(::stat(QFile::encodeName(file).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 0777), after);
+}
+
 void TestGridExport::reportLinesGroupTextsByTheirPlace()
 {
     // Texts of one band row differ a little in their tops; the next row
-    // starts a new line; columns in their order across.
+    // starts a new line; columns in their order across. A blank cell keeps
+    // its place; a blank box behind the titles and a line of blanks alone
+    // (an empty condition text) are no cells.
     const ReportPage page = pageOf({{QRectF(800, 300, 300, 50), QStringLiteral("地址")},
+                                    {QRectF(50, 298, 1200, 60), QString()},
                                     {QRectF(100, 305, 300, 50), QStringLiteral("编号")},
                                     {QRectF(100, 360, 300, 50), QStringLiteral("F0001")},
                                     {QRectF(800, 358, 300, 50), QStringLiteral("幸福路")},
-                                    {QRectF(100, 100, 1000, 80), QStringLiteral("房源记录列表")}});
+                                    {QRectF(100, 420, 300, 50), QStringLiteral("F0002")},
+                                    {QRectF(800, 420, 300, 50), QString()},
+                                    {QRectF(100, 480, 300, 50), QString()},
+                                    {QRectF(800, 480, 300, 50), QStringLiteral("中山路")},
+                                    {QRectF(100, 600, 300, 50), QString()},
+                                    {QRectF(800, 600, 300, 50), QString()},
+                                    {QRectF(100, 100, 1000, 80), QStringLiteral("房源记录列表")},
+                                    {QRectF(100, 190, 1000, 50), QString()}});
     QStringList shown;
     for (const QList<PageElement> &line : ReportTextExport::lines(page)) {
         QStringList texts;
@@ -447,7 +682,7 @@ void TestGridExport::reportLinesGroupTextsByTheirPlace()
             texts << e.text;
         shown << texts.join(QLatin1Char('|'));
     }
-    QCOMPARE(shown, (QStringList{"房源记录列表", "编号|地址", "F0001|幸福路"}));
+    QCOMPARE(shown, (QStringList{"房源记录列表", "编号|地址", "F0001|幸福路", "F0002|", "|中山路"}));
 }
 
 void TestGridExport::reportTextFormats_data()

@@ -4,6 +4,7 @@
 #include "ReportPage.h"
 #include "ReportRun.h"
 #include "ReportTemplateFile.h"
+#include "ReportTextExport.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -266,6 +267,77 @@ ReportTemplate shipped(const QString &name)
     return *t;
 }
 
+// A list and a statistics printout's rows with blank cells: houses without a
+// rent, a price or an entry date; a follow-up without its date and estate.
+ReportData blankCellsData()
+{
+    ReportData data;
+    data.add(fromMaps(QStringLiteral("DDSmain"),
+                      {houseRow(1, QStringLiteral("F0001"), QStringLiteral("阳光小区"), 85.5, 0.0, QStringLiteral("2024-03-01 10:20:00")),
+                       houseRow(2, QStringLiteral("F0002"), QStringLiteral("翠苑二区"), 0.0, 1800.0, QStringLiteral("1900-08-14")),
+                       houseRow(3, QStringLiteral("F0003"), QStringLiteral("金色家园"), 1250.0, QVariant(), QDate(2024, 5, 6))}));
+    const QVariantMap followUp = {{QStringLiteral("F_code"), QStringLiteral("F0001")},
+                                  {QStringLiteral("F_name"), QStringLiteral("城东居住圈")},
+                                  {QStringLiteral("F_GJdate"), QDate(2024, 3, 9)},
+                                  {QStringLiteral("F_GJcaption"), QStringLiteral("带看")},
+                                  {QStringLiteral("F_GJmode"), QStringLiteral("上门")},
+                                  {QStringLiteral("F_empName"), QStringLiteral("王五")},
+                                  {QStringLiteral("F_memo1"), QStringLiteral("=1+1")},
+                                  {QStringLiteral("F_area"), QStringLiteral("城东区")},
+                                  {QStringLiteral("F_status"), QStringLiteral("有效")},
+                                  {QStringLiteral("F_LXphone"), QStringLiteral("0571-88886666")}};
+    QVariantMap blanks = followUp;
+    blanks[QStringLiteral("F_code")] = QStringLiteral("F0002");
+    blanks[QStringLiteral("F_name")] = QVariant();
+    blanks[QStringLiteral("F_GJdate")] = QStringLiteral("1900-08-14");
+    blanks[QStringLiteral("F_GJcaption")] = QStringLiteral("电话回访");
+    blanks[QStringLiteral("F_memo1")] = QString();
+    blanks[QStringLiteral("F_LXphone")] = QVariant();
+    data.add(fromMaps(QStringLiteral("frDBDataSet1"), {followUp, blanks}));
+    return data;
+}
+
+// The fields of each line of a CSV file apart by ";", quotes undone.
+QList<QStringList> csvLines(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(in.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QList<QStringList> lines;
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(';')) {
+            fields << field;
+            field.clear();
+        } else if (c == QLatin1Char('\r') && text.mid(i, 2) == QLatin1String("\r\n")) {
+            lines << (fields << field);
+            fields.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestReportLayout : public QObject
@@ -284,6 +356,8 @@ private slots:
     void shippedTemplatesMatchTheirGoldenPages_data();
     void shippedTemplatesMatchTheirGoldenPages();
     void gridPrintoutHasTheFixedLook();
+    void csvRowsKeepEveryColumn_data();
+    void csvRowsKeepEveryColumn();
     void preparedReportRoundTrip();
     void pdfHasEmbeddedFontsAndExtractableText();
     void pngOfAPage();
@@ -673,6 +747,53 @@ void TestReportLayout::gridPrintoutHasTheFixedLook()
     QVERIFY(texts.contains(QStringLiteral("基本代码列表")));
     QVERIFY(texts.contains(QStringLiteral("住宅")));
     QVERIFY(texts.contains(QStringLiteral("第 1 页，共 1 页")));
+}
+
+void TestReportLayout::csvRowsKeepEveryColumn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code"); // the row's first field
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("value");
+
+    const QString list = QStringLiteral("frFyList.frf");
+    QTest::newRow("list: rent never set") << list << "F0001" << "租价" << "";
+    QTest::newRow("list: status after it") << list << "F0001" << "状态" << "有效";
+    QTest::newRow("list: price never set") << list << "F0002" << "售价(万元)" << "";
+    QTest::newRow("list: rent after it") << list << "F0002" << "租价" << "1,800.00";
+    QTest::newRow("list: unset date, last column") << list << "F0002" << "录入日期" << "";
+    QTest::newRow("list: rent NULL") << list << "F0003" << "租价" << "";
+    QTest::newRow("list: date after it") << list << "F0003" << "录入日期" << "2024-05-06";
+    const QString followUps = QStringLiteral("frFyGJdetailTJ.frf");
+    QTest::newRow("statistics: estate NULL") << followUps << "F0002" << "居住圈" << "";
+    QTest::newRow("statistics: unset follow-up date") << followUps << "F0002" << "跟进日期" << "";
+    QTest::newRow("statistics: subject after it") << followUps << "F0002" << "跟进主题" << "电话回访";
+    QTest::newRow("statistics: empty text") << followUps << "F0002" << "跟进描述" << "";
+    QTest::newRow("statistics: NULL, last column") << followUps << "F0002" << "联系电话" << "";
+    QTest::newRow("statistics: date set") << followUps << "F0001" << "跟进日期" << "2024-03-09";
+    QTest::newRow("statistics: formula kept as text") << followUps << "F0001" << "跟进描述" << "'=1+1";
+}
+
+void TestReportLayout::csvRowsKeepEveryColumn()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QFETCH(QString, title);
+    QFETCH(QString, value);
+
+    const auto run = layOut(shipped(name), blankCellsData());
+    QVERIFY2(run->errorText().isEmpty(), qPrintable(run->errorText()));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.csv"));
+    QString error;
+    QVERIFY2(ReportTextExport::write(ReportTextExport::Format::Csv, *run, file, {}, &error), qPrintable(error));
+    const QList<QStringList> lines = csvLines(file);
+    const auto titles = std::find_if(lines.cbegin(), lines.cend(), [&](const QStringList &l) { return l.contains(title); });
+    QVERIFY2(titles != lines.cend(), qPrintable(title));
+    const auto row = std::find_if(lines.cbegin(), lines.cend(), [&](const QStringList &l) { return l.first() == code; });
+    QVERIFY2(row != lines.cend(), qPrintable(code));
+    QCOMPARE(row->size(), titles->size());
+    QCOMPARE(row->at(titles->indexOf(title)), value);
 }
 
 void TestReportLayout::preparedReportRoundTrip()

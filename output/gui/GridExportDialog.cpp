@@ -1,5 +1,6 @@
 #include "GridExportDialog.h"
 
+#include "Clock.h"
 #include "DataGrid.h"
 #include "FileChooser.h"
 #include "GridExport.h"
@@ -7,7 +8,6 @@
 #include "ListDataset.h"
 #include "Messages.h"
 
-#include <QDate>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
@@ -54,7 +54,7 @@ QString suggestedExportFile(const QString &sheetTitle)
 {
     const QString folder = FileChooser::documentsFolder();
     return QDir(folder).filePath(fileTitle(sheetTitle) + QLatin1Char('_')
-                                 + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx"));
+                                 + Clock::today().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx"));
 }
 
 bool exportRows(QWidget *parent, const GridColumns &columns, std::unique_ptr<ReportDataset> rows, qint64 total,

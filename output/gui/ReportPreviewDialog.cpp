@@ -1,5 +1,6 @@
 #include "ReportPreviewDialog.h"
 
+#include "Clock.h"
 #include "FileChooser.h"
 #include "Messages.h"
 #include "ReportDesign.h"
@@ -13,7 +14,6 @@
 #include "WindowPlacement.h"
 
 #include <QComboBox>
-#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -323,7 +323,7 @@ QString ReportPreviewDialog::askSaveName(const QString &suffix, const QString &f
 {
     const QString folder = FileChooser::documentsFolder();
     const QString base = (m_title.isEmpty() ? QStringLiteral("报表") : m_title) + QLatin1Char('_')
-                         + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('.') + suffix;
+                         + Clock::today().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('.') + suffix;
     QString file = FileChooser::save(this, QDir(folder).filePath(base), {filter}).path;
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += QLatin1Char('.') + suffix;
@@ -442,7 +442,7 @@ void ReportPreviewDialog::exportText()
         filters << kind.first;
     const QString folder = FileChooser::documentsFolder();
     const QString base = (m_title.isEmpty() ? QStringLiteral("报表") : m_title) + QLatin1Char('_')
-                         + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+                         + Clock::today().toString(QStringLiteral("yyyyMMdd"));
     const FileChooser::Choice choice = FileChooser::save(this, QDir(folder).filePath(base), filters);
     if (choice.path.isEmpty())
         return;

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "DataGrid.h"
 #include "FileChooser.h"
 #include "GridExportDialog.h"
@@ -132,6 +133,7 @@ void TestGridExportGui::init()
 void TestGridExportGui::cleanup()
 {
     WhenModal<QWidget>::closeModalDialogs();
+    Clock::setFixed({});
     m_grid.reset();
     m_db.reset();
 }
@@ -179,11 +181,11 @@ void TestGridExportGui::writesTheGridAsShownAndOffersToOpen()
         });
     });
 
+    // The name offered carries the program's date, not the computer's.
+    Clock::setFixed(QDateTime(QDate(2031, 2, 3), QTime(23, 59)));
     QVERIFY(exportGrid(m_grid.get(), m_db->dm(), *m_grid, QStringLiteral("房源资料")));
     QVERIFY(chooser.asked);
-    QVERIFY2(chooser.offered.endsWith(QStringLiteral("房源资料_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
-                                      + QStringLiteral(".xlsx")),
-             qPrintable(chooser.offered));
+    QVERIFY2(chooser.offered.endsWith(QStringLiteral("房源资料_20310203.xlsx")), qPrintable(chooser.offered));
     QVERIFY(!texts.isEmpty());
     QVERIFY2(texts.first().contains(QStringLiteral("房源资料.xlsx")) && texts.first().contains(QStringLiteral("打开")),
              qPrintable(texts.first()));

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "FileChooser.h"
 #include "MemoryReportDataset.h"
 #include "ReportDesign.h"
@@ -123,6 +124,7 @@ private:
 
 void TestReportPreview::cleanup()
 {
+    Clock::setFixed({});
     m_dialog.reset();
     m_messages->clear();
 }
@@ -248,14 +250,20 @@ void TestReportPreview::textExportFollowsTheChosenType()
     QTRY_VERIFY(dialog->run().isFinished());
     QVERIFY(dialog->run().pageCount() > 1);
     QStringList offered;
-    const auto previous = FileChooser::setChooser([&](QWidget *, bool, const QString &, const QStringList &filters) {
+    QString suggested;
+    const auto previous = FileChooser::setChooser([&](QWidget *, bool, const QString &proposed, const QStringList &filters) {
         offered = filters;
+        suggested = proposed;
         return FileChooser::Choice{dir.filePath(name), filters.value(filter)};
     });
+    // The name offered carries the program's date, not the computer's.
+    Clock::setFixed(QDateTime(QDate(2031, 2, 3), QTime(23, 59)));
     trigger("textExportAction");
+    Clock::setFixed({});
     FileChooser::setChooser(previous);
 
     QCOMPARE(offered.size(), 4);
+    QVERIFY2(suggested.endsWith(QStringLiteral("房源记录列表_20310203")), qPrintable(suggested));
     QFile file(dir.filePath(saved));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(QDir(dir.path()).entryList(QDir::Files).join(QLatin1Char(','))));
     const QByteArray bytes = file.readAll();
