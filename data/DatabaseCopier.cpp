@@ -296,30 +296,12 @@ private:
 
 QStringList DatabaseCopier::programTables()
 {
-    // The tables a new database gets from the installer, made once in memory:
-    // the same names on both engines, and none a user could add.
-    static const QStringList tables = [] {
-        QStringList names;
-        const QString connection = QStringLiteral("copier-schema-") + QUuid::createUuid().toString(QUuid::Id128);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(QStringLiteral(":memory:"));
-            QString error;
-            if (db.open() && SchemaInstaller::upgrade(db, &error)) {
-                QSqlQuery q(db);
-                q.exec(QStringLiteral("select name from sqlite_master where type = 'table'"
-                                      " and name not like 'sqlite%' order by name"));
-                while (q.next())
-                    names.append(q.value(0).toString());
-            } else {
-                qWarning().noquote() << "the program's tables could not be listed:" << error << db.lastError().text();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
-        return names;
-    }();
-    return tables;
+    // The tables a new database gets from the installer: the same names on
+    // both engines, and none a user could add.
+    QStringList names;
+    for (const SchemaInstaller::Table &table : SchemaInstaller::currentStructure())
+        names << table.name;
+    return names;
 }
 
 bool DatabaseCopier::fail(const QString &message)
@@ -512,9 +494,11 @@ DatabaseCopier::Result DatabaseCopier::copy(QSqlDatabase source, QSqlDatabase ta
     // comes round to the new rows: until then the first lists of the office
     // would be planned blind and read every row. The copy is complete
     // without them, so a failure is only logged.
+    // Only the program's tables: the rest of the database (the server's own
+    // catalogues) is not the role's to vacuum, and each would say so.
     if (isServer(target)) {
         QSqlQuery vacuum(target);
-        if (!vacuum.exec(QStringLiteral("VACUUM ANALYZE")))
+        if (!vacuum.exec(QStringLiteral("VACUUM ANALYZE ") + programTables().join(QStringLiteral(", "))))
             qWarning().noquote() << "gathering the statistics after the copy failed:" << vacuum.lastError().text();
     }
     return Result::Done;

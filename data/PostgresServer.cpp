@@ -13,6 +13,12 @@
 
 #include <libpq-fe.h>
 
+#include <cerrno>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace Quellon {
 
 namespace {
@@ -74,6 +80,38 @@ Parameters parametersOf(const ServerAddress &address, const QString &password, c
     for (const auto &[key, value] : liveLinkParameters())
         p.add(key, value);
     return p;
+}
+
+// Whether anything at the address takes a TCP connection within the
+// connect timeout. A socket folder (a host starting with "/") is the local
+// server's own, so nothing else can listen there.
+bool acceptsConnections(const ServerAddress &address)
+{
+    if (address.host.isEmpty() || address.host.startsWith(QLatin1Char('/')))
+        return false;
+    addrinfo hints = {};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(address.host.toUtf8().constData(), QByteArray::number(address.port).constData(), &hints, &found) != 0)
+        return false;
+    bool accepted = false;
+    for (addrinfo *a = found; a && !accepted; a = a->ai_next) {
+        const int socket = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (socket < 0)
+            continue;
+        if (::connect(socket, a->ai_addr, a->ai_addrlen) == 0) {
+            accepted = true;
+        } else if (errno == EINPROGRESS) {
+            pollfd waiting{socket, POLLOUT, 0};
+            int error = 0;
+            socklen_t length = sizeof error;
+            accepted = ::poll(&waiting, 1, ConnectTimeoutSeconds * 1000) == 1
+                       && getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+        ::close(socket);
+    }
+    freeaddrinfo(found);
+    return accepted;
 }
 
 struct Attempt
@@ -166,9 +204,16 @@ OpenStatus PostgresServer::connectFailure(const ServerAddress &address, const QS
                                : QStringLiteral("%1:%2").arg(address.host).arg(address.port);
     const Parameters p = parametersOf(address, password, address.database);
     auto [keys, values] = p.arrays();
-    if (PQpingParams(keys.data(), values.data(), 0) == PQPING_NO_RESPONSE)
+    if (PQpingParams(keys.data(), values.data(), 0) == PQPING_NO_RESPONSE) {
+        // Something took the connection but did not answer as a database
+        // server does: another program listens on that port.
+        if (acceptsConnections(address))
+            return OpenStatus::refused(OpenResult::HostUnreachable,
+                                       QStringLiteral("“%1”上应答的程序不是 PostgreSQL 数据库服务器。请检查服务器地址和端口。")
+                                           .arg(server));
         return OpenStatus::refused(OpenResult::HostUnreachable,
                                    QStringLiteral("无法连接数据库服务器“%1”：服务器没有响应。请检查服务器地址、端口和网络。").arg(server));
+    }
     const Attempt attempt = tryConnect(address, password, address.database);
     if (attempt.ok)
         return OpenStatus::refused(OpenResult::Failed,

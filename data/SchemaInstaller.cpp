@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QUuid>
 
 namespace Quellon {
 
@@ -35,6 +36,7 @@ const QList<Step> &steps()
         {10, {QStringLiteral("011_covering_list_indexes.sql")}},
         {11, {QStringLiteral("012_summary_indexes.sql")}},
         {12, {QStringLiteral("013_import_mappings.sql")}},
+        {13, {QStringLiteral("014_report_templates.sql")}},
     };
     return all;
 }
@@ -171,20 +173,20 @@ bool SchemaInstaller::upgradeInTransaction(QSqlDatabase db, QString *error)
     return runSteps(db, false, error);
 }
 
-QStringList SchemaInstaller::missingStructure(QSqlDatabase db)
+const QList<SchemaInstaller::Table> &SchemaInstaller::currentStructure()
 {
-    // Tables in the order the schema makes them, each with its columns.
-    using Structure = QList<std::pair<QString, QStringList>>;
-    static const Structure reference = [] {
-        Structure tables;
-        const QString name = QStringLiteral("quellon-reference-schema");
+    static const QList<Table> structure = [] {
+        QList<Table> tables;
+        const QString name = QStringLiteral("quellon-reference-schema-") + QUuid::createUuid().toString(QUuid::Id128);
         {
             QSqlDatabase memory = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             memory.setDatabaseName(QStringLiteral(":memory:"));
             QString error;
             if (memory.open() && upgrade(memory, &error)) {
+                // The engine's own tables are not the program's.
                 QStringList names = memory.tables();
-                names.sort(Qt::CaseInsensitive);
+                names.removeIf([](const QString &table) { return table.startsWith(QLatin1String("sqlite")); });
+                names.sort();
                 for (const QString &table : std::as_const(names)) {
                     const QSqlRecord columns = memory.record(table);
                     QStringList fields;
@@ -193,16 +195,21 @@ QStringList SchemaInstaller::missingStructure(QSqlDatabase db)
                     tables.append({table, fields});
                 }
             } else {
-                qWarning().noquote() << "building the reference schema failed:" << error;
+                qWarning().noquote() << "building the reference schema failed:" << error << memory.lastError().text();
             }
             memory.close();
         }
         QSqlDatabase::removeDatabase(name);
         return tables;
     }();
+    return structure;
+}
+
+QStringList SchemaInstaller::missingStructure(QSqlDatabase db)
+{
     QStringList missing;
     const QStringList present = db.tables();
-    for (const auto &[table, columns] : reference) {
+    for (const auto &[table, columns] : currentStructure()) {
         if (!present.contains(table, Qt::CaseInsensitive)) {
             missing << table;
             continue;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace Quellon {
 
@@ -42,6 +44,15 @@ public:
     // still have lost a column to a tool or a damaged copy; every list and
     // window would then fail, so a file to be restored is checked first.
     static QStringList missingStructure(QSqlDatabase db);
+
+    // The tables of the current schema, by name, each with its columns, as
+    // the current steps build them (once, in memory).
+    struct Table
+    {
+        QString name;
+        QStringList columns;
+    };
+    static const QList<Table> &currentStructure();
 
 private:
     static bool runSteps(QSqlDatabase db, bool ownTransactions, QString *error);

@@ -15,6 +15,8 @@ inline const QString ClientFollowUp = QStringLiteral("T_KHgjREC");
 inline const QString HouseDeal = QStringLiteral("T_cjREC");
 inline const QString Match = QStringLiteral("T_FYcltLink");
 inline const QString Picture = QStringLiteral("t_imageREC");
+// The office's own report templates (kept in the database on a server).
+inline const QString ReportTemplate = QStringLiteral("ReportTemplate");
 } // namespace Table
 
 namespace Column {

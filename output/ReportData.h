@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportDataset.h"
+#include "ReportTemplateStore.h"
 
 #include <QHash>
 #include <QString>
@@ -42,11 +43,16 @@ public:
     void setText(const QString &name, const QString &text) { m_texts.insert(name.toLower(), text); }
     bool hasText(const QString &name) const { return m_texts.contains(name.toLower()); }
     QString text(const QString &name) const { return m_texts.value(name.toLower()); }
+    // Where the report's template is read from and the designer saves it:
+    // the office's place for the database the data come from.
+    void setTemplates(const ReportTemplateStore &store) { m_templates = store; }
+    const ReportTemplateStore &templates() const { return m_templates; }
 
 private:
     std::vector<std::shared_ptr<ReportDataset>> m_datasets;
     QHash<QString, QString> m_texts;
     QString m_main;
+    ReportTemplateStore m_templates;
 };
 
 } // namespace Quellon

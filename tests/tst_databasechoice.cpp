@@ -5,6 +5,7 @@
 #include "PgPassFile.h"
 #include "ScratchServer.h"
 #include "SchemaInstaller.h"
+#include "StallingProxy.h"
 #include "TestSupport.h"
 #include "TestMain.h"
 
@@ -231,6 +232,8 @@ void TestDatabaseChoice::trialConnectionSaysWhatFailed_data()
     QTest::newRow("wrong password") << "ours" << "wrong" << false << "用户名或密码不正确";
     QTest::newRow("password needed") << "ours" << "none" << false << "要求输入";
     QTest::newRow("no server") << "nowhere" << "right" << false << "服务器没有响应";
+    // Another program on the port: it takes the connection and drops it.
+    QTest::newRow("not a database server") << "other" << "right" << false << "不是 PostgreSQL 数据库服务器";
 }
 
 void TestDatabaseChoice::trialConnectionSaysWhatFailed()
@@ -243,7 +246,7 @@ void TestDatabaseChoice::trialConnectionSaysWhatFailed()
     if (!server.isAvailable())
         QSKIP(qPrintable(server.unavailableReason()));
     QString error, name = QStringLiteral("quellon_not_there");
-    if (database != "missing" && database != "nowhere") {
+    if (database != "missing" && database != "nowhere" && database != "other") {
         name = server.createDatabase(&error);
         QVERIFY2(!name.isEmpty(), qPrintable(error));
     }
@@ -261,8 +264,12 @@ void TestDatabaseChoice::trialConnectionSaysWhatFailed()
     const ServerAddress address = server.address(name);
     DatabaseChoice::Form form;
     form.kind = DatabaseChoice::Kind::File; // the trial is of the server fields, whatever is picked
-    form.host = database == "nowhere" ? QStringLiteral("127.0.0.1") : address.host;
-    form.port = database == "nowhere" ? QStringLiteral("1") : QString::number(address.port);
+    // Forwarding to a port where nothing listens, it closes what it takes.
+    QuellonTest::StallingProxy otherProgram(QStringLiteral("127.0.0.1"), 1);
+    form.host = database == "nowhere" || database == "other" ? QStringLiteral("127.0.0.1") : address.host;
+    form.port = database == "nowhere" ? QStringLiteral("1")
+                : database == "other" ? QString::number(otherProgram.port())
+                                      : QString::number(address.port);
     form.database = name;
     form.user = address.user;
     // Without a password typed, the library's own (the environment's here)

@@ -2,7 +2,9 @@
 #include "ReportRun.h"
 #include "ReportTemplateFile.h"
 #include "ReportTemplateStore.h"
+#include "StoredNames.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,6 +114,7 @@ private slots:
     void storePrefersTheUsersFolder();
     void storeNamesAMissingTemplate();
     void shippedTemplatesLoad();
+    void officeTemplatesAreShared();
 };
 
 void TestReportTemplates::roundTripKeepsEverything()
@@ -315,6 +318,47 @@ void TestReportTemplates::shippedTemplatesLoad()
         // Saved again, a shipped template reads back the same.
         const auto again = ReportTemplateFile::fromJson(ReportTemplateFile::toJson(*t), name, &error);
         QVERIFY2(again && *again == *t, qPrintable(name));
+    }
+}
+
+// A template one workstation saves is the one the next prints with: on a
+// server it is in the database (with its version and who saved it last),
+// for a file in the folder beside the file.
+void TestReportTemplates::officeTemplatesAreShared()
+{
+    QuellonTest::FixtureDatabase db;
+    QVERIFY(db.isValid());
+    Database other;
+    QVERIFY(db.openAnother(other));
+    const ReportTemplateStore mine = ReportTemplateStore::forDatabase(db.dm(), QStringLiteral("张三"));
+    const ReportTemplateStore theirs = ReportTemplateStore::forDatabase(other, QStringLiteral("李四"));
+    const QString name = QStringLiteral("frOfficeOnly.frf");
+    QVERIFY(!theirs.exists(name));
+
+    ReportTemplate report = everything();
+    report.title = QStringLiteral("第一版");
+    QString error, place;
+    QVERIFY2(mine.save(report, name, &error, &place), qPrintable(error));
+    if (db.onServer()) {
+        QVERIFY2(place.contains(QStringLiteral("数据库服务器")), qPrintable(place));
+    } else {
+        const QString beside = QFileInfo(db.file()).absoluteDir().filePath(QStringLiteral("Qr/") + name);
+        QVERIFY2(QFileInfo::exists(beside), qPrintable(beside));
+        QVERIFY2(place.contains(QDir::toNativeSeparators(beside)), qPrintable(place));
+    }
+    std::optional<ReportTemplate> seen = theirs.load(QStringLiteral("FROFFICEONLY.FRF"), &error);
+    QVERIFY2(seen, qPrintable(error));
+    QCOMPARE(seen->title, QStringLiteral("第一版"));
+
+    report.title = QStringLiteral("第二版");
+    QVERIFY2(theirs.save(report, name, &error), qPrintable(error));
+    seen = mine.load(name, &error);
+    QVERIFY2(seen, qPrintable(error));
+    QCOMPARE(seen->title, QStringLiteral("第二版"));
+    if (db.onServer()) {
+        QCOMPARE(QuellonTest::joinedRows(db.dm(), QStringLiteral("select F_version || '/' || F_empName from ")
+                                                      + Table::ReportTemplate),
+                 QStringLiteral("2/李四"));
     }
 }
 

@@ -719,7 +719,9 @@ void MainWindow::printReport(const ReportEntry &entry)
     const MainReportData::Lists lists = reportLists();
     if (!ReportCatalog::applies(entry, lists.counts()) || !m_showReport)
         return;
-    m_showReport(this, entry.templateFile, MainReportData::build(m_db, lists, entry));
+    ReportData data = MainReportData::build(m_db, lists, entry);
+    data.setTemplates(ReportTemplateStore::forDatabase(m_db, m_session.operatorName));
+    m_showReport(this, entry.templateFile, std::move(data));
 }
 
 void MainWindow::designReportOf(const ReportEntry &entry)
@@ -727,7 +729,9 @@ void MainWindow::designReportOf(const ReportEntry &entry)
     const MainReportData::Lists lists = reportLists();
     if (!ReportCatalog::applies(entry, lists.counts()) || !m_designReport)
         return;
-    m_designReport(this, entry.templateFile, MainReportData::build(m_db, lists, entry));
+    ReportData data = MainReportData::build(m_db, lists, entry);
+    data.setTemplates(ReportTemplateStore::forDatabase(m_db, m_session.operatorName));
+    m_designReport(this, entry.templateFile, std::move(data));
 }
 
 void MainWindow::openReportManager(const QList<ReportEntry> &entries, ReportEntry::Condition listed)

@@ -301,6 +301,7 @@ ReportData DetailStatisticsDialog::reportData() const
     data.add(std::make_shared<ListDataset>(name, m_db, *m_grid->model(), m_grid->currentKey()));
     data.setMainDataset(name);
     data.setText(QStringLiteral("MemoDate"), DetailStatistics::periodText(m_config.kind, m_from->date(), m_to->date()));
+    data.setTemplates(ReportTemplateStore::forDatabase(m_db, m_session.operatorName));
     return data;
 }
 

@@ -396,12 +396,16 @@ bool ReportDesignerDialog::save()
     ReportTemplate report = m_design.report();
     if (report.name.isEmpty())
         report.name = m_templateName;
-    if (!m_store.save(report, m_templateName, &error)) {
+    QString place;
+    if (!m_store.save(report, m_templateName, &error, &place)) {
         showMessage(error, MessageKind::Warning);
         return false;
     }
     m_design.markSaved();
     updateActions();
+    // The office's templates live in the database or beside it: the user is
+    // told which, so that nobody looks for the file in the wrong place.
+    showMessage(QStringLiteral("报表“%1”已保存到%2。").arg(m_templateName, place), MessageKind::Information);
     return true;
 }
 

@@ -516,7 +516,7 @@ void previewReport(QWidget *parent, const ReportTemplate &report, ReportData dat
 void showReport(QWidget *parent, const QString &templateName, ReportData data)
 {
     QString error;
-    std::optional<ReportTemplate> report = ReportTemplateStore().load(templateName, &error);
+    std::optional<ReportTemplate> report = data.templates().load(templateName, &error);
     if (!report) {
         showMessage(error, MessageKind::Warning);
         return;
@@ -528,9 +528,9 @@ void showReport(QWidget *parent, const QString &templateName, ReportData data)
 
 void designReport(QWidget *parent, const QString &templateName, ReportData data)
 {
-    const ReportTemplateStore store;
+    const ReportTemplateStore store = data.templates();
     ReportTemplate report;
-    if (!store.find(templateName).isEmpty()) {
+    if (store.exists(templateName)) {
         QString error;
         const std::optional<ReportTemplate> loaded = store.load(templateName, &error);
         if (!loaded) {

@@ -122,6 +122,10 @@ void TestReportDesigner::addMoveUndoSaveAndPreview()
     canvas()->setFocus();
     QTest::keyClick(canvas(), Qt::Key_S, Qt::ControlModifier);
     QVERIFY(!m_dialog->design().isModified());
+    // The user is told where it went.
+    QCOMPARE(m_messages->count(), 1);
+    QVERIFY2(m_messages->lastText().contains(QDir::toNativeSeparators(m_user.path())), qPrintable(m_messages->lastText()));
+    m_messages->clear();
     const ReportTemplateStore store(m_user.path(), m_shipped.path());
     QCOMPARE(QFileInfo(store.find(QStringLiteral("FRTEST.FRF"))).dir().path(), m_user.path());
     QString error;
@@ -163,8 +167,9 @@ void TestReportDesigner::closingAsksAboutChanges()
     QVERIFY(addCodeField(QPoint(0, 0)).isValid());
     m_messages->answerNext(answer);
     find<QAction>("closeAction")->trigger();
-    QCOMPARE(m_messages->count(), 1);
-    QVERIFY(m_messages->lastText().contains(QStringLiteral("frTest.frf")));
+    // The question, and where a saved template went.
+    QCOMPARE(m_messages->count(), saved ? 2 : 1);
+    QVERIFY(m_messages->messages.first().second.contains(QStringLiteral("frTest.frf")));
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(QFileInfo::exists(QDir(m_user.path()).filePath(QStringLiteral("frTest.frf"))), saved);
 }

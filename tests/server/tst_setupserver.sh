@@ -17,7 +17,9 @@ fi
 fail() { echo "FAIL: $*"; exit 1; }
 setup="$source_dir/scripts/setup-server"
 first="o'ne%1"
-QUELLON_DB_PASSWORD="$first" "$setup" --database "agency office" --user agent_1 > /dev/null
+said=$(QUELLON_DB_PASSWORD="$first" "$setup" --database "agency office" --user agent_1)
+port=$(psql -X -tA -d postgres -c "show port")
+echo "$said" | grep -q "端口 $port、" || fail "the port the server uses ($port) is not named: $said"
 ask() { PGUSER=agent_1 PGPASSWORD="$1" PGDATABASE="agency office" psql -X -tA -c "$2"; }
 [ "$(ask "$first" "select current_user || '|' || (select pg_get_userbyid(datdba) from pg_database where datname = current_database())")" = "agent_1|agent_1" ] \
     || fail "the role does not own its database"
