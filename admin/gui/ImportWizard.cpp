@@ -338,6 +338,15 @@ void ImportWizard::enterStep(int step)
         }
         break;
     case 2:
+        // An empty sheet chosen from the list has no columns to map.
+        if (m_sheet.headers().isEmpty()) {
+            const QString why = m_sheet.errorMessage();
+            showMessage(why.isEmpty() ? QStringLiteral("工作表“%1”是空的，请选择其他工作表。").arg(m_sheetCombo->currentText())
+                                      : why,
+                        MessageKind::Information);
+            m_step = 1;
+            break;
+        }
         fillMapping();
         break;
     case 3:

@@ -221,11 +221,15 @@ void TestImportWizard::emptySheetsArePassedOver()
     QCOMPARE(rows->rowCount(), 2);
     QCOMPARE(rows->headerData(1, Qt::Horizontal).toString(), QStringLiteral("居住圈"));
 
-    // The other sheets stay on offer: the empty first one shows nothing.
+    // The other sheets stay on offer: the empty first one shows nothing,
+    // and has no columns to go on with.
     sheets->setFocus();
     QTest::keyClick(sheets, Qt::Key_Home);
     QCOMPARE(sheets->currentText(), QStringLiteral("Sheet1"));
     QCOMPARE(rows->rowCount(), 0);
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_wizard->step(), 1);
+    QCOMPARE(m_messages->lastText(), QStringLiteral("工作表“Sheet1”是空的，请选择其他工作表。"));
     QTest::keyClick(sheets, Qt::Key_End);
     QCOMPARE(rows->rowCount(), 2);
 
