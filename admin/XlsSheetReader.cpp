@@ -75,7 +75,7 @@ bool XlsSheetReader::open(const QString &path)
     case XlsStoredCells::Outcome::Read:
         m_hasStoredCells = true;
         break;
-    case XlsStoredCells::Outcome::NotBiff8:
+    case XlsStoredCells::Outcome::Unsupported:
         break;
     default:
         close();
@@ -110,7 +110,7 @@ bool XlsSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
         int failedRow = 0;
         switch (m_storedCells.readSheet(sheet, int(index), int(m_sheetNames.size()), &stored, &failedRow)) {
         case XlsStoredCells::Outcome::Read:
-        case XlsStoredCells::Outcome::NotBiff8:
+        case XlsStoredCells::Outcome::Unsupported:
             break;
         case XlsStoredCells::Outcome::TooManyColumns:
             setError(SheetReaderFiles::tooManyColumns(m_path, sheet, failedRow));

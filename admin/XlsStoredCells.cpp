@@ -4,6 +4,7 @@
 #include "SheetReaderFiles.h"
 
 #include <QHash>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -28,11 +29,38 @@ enum RecordType : quint16 {
     ArrayRecord = 0x0221,
     TableRecord = 0x0236,
     FormatRecord = 0x041E,
+    Biff5FormatRecord = 0x001E,
+    CodePageRecord = 0x0042,
     SharedFormulaRecord = 0x04BC,
     BofRecord = 0x0809,
 };
 
 constexpr quint16 Biff8 = 0x0600;
+constexpr quint16 Biff5 = 0x0500; // Excel 5 and 95
+
+// The code page of an Excel 95 workbook's texts, as Qt names it; empty when
+// it is none Qt knows.
+QByteArray codePageName(quint16 codePage)
+{
+    switch (codePage) {
+    case 936:
+        return "GB18030"; // a superset of GBK
+    case 950:
+        return "Big5";
+    case 932:
+        return "Shift_JIS";
+    case 949:
+        return "CP949";
+    case 1200:
+        return "UTF-16LE";
+    case 10000:
+        return "macintosh";
+    default:
+        if (codePage >= 1250 && codePage <= 1258)
+            return "windows-" + QByteArray::number(codePage);
+        return {};
+    }
+}
 
 quint16 u16(const char *at)
 {
@@ -124,22 +152,28 @@ XlsStoredCells::Outcome XlsStoredCells::open(const QString &path)
     m_sheets.clear();
     m_dateFormats.clear();
     m_dates1904 = false;
+    m_biff8 = true;
+    m_codePage = {};
     m_texts = {};
     QByteArray stream;
-    switch (SheetReaderFiles::readStream(path, QStringLiteral("Workbook"), &stream)) {
-    case SheetReaderFiles::StreamRead::Read:
-        break;
-    case SheetReaderFiles::StreamRead::Missing:
-        return Outcome::NotBiff8; // Excel 5 and 95 name it "Book"
-    case SheetReaderFiles::StreamRead::Damaged:
-        return Outcome::Damaged;
-    }
+    const Outcome read = readWorkbookStream(&stream);
+    if (read != Outcome::Read)
+        return read;
     Record record;
     if (!recordAt(stream, 0, &record) || record.type != BofRecord || record.size < 4)
         return Outcome::Damaged;
-    if (u16(stream.constData() + record.body) != Biff8)
-        return Outcome::NotBiff8;
+    const quint16 version = u16(stream.constData() + record.body);
+    if (version != Biff8 && version != Biff5)
+        return Outcome::Unsupported;
+    m_biff8 = version == Biff8;
 
+    // Excel 95 keeps its texts in the code page it names: counted in
+    // bytes, without a flags byte before them.
+    const auto text = [&](qsizetype at, qsizetype count) {
+        if (m_biff8)
+            return shortString(stream, record, at, count);
+        return at + count <= record.end() ? bytesText(stream.constData() + at, count) : QString();
+    };
     QHash<int, QString> formats;
     std::vector<quint16> xfFormats;
     for (qsizetype pos = record.end();; pos = record.end()) {
@@ -153,21 +187,29 @@ XlsStoredCells::Outcome XlsStoredCells::open(const QString &path)
             break;
         }
         switch (record.type) {
+        case CodePageRecord:
+            if (record.size >= 2)
+                m_codePage = codePageName(u16(body));
+            break;
         case DateModeRecord:
             if (record.size >= 2)
                 m_dates1904 = u16(body) != 0;
             break;
         case FormatRecord:
-            if (record.size >= 5)
-                formats.insert(u16(body), shortString(stream, record, record.body + 4, u16(body + 2)));
+            if (m_biff8 && record.size >= 5)
+                formats.insert(u16(body), text(record.body + 4, u16(body + 2)));
+            break;
+        case Biff5FormatRecord:
+            if (!m_biff8 && record.size >= 3)
+                formats.insert(u16(body), text(record.body + 3, quint8(body[2])));
             break;
         case XfRecord:
             if (record.size >= 4)
                 xfFormats.push_back(u16(body + 2));
             break;
         case BoundSheetRecord:
-            if (record.size >= 8)
-                m_sheets.push_back({shortString(stream, record, record.body + 7, quint8(body[6])), u32(body)});
+            if (record.size >= 7)
+                m_sheets.push_back({text(record.body + 7, quint8(body[6])), u32(body)});
             break;
         default:
             break;
@@ -177,6 +219,33 @@ XlsStoredCells::Outcome XlsStoredCells::open(const QString &path)
     for (quint16 format : xfFormats)
         m_dateFormats.push_back(sheetIsDateFormat(format, formats.value(format)));
     return Outcome::Read;
+}
+
+XlsStoredCells::Outcome XlsStoredCells::readWorkbookStream(QByteArray *stream) const
+{
+    // Excel 97 and later name the stream "Workbook", Excel 5 and 95 "Book".
+    for (const QString &name : {QStringLiteral("Workbook"), QStringLiteral("Book")}) {
+        switch (SheetReaderFiles::readStream(m_path, name, stream)) {
+        case SheetReaderFiles::StreamRead::Read:
+            return Outcome::Read;
+        case SheetReaderFiles::StreamRead::Missing:
+            break;
+        case SheetReaderFiles::StreamRead::Damaged:
+            return Outcome::Damaged;
+        }
+    }
+    return Outcome::Unsupported;
+}
+
+QString XlsStoredCells::bytesText(const char *at, qsizetype count) const
+{
+    const QByteArrayView bytes(at, count);
+    if (!m_codePage.isEmpty()) {
+        QStringDecoder decoder(m_codePage.constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+    }
+    return QString::fromLatin1(bytes);
 }
 
 XlsStoredCells::Outcome XlsStoredCells::readSheet(const QString &name, int index, int sheetCount,
@@ -194,7 +263,7 @@ XlsStoredCells::Outcome XlsStoredCells::readSheet(const QString &name, int index
     // Read anew for each sheet rather than held: FreeXL holds the workbook
     // already, and the stream is as large as the file.
     QByteArray stream;
-    if (SheetReaderFiles::readStream(m_path, QStringLiteral("Workbook"), &stream) != SheetReaderFiles::StreamRead::Read)
+    if (readWorkbookStream(&stream) != Outcome::Read)
         return Outcome::Damaged;
     Record record;
     if (!recordAt(stream, sheet->offset, &record) || record.type != BofRecord)
@@ -235,30 +304,37 @@ XlsStoredCells::Outcome XlsStoredCells::readSheet(const QString &name, int index
             if (record.size < 3)
                 return Outcome::Damaged;
             const qsizetype count = u16(body);
-            const quint8 flags = quint8(body[2]);
             if (count > SheetLimits::MaxCellCharacters) {
                 *failedRow = cell.row + 1;
                 return Outcome::CellTooLong;
             }
-            // The flags announce formatting runs and phonetic text after
-            // the characters; the counts of both come first.
-            qsizetype at = record.body + 3 + ((flags & 0x08) ? 2 : 0) + ((flags & 0x04) ? 4 : 0);
-            bool twoBytes = flags & 1;
             QString text;
-            text.reserve(count);
-            // Characters past the record's end go on in CONTINUE records,
-            // each starting with a flags byte of its own.
-            while (text.size() < count) {
-                if (at >= record.end()) {
-                    if (!recordAt(stream, record.end(), &record) || record.type != ContinueRecord || record.size < 1)
-                        return Outcome::Damaged;
-                    twoBytes = stream.at(record.body) & 1;
-                    at = record.body + 1;
-                }
-                const qsizetype take = std::min(count - text.size(), (record.end() - at) / (twoBytes ? 2 : 1));
-                if (take == 0 || !appendCharacters(text, stream.constData() + at, record.end() - at, take, twoBytes))
+            if (!m_biff8) {
+                // Excel 95's texts are short, in the workbook's code page.
+                if (record.size < 2 + count)
                     return Outcome::Damaged;
-                at += take * (twoBytes ? 2 : 1);
+                text = bytesText(body + 2, count);
+            } else {
+                const quint8 flags = quint8(body[2]);
+                // The flags announce formatting runs and phonetic text after
+                // the characters; the counts of both come first.
+                qsizetype at = record.body + 3 + ((flags & 0x08) ? 2 : 0) + ((flags & 0x04) ? 4 : 0);
+                bool twoBytes = flags & 1;
+                text.reserve(count);
+                // Characters past the record's end go on in CONTINUE
+                // records, each starting with a flags byte of its own.
+                while (text.size() < count) {
+                    if (at >= record.end()) {
+                        if (!recordAt(stream, record.end(), &record) || record.type != ContinueRecord || record.size < 1)
+                            return Outcome::Damaged;
+                        twoBytes = stream.at(record.body) & 1;
+                        at = record.body + 1;
+                    }
+                    const qsizetype take = std::min(count - text.size(), (record.end() - at) / (twoBytes ? 2 : 1));
+                    if (take == 0 || !appendCharacters(text, stream.constData() + at, record.end() - at, take, twoBytes))
+                        return Outcome::Damaged;
+                    at += take * (twoBytes ? 2 : 1);
+                }
             }
             cell.kind = Kind::Text;
             cell.number = double(m_texts.size());

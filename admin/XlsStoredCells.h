@@ -8,8 +8,9 @@
 
 namespace Quellon {
 
-// The cells of an Excel 97 workbook (BIFF8) that FreeXL leaves out or reads
-// as something else, taken from the records of its "Workbook" stream: the
+// The cells of an Excel workbook (BIFF8 of Excel 97 and later, BIFF5 of
+// Excel 5 and 95) that FreeXL leaves out or reads as something else, taken
+// from the records of its workbook stream: the
 // result a spreadsheet stores with each formula (FreeXL skips FORMULA
 // records, so a formula cell would come out blank), and booleans and error
 // values (which FreeXL gives as the numbers 1, 0 and the error's code).
@@ -40,7 +41,7 @@ public:
     };
     enum class Outcome {
         Read,
-        NotBiff8,       // an older workbook: nothing is read from it
+        Unsupported,    // a workbook older than Excel 5: nothing is read from it
         Damaged,        // records that run past the stream, a sheet not found where listed
         TooManyColumns, // a cell past the last column a sheet has
         CellTooLong,    // a text longer than a cell may be
@@ -64,6 +65,10 @@ public:
     static QString problem(const Cell &cell);
 
 private:
+    Outcome readWorkbookStream(QByteArray *stream) const;
+    // An Excel 95 text in the workbook's code page.
+    QString bytesText(const char *at, qsizetype count) const;
+
     struct Sheet
     {
         QString name;
@@ -74,6 +79,8 @@ private:
     std::vector<Sheet> m_sheets;
     std::vector<bool> m_dateFormats; // per XF record
     bool m_dates1904 = false;
+    bool m_biff8 = true;
+    QByteArray m_codePage; // Excel 95's, as Qt names it
     QStringList m_texts; // the formula texts of the sheet read last
 };
 

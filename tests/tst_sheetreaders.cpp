@@ -448,6 +448,10 @@ void TestSheetReaders::xlsFormulaResults_data()
         << QStringList{"4:E:文件中没有保存公式的计算结果"};
     // Past the first sheet's records, and with no formula of its own.
     QTest::newRow("the sheet after it") << "formulas.xls" << "客户 资料" << CustomerRows << QStringList();
+    QTest::newRow("Excel 95, texts in GBK")
+        << "excel95.xls" << "公式"
+        << QStringList{"1:名称|面积|日期|地址|在售", "2:东城|88.5|2024-03-01|东城区一号|TRUE", "3:西城|1246912.89012345||"}
+        << QStringList{"3:D:文件中没有保存公式的计算结果"};
     QTest::newRow("a workbook in the mini stream") << "small.xls" << "表" << QStringList{"1:名称", "2:东城"} << QStringList();
 }
 
