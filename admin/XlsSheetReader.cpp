@@ -40,6 +40,18 @@ bool XlsSheetReader::open(const QString &path)
         setError(SheetReaderFiles::protectedWorkbook(path), true);
         return false;
     }
+    // Checked first: FreeXL trusts the records' lengths, and has been seen
+    // to crash on a file where one of them is damaged.
+    switch (m_storedCells.open(path)) {
+    case XlsStoredCells::Outcome::Read:
+        m_hasStoredCells = true;
+        break;
+    case XlsStoredCells::Outcome::Unsupported:
+        break;
+    default:
+        setError(SheetReaderFiles::notAWorkbook(path));
+        return false;
+    }
     const int opened = freexl_open(QFile::encodeName(path).constData(), &m_handle);
     unsigned int password = FREEXL_BIFF_PLAIN;
     unsigned int sheets = 0;
@@ -67,17 +79,6 @@ bool XlsSheetReader::open(const QString &path)
         m_sheetNames << QString::fromUtf8(name);
     }
     if (m_sheetNames.isEmpty()) {
-        close();
-        setError(SheetReaderFiles::notAWorkbook(path));
-        return false;
-    }
-    switch (m_storedCells.open(path)) {
-    case XlsStoredCells::Outcome::Read:
-        m_hasStoredCells = true;
-        break;
-    case XlsStoredCells::Outcome::Unsupported:
-        break;
-    default:
         close();
         setError(SheetReaderFiles::notAWorkbook(path));
         return false;

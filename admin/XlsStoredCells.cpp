@@ -218,7 +218,39 @@ XlsStoredCells::Outcome XlsStoredCells::open(const QString &path)
     m_dateFormats.reserve(xfFormats.size());
     for (quint16 format : xfFormats)
         m_dateFormats.push_back(sheetIsDateFormat(format, formats.value(format)));
-    return Outcome::Read;
+    return framed(stream, record.end()) ? Outcome::Read : Outcome::Damaged;
+}
+
+bool XlsStoredCells::framed(const QByteArray &stream, qsizetype pos) const
+{
+    // Each sheet starts where a record does, with a BOF, and its records
+    // run within the stream to the EOF that ends it. One record's length
+    // damaged puts every record after it out of step: FreeXL, which reads
+    // them as they come, has been seen to crash on such a file.
+    std::vector<quint32> starts;
+    for (const Sheet &sheet : m_sheets)
+        starts.push_back(sheet.offset);
+    std::sort(starts.begin(), starts.end());
+    auto next = starts.cbegin();
+    Record record;
+    int depth = 0;
+    while (next != starts.cend() || depth > 0) {
+        if (!recordAt(stream, pos, &record))
+            return false;
+        if (next != starts.cend() && pos > qsizetype(*next))
+            return false;
+        if (next != starts.cend() && pos == qsizetype(*next)) {
+            if (record.type != BofRecord || depth > 0)
+                return false;
+            ++next;
+        }
+        if (record.type == BofRecord)
+            ++depth;
+        else if (record.type == EofRecord && depth > 0)
+            --depth;
+        pos = record.end();
+    }
+    return true;
 }
 
 XlsStoredCells::Outcome XlsStoredCells::readWorkbookStream(QByteArray *stream) const

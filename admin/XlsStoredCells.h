@@ -48,7 +48,8 @@ public:
     };
 
     // Reads the workbook's globals: where its sheets start, its date system
-    // and which of its cell formats show dates.
+    // and which of its cell formats show dates; Damaged as well when the
+    // sheets' records do not lie where the globals say.
     Outcome open(const QString &path);
     // Reads one sheet's cells in row and column order. The sheet is found
     // by its name, else by its place when FreeXL lists as many sheets.
@@ -66,6 +67,9 @@ public:
 
 private:
     Outcome readWorkbookStream(QByteArray *stream) const;
+    // Whether the sheets' records, from pos on, are where the workbook
+    // says and within the stream.
+    bool framed(const QByteArray &stream, qsizetype pos) const;
     // An Excel 95 text in the workbook's code page.
     QString bytesText(const char *at, qsizetype count) const;
 

@@ -591,6 +591,12 @@ void TestSheetReaders::refusesWhatItCannotRead_data()
     const QByteArray whole = readFile(path("shared.xlsx"));
     QVERIFY(writeFile(path("truncated.xlsx"), whole.left(whole.size() / 2)));
     QVERIFY(writeZip(path("letter.docx"), {{"word/document.xml", "<document/>"}, {"[Content_Types].xml", "<Types/>"}}));
+    // A record two bytes long said to be 107: every record after it is
+    // read out of step (FreeXL crashed on this very file).
+    QByteArray outOfStep = readFile(fixture("small.xls"));
+    QVERIFY(outOfStep.count(QByteArray("\x84\x00\x02\x00", 4)) == 1);
+    outOfStep.replace(QByteArray("\x84\x00\x02\x00", 4), QByteArray("\x84\x00\x6b\x00", 4));
+    QVERIFY(writeFile(path("out-of-step.xls"), outOfStep));
     QFile::copy(fixture("protected.xls"), path("密码.xls"));
     QFile::copy(fixture("encrypted.xlsx"), path("加密.xlsx"));
 
@@ -599,6 +605,7 @@ void TestSheetReaders::refusesWhatItCannotRead_data()
     QTest::newRow("truncated .xlsx") << path("truncated.xlsx") << "" << notAWorkbook << false;
     QTest::newRow("zip without a workbook") << path("letter.docx") << "" << notAWorkbook << false;
     QTest::newRow("text named .xls") << path("text.xls") << "xls" << notAWorkbook << false;
+    QTest::newRow("xls, a record's length damaged") << path("out-of-step.xls") << "" << notAWorkbook << false;
     QTest::newRow("missing") << path("none.xlsx") << "xlsx" << "找不到文件" << false;
     QTest::newRow("empty .csv") << path("empty.csv") << "" << "是空的" << false;
     QTest::newRow("xls with a password") << path("密码.xls") << "" << "设有密码保护" << true;
