@@ -107,6 +107,7 @@ public:
     {
         if (!m_file.open(QIODevice::ReadOnly))
             return false;
+        m_opened = true;
         m_header = m_file.read(512);
         if (m_header.size() < 512 || !isCompoundDocument(m_header))
             return false;
@@ -121,6 +122,9 @@ public:
         readAllocationSectors();
         return true;
     }
+
+    // Whether open() got as far as the file's bytes.
+    bool opened() const { return m_opened; }
 
     // The first entry so named, of any type; an empty name finds the root.
     std::optional<Entry> find(const QString &name)
@@ -273,6 +277,7 @@ private:
     }
 
     QFile m_file;
+    bool m_opened = false;
     QByteArray m_header;
     int m_sectorSize = 512;
     bool m_version4 = false;
@@ -292,7 +297,7 @@ StreamRead readStream(const QString &path, const QString &name, QByteArray *data
 {
     CompoundDocument document(path);
     if (!document.open())
-        return StreamRead::Damaged;
+        return document.opened() ? StreamRead::Damaged : StreamRead::Unreadable;
     const std::optional<CompoundDocument::Entry> entry = document.find(name);
     if (!entry || entry->type != 2)
         return StreamRead::Missing;

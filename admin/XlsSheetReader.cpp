@@ -48,6 +48,9 @@ bool XlsSheetReader::open(const QString &path)
         break;
     case XlsStoredCells::Outcome::Unsupported:
         break;
+    case XlsStoredCells::Outcome::Unreadable:
+        setError(SheetReaderFiles::unreadable(path));
+        return false;
     default:
         setError(SheetReaderFiles::notAWorkbook(path));
         return false;
@@ -118,6 +121,9 @@ bool XlsSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
             return false;
         case XlsStoredCells::Outcome::CellTooLong:
             setError(SheetReaderFiles::cellTooLong(m_path, sheet, failedRow));
+            return false;
+        case XlsStoredCells::Outcome::Unreadable:
+            setError(SheetReaderFiles::unreadable(m_path));
             return false;
         case XlsStoredCells::Outcome::Damaged:
             setError(SheetReaderFiles::damagedSheet(m_path, sheet));

@@ -264,6 +264,8 @@ XlsStoredCells::Outcome XlsStoredCells::readWorkbookStream(QByteArray *stream) c
             break;
         case SheetReaderFiles::StreamRead::Damaged:
             return Outcome::Damaged;
+        case SheetReaderFiles::StreamRead::Unreadable:
+            return Outcome::Unreadable;
         }
     }
     return Outcome::Unsupported;
@@ -295,8 +297,9 @@ XlsStoredCells::Outcome XlsStoredCells::readSheet(const QString &name, int index
     // Read anew for each sheet rather than held: FreeXL holds the workbook
     // already, and the stream is as large as the file.
     QByteArray stream;
-    if (readWorkbookStream(&stream) != Outcome::Read)
-        return Outcome::Damaged;
+    const Outcome read = readWorkbookStream(&stream);
+    if (read != Outcome::Read)
+        return read == Outcome::Unreadable ? read : Outcome::Damaged;
     Record record;
     if (!recordAt(stream, sheet->offset, &record) || record.type != BofRecord)
         return Outcome::Damaged;

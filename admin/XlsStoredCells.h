@@ -42,6 +42,7 @@ public:
     enum class Outcome {
         Read,
         Unsupported,    // a workbook older than Excel 5: nothing is read from it
+        Unreadable,     // a file that cannot be opened
         Damaged,        // records that run past the stream, a sheet not found where listed
         TooManyColumns, // a cell past the last column a sheet has
         CellTooLong,    // a text longer than a cell may be
