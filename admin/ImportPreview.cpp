@@ -166,7 +166,8 @@ void ImportPreview::build(const SheetTable &sheet, const QList<ImportColumn> &co
         // Sheets carry hundreds of formatted rows with nothing in them; a
         // row with nothing to write is no house or client.
         const bool blank = std::all_of(mapped.cbegin(), mapped.cend(), [&](int c) {
-            return sheet.cell(r, m_sheetColumns.at(c)).trimmed().isEmpty();
+            return sheet.cell(r, m_sheetColumns.at(c)).trimmed().isEmpty()
+                   && (!sheet.hasCellProblems() || sheet.cellProblem(r, m_sheetColumns.at(c)).isEmpty());
         });
         if (blank)
             continue;
@@ -216,7 +217,13 @@ void ImportPreview::recheck(int sheetRow, int column)
     const quint64 k = key(sheetRow, column);
     const EditField &field = *m_columns.at(column).field;
     const QString value = normalized(field, rawValue(sheetRow, column));
-    QString why = problemOf(*m_definition, field, value);
+    QString why;
+    // A cell the sheet could not tell the value of stays bad until the
+    // user types one: its empty text is no value the sheet holds.
+    if (m_sheet && m_sheet->hasCellProblems() && !m_edits.contains(k))
+        why = m_sheet->cellProblem(sheetRow, m_sheetColumns.value(column, -1));
+    if (why.isEmpty())
+        why = problemOf(*m_definition, field, value);
     if (why.isEmpty() && !value.isEmpty() && !m_allowedSalespersons.isEmpty()
         && field.column == m_definition->salespersonColumn && !m_allowedSalespersons.contains(value))
         why = QStringLiteral("不在您的数据范围内");

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quellon {
@@ -32,6 +33,28 @@ std::unique_ptr<SheetReader> SheetReader::forFile(const QString &path)
     if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
         return std::make_unique<CsvSheetReader>();
     return nullptr;
+}
+
+int firstSheetWithRows(SheetReader &reader, QString *errorMessage)
+{
+    const QStringList sheets = reader.sheetNames();
+    int headerOnly = -1;
+    QString firstError;
+    for (int i = 0; i < sheets.size(); ++i) {
+        int rows = 0;
+        const bool read = reader.readSheet(sheets.at(i), [&rows](const SheetRow &) { return ++rows < 2; });
+        if (rows >= 2)
+            return i;
+        if (rows == 1 && headerOnly < 0)
+            headerOnly = i;
+        // Stopping at the second row also ends the reading with false, but
+        // with no message.
+        if (!read && rows == 0 && firstError.isEmpty())
+            firstError = reader.errorMessage();
+    }
+    if (headerOnly < 0 && errorMessage)
+        *errorMessage = firstError;
+    return headerOnly;
 }
 
 QString sheetNumberText(double value)
@@ -100,6 +123,51 @@ QString sheetSerialDateText(double serial, bool dates1904)
     // toString() reads its format anew for each.
     const QString dateText = QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
     return seconds == 0 ? dateText : dateText + QLatin1Char(' ') + timeText();
+}
+
+bool sheetIsDateFormat(int id, const QString &code)
+{
+    if (code.isEmpty()) {
+        // The built-in formats that show dates and times, with the ones
+        // Chinese, Japanese and Korean editions number 27 to 36 and 50 to 58.
+        return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+    }
+    if (code.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0)
+        return false;
+    // Letters inside quotes, after a backslash or in brackets ("[Red]",
+    // "[$-804]") are shown as they are, not read as pieces of a date.
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (quoted) {
+            quoted = c != u'"';
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u'[') {
+            ++bracket;
+        } else if (c == u']') {
+            bracket = std::max(0, bracket - 1);
+        } else if (bracket > 0) {
+            continue;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i; // the next character is literal (or padding)
+        } else if (c == u';') {
+            break; // a date format's sections are alike; the first decides
+        } else {
+            switch (c.toLower().unicode()) {
+            case u'y':
+            case u'm':
+            case u'd':
+            case u'h':
+            case u's':
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return false;
 }
 
 QString sheetColumnLetters(int column)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -8,15 +9,27 @@
 
 namespace Quellon {
 
+// A cell whose value the reader could not tell, and why (in Chinese, as the
+// import preview shows it). Its text in the row is empty.
+struct SheetCellProblem
+{
+    int column = 0;
+    QString problem;
+};
+
 // One row of a sheet as the reader hands it on: the cells as the text the
 // sheet shows (numbers without an exponent or a trailing ".0", dates as
 // "yyyy-MM-dd", date and time as "yyyy-MM-dd hh:mm:ss"). A row ends at its
-// last non-empty cell; rows are not padded to the sheet's width.
+// last non-empty cell, or at a cell with a problem after it; rows are not
+// padded to the sheet's width.
 struct SheetRow
 {
     int number = 0;      // the row's number in the sheet, counted from 1
     QStringList cells;   // column A first; empty texts for empty cells
     double progress = 0; // the share of the sheet read so far, 0 to 1
+    // Almost always empty, and then it costs nothing: a sheet's problems
+    // are a few cells, not a list per row.
+    QList<SheetCellProblem> problems; // in column order
 };
 
 // What a sheet may hold, as the spreadsheets themselves bound it. A file past
@@ -74,6 +87,13 @@ private:
     bool m_protected = false;
 };
 
+// The sheet of an opened workbook an import starts on, by its place in
+// sheetNames(): the first with rows under its header row, else the first
+// with a header row; -1 when no sheet has a row. Each sheet is read only as
+// far as its second row. A sheet that cannot be read is passed over; when
+// no sheet has a row, errorMessage tells why the first of those failed.
+int firstSheetWithRows(SheetReader &reader, QString *errorMessage = nullptr);
+
 // Turns a cell's stored number into the text a sheet shows for it: whole
 // numbers in full (13800138000, never 1.38E+10 or 13800138000.0), others
 // with up to 15 significant digits and no trailing zeros.
@@ -81,6 +101,10 @@ QString sheetNumberText(double value);
 // The date (and time, when it has one) of a spreadsheet serial number in the
 // 1900 or the 1904 date system; empty when the number is no date.
 QString sheetSerialDateText(double serial, bool dates1904);
+// Whether a number format shows its number as a date (or a time): id is the
+// format's number, code its text (empty for a built-in format). The .xlsx
+// and .xls formats number their formats alike.
+bool sheetIsDateFormat(int id, const QString &code);
 // "A", "B", … "Z", "AA" … for column index 0, 1, …
 QString sheetColumnLetters(int column);
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace Quellon::SheetReaderFiles {
@@ -85,46 +87,77 @@ bool isCompoundDocument(const QByteArray &start)
 
 namespace {
 
-// Just enough of the compound document layout to list the names in its
-// directory: the header's sector size and allocation table, then the chain
-// of directory sectors.
+// Just enough of the compound document layout to find an entry in its
+// directory and read a stream: the header's sector size and allocation
+// table, the directory's chain of sectors, and the mini stream that holds
+// the small streams.
 class CompoundDocument
 {
 public:
+    struct Entry
+    {
+        quint8 type = 0; // 1 a storage, 2 a stream, 5 the root
+        quint32 start = 0;
+        quint64 size = 0;
+    };
+
     explicit CompoundDocument(const QString &path) : m_file(path) {}
 
-    bool hasStream(const QString &name)
+    bool open()
     {
         if (!m_file.open(QIODevice::ReadOnly))
             return false;
-        const QByteArray header = m_file.read(512);
-        if (header.size() < 512 || !isCompoundDocument(header))
+        m_opened = true;
+        m_header = m_file.read(512);
+        if (m_header.size() < 512 || !isCompoundDocument(m_header))
             return false;
-        const quint16 shift = u16(header, 0x1E);
+        const quint16 shift = u16(m_header, 0x1E);
         if (shift != 9 && shift != 12)
             return false;
         m_sectorSize = 1 << shift;
+        m_version4 = shift == 12;
         // A damaged or crafted file may chain sectors in a loop; no chain is
         // longer than the file has sectors.
-        m_maxSectors = m_file.size() / m_sectorSize + 1;
-        readAllocationSectors(header);
+        m_maxSectors = quint32(m_file.size() / m_sectorSize + 1);
+        readAllocationSectors();
+        return true;
+    }
 
-        for (quint32 sector = u32(header, 0x30), seen = 0; sector < 0xFFFFFFFA && seen < m_maxSectors; ++seen) {
+    // Whether open() got as far as the file's bytes.
+    bool opened() const { return m_opened; }
+
+    // The first entry so named, of any type; an empty name finds the root.
+    std::optional<Entry> find(const QString &name)
+    {
+        const std::vector<quint32> directory = chain(u32(m_header, 0x30));
+        for (quint32 sector : directory) {
             const QByteArray entries = readSector(sector);
             if (entries.size() < m_sectorSize)
-                return false;
+                return std::nullopt;
             for (int at = 0; at + 128 <= entries.size(); at += 128) {
                 const int nameBytes = u16(entries, at + 0x40);
                 if (nameBytes < 2 || nameBytes > 64)
                     continue;
                 const QString entry = QString::fromUtf16(reinterpret_cast<const char16_t *>(entries.constData() + at),
                                                          nameBytes / 2 - 1);
-                if (entry.compare(name, Qt::CaseInsensitive) == 0)
-                    return true;
+                if (name.isEmpty() ? quint8(entries.at(at + 0x42)) == 5
+                                   : entry.compare(name, Qt::CaseInsensitive) == 0)
+                    return entryAt(entries, at);
             }
-            sector = next(sector);
         }
-        return false;
+        return std::nullopt;
+    }
+
+    // The stream's bytes; nullopt when its sectors do not hold as many as
+    // its entry says. Never more than the file has.
+    std::optional<QByteArray> read(const Entry &entry)
+    {
+        if (entry.size > quint64(m_file.size()))
+            return std::nullopt;
+        if (entry.size < u32(m_header, 0x38))
+            return readMini(entry);
+        return readChain(chain(entry.start), m_sectorSize, entry.size,
+                         [this](quint32 sector) { return readSector(sector); });
     }
 
 private:
@@ -137,6 +170,16 @@ private:
         return qFromLittleEndian<quint32>(data.constData() + at);
     }
 
+    Entry entryAt(const QByteArray &entries, int at) const
+    {
+        Entry entry;
+        entry.type = quint8(entries.at(at + 0x42));
+        entry.start = u32(entries, at + 0x74);
+        // Version 3 documents leave the size's high half undefined.
+        entry.size = m_version4 ? qFromLittleEndian<quint64>(entries.constData() + at + 0x78) : u32(entries, at + 0x78);
+        return entry;
+    }
+
     QByteArray readSector(quint32 sector)
     {
         if (!m_file.seek((qint64(sector) + 1) * m_sectorSize))
@@ -146,12 +189,12 @@ private:
 
     // The header lists the first 109 sectors of the allocation table; a
     // larger file chains the rest through sectors of its own.
-    void readAllocationSectors(const QByteArray &header)
+    void readAllocationSectors()
     {
         for (int i = 0; i < 109; ++i)
-            m_fatSectors.push_back(u32(header, 0x4C + 4 * i));
+            m_fatSectors.push_back(u32(m_header, 0x4C + 4 * i));
         const int perSector = m_sectorSize / 4 - 1;
-        for (quint32 sector = u32(header, 0x44), seen = 0; sector < 0xFFFFFFFA && seen < m_maxSectors; ++seen) {
+        for (quint32 sector = u32(m_header, 0x44), seen = 0; sector < 0xFFFFFFFA && seen < m_maxSectors; ++seen) {
             const QByteArray data = readSector(sector);
             if (data.size() < m_sectorSize)
                 break;
@@ -173,8 +216,71 @@ private:
         return entry.size() == 4 ? u32(entry, 0) : 0xFFFFFFFE;
     }
 
+    std::vector<quint32> chain(quint32 sector)
+    {
+        std::vector<quint32> sectors;
+        while (sector < 0xFFFFFFFA && sectors.size() < m_maxSectors) {
+            sectors.push_back(sector);
+            sector = next(sector);
+        }
+        return sectors;
+    }
+
+    template<typename ReadSector>
+    static std::optional<QByteArray> readChain(const std::vector<quint32> &sectors, int sectorSize, quint64 size,
+                                               ReadSector readOne)
+    {
+        if (quint64(sectors.size()) * quint64(sectorSize) < size)
+            return std::nullopt;
+        QByteArray data;
+        data.reserve(qsizetype(size));
+        for (quint32 sector : sectors) {
+            if (quint64(data.size()) >= size)
+                break;
+            const QByteArray bytes = readOne(sector);
+            if (bytes.size() < sectorSize)
+                return std::nullopt;
+            data += bytes;
+        }
+        data.truncate(qsizetype(size));
+        return data;
+    }
+
+    // A stream smaller than the cutoff lies in 64-byte sectors inside the
+    // root entry's stream, chained by a table of its own.
+    std::optional<QByteArray> readMini(const Entry &entry)
+    {
+        const std::optional<Entry> root = find({});
+        if (!root || root->size > quint64(m_file.size()))
+            return std::nullopt;
+        const std::optional<QByteArray> ministream =
+            readChain(chain(root->start), m_sectorSize, root->size, [this](quint32 sector) { return readSector(sector); });
+        const int miniSize = 1 << std::min<quint16>(u16(m_header, 0x20), 12);
+        if (!ministream)
+            return std::nullopt;
+        std::vector<quint32> table;
+        for (quint32 sector : chain(u32(m_header, 0x3C))) {
+            const QByteArray data = readSector(sector);
+            for (int i = 0; i + 4 <= data.size(); i += 4)
+                table.push_back(u32(data, i));
+        }
+        std::vector<quint32> sectors;
+        const quint64 most = quint64(ministream->size()) / miniSize + 1;
+        for (quint32 sector = entry.start; sector < 0xFFFFFFFA && sectors.size() < most;
+             sector = sector < table.size() ? table[sector] : 0xFFFFFFFE)
+            sectors.push_back(sector);
+        return readChain(sectors, miniSize, entry.size, [&](quint32 sector) {
+            return qint64(sector) * miniSize + miniSize <= ministream->size()
+                       ? ministream->mid(qsizetype(sector) * miniSize, miniSize)
+                       : QByteArray();
+        });
+    }
+
     QFile m_file;
+    bool m_opened = false;
+    QByteArray m_header;
     int m_sectorSize = 512;
+    bool m_version4 = false;
     quint32 m_maxSectors = 0;
     std::vector<quint32> m_fatSectors;
 };
@@ -183,7 +289,23 @@ private:
 
 bool isEncryptedPackage(const QString &path)
 {
-    return CompoundDocument(path).hasStream(QStringLiteral("EncryptionInfo"));
+    CompoundDocument document(path);
+    return document.open() && document.find(QStringLiteral("EncryptionInfo"));
+}
+
+StreamRead readStream(const QString &path, const QString &name, QByteArray *data)
+{
+    CompoundDocument document(path);
+    if (!document.open())
+        return document.opened() ? StreamRead::Damaged : StreamRead::Unreadable;
+    const std::optional<CompoundDocument::Entry> entry = document.find(name);
+    if (!entry || entry->type != 2)
+        return StreamRead::Missing;
+    std::optional<QByteArray> bytes = document.read(*entry);
+    if (!bytes)
+        return StreamRead::Damaged;
+    *data = std::move(*bytes);
+    return StreamRead::Read;
 }
 
 } // namespace Quellon::SheetReaderFiles

@@ -34,4 +34,11 @@ bool isCompoundDocument(const QByteArray &start);
 // "EncryptionInfo" and "EncryptedPackage").
 bool isEncryptedPackage(const QString &path);
 
+enum class StreamRead { Read, Missing, Damaged, Unreadable };
+// Reads a stream of a compound document whole (a workbook's "Workbook");
+// Damaged when the file is no compound document or its sectors do not hold
+// the stream, Unreadable when the file cannot be opened. Never reads more
+// than the file's own size.
+StreamRead readStream(const QString &path, const QString &name, QByteArray *data);
+
 } // namespace Quellon::SheetReaderFiles

@@ -2,6 +2,9 @@
 
 #include "SheetReader.h"
 
+#include <algorithm>
+#include <utility>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -27,6 +30,7 @@ void SheetTable::clear()
     m_headers = {};
     m_rows = {};
     m_numbers = {};
+    m_problems = {};
 }
 
 void SheetTable::setHeaderRow(const QStringList &cells)
@@ -42,8 +46,10 @@ void SheetTable::setHeaderRow(const QStringList &cells)
     }
 }
 
-void SheetTable::addRow(int number, const QStringList &cells)
+void SheetTable::addRow(int number, const QStringList &cells, const QList<SheetCellProblem> &problems)
 {
+    for (const SheetCellProblem &problem : problems)
+        m_problems.append({int(m_rows.size()), problem.column, problem.problem});
     QString joined;
     qsizetype length = cells.size();
     for (const QString &cell : cells)
@@ -76,6 +82,8 @@ bool SheetTable::load(SheetReader &reader, const QString &sheet, const std::func
         cells += row.cells.size();
         for (const QString &cell : row.cells)
             characters += cell.size();
+        for (const SheetCellProblem &problem : row.problems)
+            characters += problem.problem.size();
         if (cells > MaxCells || characters > MaxCharacters) {
             m_errorMessage = QStringLiteral("工作表“%1”太大，超出了导入一次能读入的上限（%2 万个单元格或 %3 万个字符）。"
                                             "请把表格分成几个较小的文件后分别导入。")
@@ -88,7 +96,7 @@ bool SheetTable::load(SheetReader &reader, const QString &sheet, const std::func
             setHeaderRow(row.cells);
             header = false;
         } else {
-            addRow(row.number, row.cells);
+            addRow(row.number, row.cells, row.problems);
         }
         if (progress && ++sinceReport >= 256) {
             sinceReport = 0;
@@ -104,6 +112,7 @@ bool SheetTable::load(SheetReader &reader, const QString &sheet, const std::func
     }
     m_rows.squeeze();
     m_numbers.squeeze();
+    m_problems.squeeze();
     return read;
 }
 
@@ -140,6 +149,17 @@ QStringView SheetTable::cell(int row, int column) const
     if (end < 0)
         end = joined.size();
     return QStringView(joined).mid(start, end - start);
+}
+
+QString SheetTable::cellProblem(int row, int column) const
+{
+    if (m_problems.isEmpty())
+        return {};
+    const auto at = std::lower_bound(m_problems.cbegin(), m_problems.cend(), std::pair(row, column),
+                                     [](const Problem &p, const std::pair<int, int> &cell) {
+                                         return std::pair(p.row, p.column) < cell;
+                                     });
+    return at != m_problems.cend() && at->row == row && at->column == column ? at->problem : QString();
 }
 
 QStringList SheetTable::cells(int row) const

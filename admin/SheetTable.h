@@ -10,6 +10,7 @@
 namespace Quellon {
 
 class SheetReader;
+struct SheetCellProblem;
 
 // One sheet of a workbook held in memory for the import: its header row and
 // its other rows. Each row is kept as one text, its cells joined by a
@@ -47,14 +48,26 @@ public:
     int sheetRowNumber(int row) const { return m_numbers.at(row); }
     QStringView cell(int row, int column) const;
     QStringList cells(int row) const;
+    // Why the reader could not tell a data cell's value (its text is empty
+    // then); empty when it could.
+    QString cellProblem(int row, int column) const;
+    bool hasCellProblems() const { return !m_problems.isEmpty(); }
 
 private:
-    void addRow(int number, const QStringList &cells);
+    struct Problem
+    {
+        int row = 0; // as rowCount() counts
+        int column = 0;
+        QString problem;
+    };
+
+    void addRow(int number, const QStringList &cells, const QList<SheetCellProblem> &problems = {});
     void setHeaderRow(const QStringList &cells);
 
     QStringList m_headers;
     QList<QString> m_rows;
     QList<int> m_numbers;
+    QList<Problem> m_problems; // in row and column order: a sheet has few
     QString m_errorMessage;
 };
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace Quellon {
 
 XlsSheetReader::XlsSheetReader() = default;
@@ -22,6 +24,7 @@ void XlsSheetReader::close()
         freexl_close(m_handle);
     m_handle = nullptr;
     m_sheetNames.clear();
+    m_hasStoredCells = false;
 }
 
 bool XlsSheetReader::open(const QString &path)
@@ -35,6 +38,21 @@ bool XlsSheetReader::open(const QString &path)
     }
     if (SheetReaderFiles::isEncryptedPackage(path)) {
         setError(SheetReaderFiles::protectedWorkbook(path), true);
+        return false;
+    }
+    // Checked first: FreeXL trusts the records' lengths, and has been seen
+    // to crash on a file where one of them is damaged.
+    switch (m_storedCells.open(path)) {
+    case XlsStoredCells::Outcome::Read:
+        m_hasStoredCells = true;
+        break;
+    case XlsStoredCells::Outcome::Unsupported:
+        break;
+    case XlsStoredCells::Outcome::Unreadable:
+        setError(SheetReaderFiles::unreadable(path));
+        return false;
+    default:
+        setError(SheetReaderFiles::notAWorkbook(path));
         return false;
     }
     const int opened = freexl_open(QFile::encodeName(path).constData(), &m_handle);
@@ -91,11 +109,37 @@ bool XlsSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
         setError(SheetReaderFiles::damagedSheet(m_path, sheet));
         return false;
     }
+    std::vector<XlsStoredCells::Cell> stored;
+    if (m_hasStoredCells) {
+        int failedRow = 0;
+        switch (m_storedCells.readSheet(sheet, int(index), int(m_sheetNames.size()), &stored, &failedRow)) {
+        case XlsStoredCells::Outcome::Read:
+        case XlsStoredCells::Outcome::Unsupported:
+            break;
+        case XlsStoredCells::Outcome::TooManyColumns:
+            setError(SheetReaderFiles::tooManyColumns(m_path, sheet, failedRow));
+            return false;
+        case XlsStoredCells::Outcome::CellTooLong:
+            setError(SheetReaderFiles::cellTooLong(m_path, sheet, failedRow));
+            return false;
+        case XlsStoredCells::Outcome::Unreadable:
+            setError(SheetReaderFiles::unreadable(m_path));
+            return false;
+        case XlsStoredCells::Outcome::Damaged:
+            setError(SheetReaderFiles::damagedSheet(m_path, sheet));
+            return false;
+        }
+    }
+    // FreeXL's size of the sheet counts the cells it read; the formulas'
+    // may lie beyond them.
+    const unsigned int allRows = stored.empty() ? rows : std::max<unsigned int>(rows, stored.back().row + 1u);
+    auto next = stored.cbegin();
     SheetRow row;
-    for (unsigned int r = 0; r < rows; ++r) {
+    for (unsigned int r = 0; r < allRows; ++r) {
         row.number = int(r) + 1;
         row.cells.clear();
-        for (unsigned short c = 0; c < columns; ++c) {
+        row.problems.clear();
+        for (unsigned short c = 0; r < rows && c < columns; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(m_handle, r, c, &cell) != FREEXL_OK) {
                 setError(SheetReaderFiles::damagedSheet(m_path, sheet));
@@ -127,9 +171,23 @@ bool XlsSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
                 row.cells << QString();
             row.cells << text;
         }
+        for (; next != stored.cend() && next->row == r; ++next) {
+            const int c = next->column;
+            if (XlsStoredCells::fillsEmptyCell(*next) && c < row.cells.size() && !row.cells.at(c).isEmpty())
+                continue;
+            const QString text = m_storedCells.text(*next);
+            const QString problem = XlsStoredCells::problem(*next);
+            if (text.isEmpty() && problem.isEmpty())
+                continue; // a formula whose result is an empty text
+            while (row.cells.size() <= c)
+                row.cells << QString();
+            row.cells[c] = text;
+            if (!problem.isEmpty())
+                row.problems.append({c, problem});
+        }
         if (row.cells.isEmpty())
             continue;
-        row.progress = double(r + 1) / rows;
+        row.progress = double(r + 1) / allRows;
         if (!handler(row))
             return false;
     }

@@ -189,51 +189,6 @@ void XlsxSheetReader::close()
     m_zip = nullptr;
 }
 
-bool XlsxSheetReader::isDateFormat(int id, const QString &code)
-{
-    if (code.isEmpty()) {
-        // The built-in formats that show dates and times, with the ones
-        // Chinese, Japanese and Korean editions number 27 to 36 and 50 to 58.
-        return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
-    }
-    if (code.compare(u"General"_s, Qt::CaseInsensitive) == 0)
-        return false;
-    // Letters inside quotes, after a backslash or in brackets ("[Red]",
-    // "[$-804]") are shown as they are, not read as pieces of a date.
-    bool quoted = false;
-    int bracket = 0;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (quoted) {
-            quoted = c != u'"';
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u'[') {
-            ++bracket;
-        } else if (c == u']') {
-            bracket = std::max(0, bracket - 1);
-        } else if (bracket > 0) {
-            continue;
-        } else if (c == u'\\' || c == u'_' || c == u'*') {
-            ++i; // the next character is literal (or padding)
-        } else if (c == u';') {
-            break; // a date format's sections are alike; the first decides
-        } else {
-            switch (c.toLower().unicode()) {
-            case u'y':
-            case u'm':
-            case u'd':
-            case u'h':
-            case u's':
-                return true;
-            default:
-                break;
-            }
-        }
-    }
-    return false;
-}
-
 bool XlsxSheetReader::open(const QString &path)
 {
     clearError();
@@ -362,7 +317,7 @@ bool XlsxSheetReader::readStyles()
             inCellFormats = true;
         } else if (inCellFormats && xml.name() == u"xf") {
             const int id = attributes.value("numFmtId"_L1).toInt();
-            m_dateStyles.push_back(isDateFormat(id, codes.value(id)));
+            m_dateStyles.push_back(sheetIsDateFormat(id, codes.value(id)));
         }
     }
     return !xml.hasError() && file.finish();

@@ -27,9 +27,6 @@ public:
     QStringList sheetNames() const override;
     bool readSheet(const QString &sheet, const RowHandler &handler) override;
 
-    // Whether a number format shows its number as a date (or a time).
-    static bool isDateFormat(int id, const QString &code);
-
     // What a cell's "t" attribute says its value is.
     enum class CellType { Number, Shared, Inline, Boolean, Date, Text };
 

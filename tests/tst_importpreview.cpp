@@ -94,6 +94,7 @@ private slots:
     void filesThroughTheReaders_data();
     void filesThroughTheReaders();
     void excel97WorkbookThroughItsReader();
+    void formulaWithoutResultIsABadCell();
     void templatesCarryTheMappedHeaders_data();
     void templatesCarryTheMappedHeaders();
 
@@ -555,6 +556,49 @@ void TestImportPreview::excel97WorkbookThroughItsReader()
     QCOMPARE(preview.problem(1, date), QStringLiteral("不是有效的日期"));
     QCOMPARE(preview.sheetRowNumber(1), 4);
     QCOMPARE(preview.goodRows(), QList<int>{0});
+}
+
+void TestImportPreview::formulaWithoutResultIsABadCell()
+{
+    // A formula whose text result the workbook did not store is no blank:
+    // the cell stays bad with the reason until a value is typed in, and its
+    // row is kept even when nothing else of it is mapped.
+    const QString path = QStringLiteral(QUELLON_FIXTURES_DIR "/formulas.xls");
+    std::unique_ptr<SheetReader> reader = SheetReader::forFile(path);
+    QVERIFY(reader && reader->open(path));
+    SheetTable table;
+    QVERIFY2(table.load(*reader, QStringLiteral("公式")), qPrintable(table.errorMessage()));
+    ImportPreview preview(RecordDefinition::houses());
+    preview.build(table, mappingOf(db(), RecordKind::House,
+                                   {{"F_code", "编号"}, {"F_FYaddress", "名称"}, {"F_editDate", "登记日期"}}));
+    const int code = columnOf(preview, "F_code");
+    const int address = columnOf(preview, "F_FYaddress");
+    const int date = columnOf(preview, "F_editDate");
+    QCOMPARE(preview.rowCount(), 3);
+    QStringList rows;
+    for (int r = 0; r < preview.rowCount(); ++r)
+        rows << QStringList{preview.value(r, code), preview.value(r, address), preview.value(r, date)}.join(QLatin1Char('|'));
+    QCOMPARE(rows, (QStringList{"F001|F001号房|2024-03-01", "F001-2||", "F001-3||2024-03-01"}));
+    const QString noResult = QStringLiteral("文件中没有保存公式的计算结果");
+    QCOMPARE(preview.problem(2, address), noResult);
+    QCOMPARE(preview.badRowCount(), 1);
+    const QList<ImportPreview::BadCell> bad = preview.badCells();
+    QCOMPARE(bad.size(), 1);
+    QCOMPARE(bad.constFirst().sheetRow, 4);
+    QCOMPARE(bad.constFirst().problem, noResult);
+    QCOMPARE(preview.goodRows(), (QList<int>{0, 1}));
+
+    preview.setValue(2, address, QStringLiteral("东城区一号"));
+    QCOMPARE(preview.problem(2, address), QString());
+    QCOMPARE(preview.goodRows(), (QList<int>{0, 1, 2}));
+    // Cleared again, the cell is an ordinary empty one now.
+    preview.setValue(2, address, QString());
+    QCOMPARE(preview.problem(2, address), QString());
+
+    preview.build(table, mappingOf(db(), RecordKind::House, {{"F_FYaddress", "名称"}}));
+    QCOMPARE(preview.rowCount(), 2);
+    QCOMPARE(preview.sheetRowNumber(1), 4);
+    QCOMPARE(preview.problem(1, columnOf(preview, "F_FYaddress")), noResult);
 }
 
 void TestImportPreview::templatesCarryTheMappedHeaders_data()

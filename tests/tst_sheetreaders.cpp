@@ -44,6 +44,8 @@ private slots:
     void readsTheSameRows_data();
     void readsTheSameRows();
     void xlsxOfOtherWriters();
+    void xlsFormulaResults_data();
+    void xlsFormulaResults();
     void streamsALongSheet();
     void csvEncoding_data();
     void csvEncoding();
@@ -55,6 +57,8 @@ private slots:
     void cancelStopsWithoutMessage();
     void hostileFilesAreRefused_data();
     void hostileFilesAreRefused();
+    void firstSheetWithRows_data();
+    void firstSheetWithRows();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -75,6 +79,7 @@ struct Reading
     bool ok = false;
     QStringList rows;
     QList<double> progress;
+    QStringList problems; // "row:column letters:problem"
 };
 
 Reading readSheet(SheetReader &reader, const QString &sheet)
@@ -83,6 +88,9 @@ Reading readSheet(SheetReader &reader, const QString &sheet)
     reading.ok = reader.readSheet(sheet, [&](const SheetRow &row) {
         reading.rows << rowText(row);
         reading.progress << row.progress;
+        for (const SheetCellProblem &problem : row.problems)
+            reading.problems << QStringLiteral("%1:%2:%3").arg(row.number).arg(sheetColumnLetters(problem.column),
+                                                                            problem.problem);
         return true;
     });
     return reading;
@@ -304,7 +312,7 @@ void TestSheetReaders::dateFormats()
     QFETCH(int, id);
     QFETCH(QString, code);
     QFETCH(bool, isDate);
-    QCOMPARE(XlsxSheetReader::isDateFormat(id, code), isDate);
+    QCOMPARE(sheetIsDateFormat(id, code), isDate);
 }
 
 void TestSheetReaders::readsTheSameRows_data()
@@ -416,6 +424,50 @@ void TestSheetReaders::xlsxOfOtherWriters()
 
     QVERIFY(!reader.readSheet("没有的表", [](const SheetRow &) { return true; }));
     QVERIFY(reader.errorMessage().contains("没有的表"));
+}
+
+// FreeXL skips formulas: their results come from the records themselves,
+// the texts from the STRING record after each (one long enough to go on in
+// CONTINUE records, one after a shared formula's record), a number in a
+// date format as a date; a text result whose STRING record is missing marks
+// its cell instead of leaving it blank.
+void TestSheetReaders::xlsFormulaResults_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("problems");
+    QTest::newRow("results of every kind")
+        << "formulas.xls" << "公式"
+        << QStringList{
+               "1:编号|单价|面积|总价|名称|在售|均价|登记日期|备注",
+               "2:F001|1246912.89012345|1|1246912.89012345|F001号房|TRUE|#DIV/0!|2024-03-01",
+               "3:F001-2||2|||FALSE|#N/A||" + QString(5000, QChar(0x623f)),
+               "4:F001-3|||||||2024-03-01 12:00:00",
+           }
+        << QStringList{"4:E:文件中没有保存公式的计算结果"};
+    // Past the first sheet's records, and with no formula of its own.
+    QTest::newRow("the sheet after it") << "formulas.xls" << "客户 资料" << CustomerRows << QStringList();
+    QTest::newRow("Excel 95, texts in GBK")
+        << "excel95.xls" << "公式"
+        << QStringList{"1:名称|面积|日期|地址|在售", "2:东城|88.5|2024-03-01|东城区一号|TRUE", "3:西城|1246912.89012345||"}
+        << QStringList{"3:D:文件中没有保存公式的计算结果"};
+    QTest::newRow("a workbook in the mini stream") << "small.xls" << "表" << QStringList{"1:名称", "2:东城"} << QStringList();
+}
+
+void TestSheetReaders::xlsFormulaResults()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, sheet);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, problems);
+    XlsSheetReader reader;
+    QVERIFY2(reader.open(fixture(file)), qPrintable(reader.errorMessage()));
+    const Reading reading = readSheet(reader, sheet);
+    QVERIFY2(reading.ok, qPrintable(reader.errorMessage()));
+    QCOMPARE(reading.rows, rows);
+    QCOMPARE(reading.problems, problems);
+    QCOMPARE(reading.progress.constLast(), 1.0);
 }
 
 // A sheet longer than the readers' chunks: every row arrives, in order, with
@@ -539,6 +591,12 @@ void TestSheetReaders::refusesWhatItCannotRead_data()
     const QByteArray whole = readFile(path("shared.xlsx"));
     QVERIFY(writeFile(path("truncated.xlsx"), whole.left(whole.size() / 2)));
     QVERIFY(writeZip(path("letter.docx"), {{"word/document.xml", "<document/>"}, {"[Content_Types].xml", "<Types/>"}}));
+    // A record two bytes long said to be 107: every record after it is
+    // read out of step (FreeXL crashed on this very file).
+    QByteArray outOfStep = readFile(fixture("small.xls"));
+    QVERIFY(outOfStep.count(QByteArray("\x84\x00\x02\x00", 4)) == 1);
+    outOfStep.replace(QByteArray("\x84\x00\x02\x00", 4), QByteArray("\x84\x00\x6b\x00", 4));
+    QVERIFY(writeFile(path("out-of-step.xls"), outOfStep));
     QFile::copy(fixture("protected.xls"), path("密码.xls"));
     QFile::copy(fixture("encrypted.xlsx"), path("加密.xlsx"));
 
@@ -547,6 +605,7 @@ void TestSheetReaders::refusesWhatItCannotRead_data()
     QTest::newRow("truncated .xlsx") << path("truncated.xlsx") << "" << notAWorkbook << false;
     QTest::newRow("zip without a workbook") << path("letter.docx") << "" << notAWorkbook << false;
     QTest::newRow("text named .xls") << path("text.xls") << "xls" << notAWorkbook << false;
+    QTest::newRow("xls, a record's length damaged") << path("out-of-step.xls") << "" << notAWorkbook << false;
     QTest::newRow("missing") << path("none.xlsx") << "xlsx" << "找不到文件" << false;
     QTest::newRow("empty .csv") << path("empty.csv") << "" << "是空的" << false;
     QTest::newRow("xls with a password") << path("密码.xls") << "" << "设有密码保护" << true;
@@ -610,6 +669,30 @@ bool writeOneSheetWorkbook(const QString &path, const QByteArray &rows, const QB
     return writeZip(path, entries);
 }
 
+// Where in an .xls file the record of a type starts whose body begins with
+// the given bytes; -1 when there is none. The workbook stream of the
+// fixtures lies in the file in one piece.
+qsizetype xlsRecord(const QByteArray &file, quint16 type, const QByteArray &bodyStart)
+{
+    const QByteArray typeBytes(reinterpret_cast<const char *>(&type), 2);
+    for (qsizetype at = file.indexOf(typeBytes); at >= 0; at = file.indexOf(typeBytes, at + 1)) {
+        if (file.mid(at + 4, bodyStart.size()) == bodyStart)
+            return at;
+    }
+    return -1;
+}
+
+// formulas.xls with two bytes of a record's body replaced.
+bool writePatchedFormulas(const QString &path, quint16 type, const QByteArray &bodyStart, int offset, quint16 value)
+{
+    QByteArray file = readFile(fixture("formulas.xls"));
+    const qsizetype at = xlsRecord(file, type, bodyStart);
+    if (at < 0)
+        return false;
+    file.replace(at + 4 + offset, 2, QByteArray(reinterpret_cast<const char *>(&value), 2));
+    return writeFile(path, file);
+}
+
 long peakResidentMegabytes()
 {
     rusage usage = {};
@@ -664,6 +747,17 @@ void TestSheetReaders::hostileFilesAreRefused_data()
     QVERIFY(writeOneSheetWorkbook(path("long-cell.xlsx"), inlineText));
     QTest::newRow("xlsx, a cell longer than a cell may be") << path("long-cell.xlsx") << "第 2 行有超过 32767 个字符的单元格";
 
+    // FreeXL leaves formulas alone, so these reach the records' own reading.
+    const QByteArray formulaE4("\x03\x00\x04\x00", 4);      // FORMULA at row 3, column 4
+    const QByteArray longText("\x88\x13\x01", 3);            // STRING of 5000 characters
+    QVERIFY(writePatchedFormulas(path("far-formula.xls"), 0x0006, formulaE4, 2, 20000));
+    QTest::newRow("xls, a formula past XFD") << path("far-formula.xls") << "第 4 行有超出第 16384 列（XFD 列）的单元格";
+    QVERIFY(writePatchedFormulas(path("long-formula.xls"), 0x0207, longText, 0, 40000));
+    QTest::newRow("xls, a formula's text longer than a cell") << path("long-formula.xls") << "第 3 行有超过 32767 个字符的单元格";
+    // The text says it is longer than its records hold.
+    QVERIFY(writePatchedFormulas(path("short-formula.xls"), 0x0207, longText, 0, 30000));
+    QTest::newRow("xls, a formula's text cut short") << path("short-formula.xls") << "的工作表“公式”已损坏";
+
     QByteArray wide = "编号,名称\n";
     for (int c = 0; c < 100000; ++c)
         wide += "x,";
@@ -694,6 +788,78 @@ void TestSheetReaders::hostileFilesAreRefused()
     }
     QVERIFY2(peakResidentMegabytes() - before < 400,
              qPrintable(QStringLiteral("peak grew by %1 MB").arg(peakResidentMegabytes() - before)));
+}
+
+namespace {
+// A workbook of the given sheets, named 表1, 表2 …, each by its XML.
+bool writeSheetsWorkbook(const QString &path, const QList<QByteArray> &sheets)
+{
+    const QByteArray main = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    QByteArray list;
+    QByteArray relations;
+    std::map<QString, QByteArray> entries;
+    for (int i = 1; i <= sheets.size(); ++i) {
+        const QByteArray n = QByteArray::number(i);
+        list += "<sheet name=\"表" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        relations += "<Relationship Id=\"rId" + n + "\" Type=\"worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        entries["xl/worksheets/sheet" + QString::number(i) + ".xml"] = sheets.at(i - 1);
+    }
+    entries["xl/workbook.xml"] =
+        "<workbook " + main + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<sheets>" + list + "</sheets></workbook>";
+    entries["xl/_rels/workbook.xml.rels"] =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + relations
+        + "</Relationships>";
+    return writeZip(path, entries);
+}
+} // namespace
+
+// The sheet the import starts on: empty sheets before the data, as a
+// spreadsheet program leaves them, are passed over, and so is a sheet that
+// cannot be read; a file is refused only when no sheet has a row.
+void TestSheetReaders::firstSheetWithRows_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<QString>("message");
+    const QByteArray main = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const QByteArray empty = "<worksheet " + main + "><sheetData/></worksheet>";
+    const QByteArray blankRows = "<worksheet " + main + "><sheetData><row r=\"1\"/><row r=\"2\"><c r=\"A2\" s=\"1\"/></row>"
+                                 "</sheetData></worksheet>";
+    const QByteArray header = "<worksheet " + main + "><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                              "</sheetData></worksheet>";
+    const QByteArray data = "<worksheet " + main + "><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                            "<row r=\"5\"><c r=\"B5\"><v>2</v></c></row></sheetData></worksheet>";
+    const QByteArray broken = "<worksheet " + main + "><sheetData><row r=\"1\"><c r=\"A1\"><v>1";
+
+    QTest::newRow("xls, data on the third sheet") << fixture("empty-first.xls") << 2 << "";
+    QTest::newRow("xls, every sheet empty") << fixture("all-empty.xls") << -1 << "";
+    QTest::newRow("xls, data on the first sheet") << fixture("sheets.xls") << 0 << "";
+    QTest::newRow("csv") << path("houses.csv") << 0 << "";
+    QVERIFY(writeSheetsWorkbook(path("later.xlsx"), {empty, blankRows, header, data}));
+    QTest::newRow("xlsx, blank rows are no rows") << path("later.xlsx") << 3 << "";
+    QVERIFY(writeSheetsWorkbook(path("titles.xlsx"), {empty, header, header}));
+    QTest::newRow("xlsx, a header row alone") << path("titles.xlsx") << 1 << "";
+    QVERIFY(writeSheetsWorkbook(path("broken-first.xlsx"), {broken, data}));
+    QTest::newRow("xlsx, a damaged sheet passed over") << path("broken-first.xlsx") << 1 << "";
+    QVERIFY(writeSheetsWorkbook(path("broken-only.xlsx"), {empty, broken}));
+    QTest::newRow("xlsx, nothing but a damaged sheet") << path("broken-only.xlsx") << -1 << "工作表“表2”已损坏";
+}
+
+void TestSheetReaders::firstSheetWithRows()
+{
+    QFETCH(QString, file);
+    QFETCH(int, sheet);
+    QFETCH(QString, message);
+    const auto reader = SheetReader::forFile(file);
+    QVERIFY(reader);
+    QVERIFY2(reader->open(file), qPrintable(reader->errorMessage()));
+    QString error;
+    QCOMPARE(Quellon::firstSheetWithRows(*reader, &error), sheet);
+    QVERIFY2(message.isEmpty() ? error.isEmpty() : error.contains(message), qPrintable(error));
+    // The sheet chosen reads whole afterwards.
+    if (sheet >= 0)
+        QVERIFY(!readSheet(*reader, reader->sheetNames().at(sheet)).rows.isEmpty());
 }
 
 QUELLON_GUILESS_TEST_MAIN(TestSheetReaders)

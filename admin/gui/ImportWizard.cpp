@@ -338,6 +338,15 @@ void ImportWizard::enterStep(int step)
         }
         break;
     case 2:
+        // An empty sheet chosen from the list has no columns to map.
+        if (m_sheet.headers().isEmpty()) {
+            const QString why = m_sheet.errorMessage();
+            showMessage(why.isEmpty() ? QStringLiteral("工作表“%1”是空的，请选择其他工作表。").arg(m_sheetCombo->currentText())
+                                      : why,
+                        MessageKind::Information);
+            m_step = 1;
+            break;
+        }
         fillMapping();
         break;
     case 3:
@@ -404,11 +413,20 @@ bool ImportWizard::openSource()
     m_openedSource = path;
     m_sheetCombo->clear();
     m_sheetCombo->addItems(sheets);
-    m_sheetCombo->setCurrentIndex(0);
-    if (!readSheet(sheets.first()))
+    // A workbook often keeps its data on a later sheet, the first ones left
+    // empty as the spreadsheet program made them.
+    int start = -1;
+    QString why;
+    whileBusy([&] { start = firstSheetWithRows(*m_reader, &why); });
+    if (start < 0) {
+        if (why.isEmpty())
+            why = sheets.size() == 1 ? QStringLiteral("工作表“%1”是空的。").arg(sheets.first())
+                                     : QStringLiteral("文件“%1”的工作表都是空的。").arg(QDir::toNativeSeparators(path));
+        return refuse(why);
+    }
+    m_sheetCombo->setCurrentIndex(start);
+    if (!readSheet(sheets.at(start)))
         return refuse(m_sheet.errorMessage());
-    if (m_sheet.headers().isEmpty())
-        return refuse(QStringLiteral("工作表“%1”是空的。").arg(sheets.first()));
     return true;
 }
 

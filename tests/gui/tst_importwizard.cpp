@@ -47,6 +47,8 @@ private slots:
     void fromFileToFinish();
     void sourceThatIsNoWorkbook_data();
     void sourceThatIsNoWorkbook();
+    void emptySheetsArePassedOver_data();
+    void emptySheetsArePassedOver();
     void badCellsAreListedBeforeImporting_data();
     void badCellsAreListedBeforeImporting();
     void previewCommandsWorkOnSelectedRows();
@@ -186,6 +188,59 @@ void TestImportWizard::sourceThatIsNoWorkbook()
     QCOMPARE(m_messages->count(), 1);
     QVERIFY2(m_messages->lastText().startsWith(ChooseSource), qPrintable(m_messages->lastText()));
     QCOMPARE(m_wizard->findChild<QTabWidget *>(QStringLiteral("pages"))->tabText(0), QStringLiteral(" 数据准备 "));
+}
+
+void TestImportWizard::emptySheetsArePassedOver_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("sheet"); // empty: the file is refused
+    // Sheet1 empty, Sheet2 a title alone, the houses on Sheet3.
+    QTest::newRow("houses on the third sheet") << "empty-first.xls" << "Sheet3";
+    QTest::newRow("every sheet empty") << "all-empty.xls" << "";
+}
+
+void TestImportWizard::emptySheetsArePassedOver()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, sheet);
+    openWizard(QStringLiteral(QUELLON_FIXTURES_DIR "/") + fixture);
+    click(m_wizard.get(), "nextButton");
+    if (sheet.isEmpty()) {
+        QCOMPARE(m_wizard->step(), 0);
+        QCOMPARE(m_messages->count(), 1);
+        QVERIFY2(m_messages->lastText().startsWith(ChooseSource) && m_messages->lastText().contains(QStringLiteral("都是空的")),
+                 qPrintable(m_messages->lastText()));
+        return;
+    }
+    QCOMPARE(m_wizard->step(), 1);
+    QCOMPARE(m_messages->count(), 0);
+    auto *sheets = m_wizard->findChild<QComboBox *>(QStringLiteral("sheetCombo"));
+    QCOMPARE(sheets->count(), 3);
+    QCOMPARE(sheets->currentText(), sheet);
+    QAbstractItemModel *rows = m_wizard->findChild<QTableView *>(QStringLiteral("sheetView"))->model();
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(rows->headerData(1, Qt::Horizontal).toString(), QStringLiteral("居住圈"));
+
+    // The other sheets stay on offer: the empty first one shows nothing,
+    // and has no columns to go on with.
+    sheets->setFocus();
+    QTest::keyClick(sheets, Qt::Key_Home);
+    QCOMPARE(sheets->currentText(), QStringLiteral("Sheet1"));
+    QCOMPARE(rows->rowCount(), 0);
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_wizard->step(), 1);
+    QCOMPARE(m_messages->lastText(), QStringLiteral("工作表“Sheet1”是空的，请选择其他工作表。"));
+    QTest::keyClick(sheets, Qt::Key_End);
+    QCOMPARE(rows->rowCount(), 2);
+
+    for (int i = 0; i < 2; ++i)
+        click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_wizard->step(), 3);
+    QCOMPARE(preview()->model()->rowCount(), 2);
+    click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_messages->lastText(), Succeeded);
+    QCOMPARE(houses(), 2);
+    QCOMPARE(m_fixture->dm().queryInt(QStringLiteral("select count(*) from House where F_name in ('东城', '西城')")), 2);
 }
 
 void TestImportWizard::badCellsAreListedBeforeImporting_data()
