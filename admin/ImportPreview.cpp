@@ -4,6 +4,8 @@
 #include "LoginSession.h"
 #include "SheetTable.h"
 #include "SqlDialect.h"
+#include "StoredNames.h"
+#include "TreePath.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -15,6 +17,8 @@
 namespace Quellon {
 
 namespace {
+// The houses' region, a path of the region tree.
+const QString RegionColumn = QStringLiteral("F_area");
 // Values looked up in one statement: well under any engine's limit of
 // bound values.
 constexpr int LookupBatch = 500;
@@ -126,9 +130,49 @@ QStringList ImportPreview::allowedSalespersons(const LoginSession &session)
 
 QStringList ImportPreview::duplicateKeyColumns(const RecordDefinition &definition)
 {
+    // The code too: the same file imported again is noticed by it.
     if (definition.kind == RecordKind::House)
-        return {QStringLiteral("F_FYaddress"), QStringLiteral("F_LXphone"), QStringLiteral("F_LXhandPhone")};
-    return {QStringLiteral("F_cltPhone"), QStringLiteral("F_cltAddress")};
+        return {Column::Code, QStringLiteral("F_FYaddress"), QStringLiteral("F_LXphone"), QStringLiteral("F_LXhandPhone")};
+    return {Column::Code, QStringLiteral("F_cltPhone"), QStringLiteral("F_cltAddress")};
+}
+
+void ImportPreview::setRegionTree(const QStringList &paths)
+{
+    m_regionPaths = QSet<QString>(paths.cbegin(), paths.cend());
+    m_regionPathsByName.clear();
+    for (const QString &path : paths) {
+        const QString name = path.section(TreePath::separator(), -1);
+        if (!name.isEmpty() && path != TreePath::rootPath())
+            m_regionPathsByName[name] << path;
+    }
+}
+
+QString ImportPreview::regionPath(const QString &cell, const QSet<QString> &paths,
+                                  const QHash<QString, QStringList> &pathsByName, QString *problem)
+{
+    const QString text = cell.trimmed();
+    if (paths.contains(text))
+        return text;
+    // The names from the first level down, however the sheet wrote the
+    // separators ("杭州\拱墅区", "杭州/拱墅区", or with the root's two
+    // backslashes in front).
+    QStringList names = QString(text).replace(QLatin1Char('/'), TreePath::separator()).split(TreePath::separator(), Qt::SkipEmptyParts);
+    for (QString &name : names)
+        name = name.trimmed();
+    names.removeAll(QString());
+    if (!names.isEmpty()) {
+        const QString joined = TreePath::rootPath() + names.join(TreePath::separator());
+        if (paths.contains(joined))
+            return joined;
+        const QStringList candidates = pathsByName.value(names.constLast());
+        if (candidates.size() == 1)
+            return candidates.constFirst();
+        if (problem)
+            *problem = candidates.isEmpty() ? QStringLiteral("区域不在区域树中") : QStringLiteral("区域名称不唯一");
+    } else if (problem) {
+        *problem = QStringLiteral("区域不在区域树中");
+    }
+    return {};
 }
 
 void ImportPreview::clear()
@@ -224,6 +268,15 @@ void ImportPreview::recheck(int sheetRow, int column)
         why = m_sheet->cellProblem(sheetRow, m_sheetColumns.value(column, -1));
     if (why.isEmpty())
         why = problemOf(*m_definition, field, value);
+    // A region is one of the tree's nodes, or double-clicking it in the tree
+    // would never list the record; a name that points at one node becomes
+    // its path, as if typed.
+    if (why.isEmpty() && !value.isEmpty() && !m_regionPaths.isEmpty() && m_definition->kind == RecordKind::House
+        && field.column == RegionColumn) {
+        const QString path = regionPath(value, m_regionPaths, m_regionPathsByName, &why);
+        if (!path.isEmpty() && path != value)
+            m_edits.insert(k, path);
+    }
     if (why.isEmpty() && !value.isEmpty() && !m_allowedSalespersons.isEmpty()
         && field.column == m_definition->salespersonColumn && !m_allowedSalespersons.contains(value))
         why = QStringLiteral("不在您的数据范围内");

@@ -42,6 +42,16 @@ public:
     // effect at the next build().
     void setAllowedSalespersons(const QStringList &names) { m_allowedSalespersons = names; }
     static QStringList allowedSalespersons(const LoginSession &session);
+    // The paths of the region tree's nodes (houses' 所在地区): a region cell
+    // is matched to the tree, a full path as it is, a node's name (or the
+    // end of a path) naming exactly one node as that node's path, and a cell
+    // that names none or several is bad. Without it (no tree given) region
+    // cells are taken as they are. Takes effect at the next build().
+    void setRegionTree(const QStringList &paths);
+    // The path a region cell stands for; empty with *problem when it names
+    // no node or several.
+    static QString regionPath(const QString &cell, const QSet<QString> &paths,
+                              const QHash<QString, QStringList> &pathsByName, QString *problem);
 
     const RecordDefinition &definition() const { return *m_definition; }
 
@@ -120,6 +130,8 @@ private:
     QHash<quint64, QString> m_problems;    // (sheet row, column) -> problem
     QHash<int, int> m_problemCounts;       // sheet row -> bad cells
     QHash<int, QSet<QString>> m_existing;  // column -> values the table holds
+    QSet<QString> m_regionPaths;
+    QHash<QString, QStringList> m_regionPathsByName; // a node's name -> its paths
     QSet<int> m_duplicates;                // sheet rows holding one of them
     QStringList m_allowedSalespersons;
 };

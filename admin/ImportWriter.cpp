@@ -240,4 +240,12 @@ ImportWriter::Result ImportWriter::write(const ImportPreview &preview, const QLi
     return result;
 }
 
+QString ImportWriter::successMessage(int written, int leftOut)
+{
+    QString text = QStringLiteral("导入完成：已导入 %1 条记录").arg(written);
+    if (leftOut > 0)
+        text += QStringLiteral("，另有 %1 行因数据有误未导入").arg(leftOut);
+    return text + QStringLiteral("。请检查资料表核对！");
+}
+
 } // namespace Quellon

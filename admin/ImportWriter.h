@@ -30,6 +30,10 @@ public:
         QString message; // Chinese, for a failure
     };
 
+    // What the user is told of a finished import: the rows written and the
+    // rows of the preview left out (those with bad cells).
+    static QString successMessage(int written, int leftOut);
+
     // Rows written by one statement.
     static constexpr int BatchRows = 100;
 

@@ -87,6 +87,9 @@ private slots:
     void salespersonsWithinTheOperatorsScope_data();
     void salespersonsWithinTheOperatorsScope();
     void existingPhonesAndAddressesAreMarked();
+    void sameFileAgainIsMarkedByItsCodes();
+    void regionsAreMatchedToTheTree_data();
+    void regionsAreMatchedToTheTree();
     void importedHousesAreWholeRecords();
     void importedClientsCarryTheOperator();
     void refusedRowLeavesNothingWritten();
@@ -350,6 +353,61 @@ void TestImportPreview::existingPhonesAndAddressesAreMarked()
     QVERIFY(preview.isDuplicate(1));
 }
 
+// The same listing file imported a second time: its rows hold the codes the
+// first import stored, whatever else they lack.
+void TestImportPreview::sameFileAgainIsMarkedByItsCodes()
+{
+    QVERIFY(insertRow(db(), QStringLiteral("House"), {{"F_mainID", 1}, {"F_code", "A-17"}, {"F_name", "阳光花园"}}));
+    SheetTable table;
+    table.setRows({{"编号", "居住圈"}, {"A-17", "阳光花园"}, {"A-18", "月光花园"}});
+    ImportPreview preview(RecordDefinition::houses());
+    preview.build(table, mappingOf(db(), RecordKind::House, {{"F_code", "编号"}, {"F_name", "居住圈"}}));
+    QVERIFY(preview.findExisting(db()));
+    QVERIFY(preview.isDuplicate(0));
+    QVERIFY(!preview.isDuplicate(1));
+}
+
+// A region cell becomes a node's path, so that the tree lists the house:
+// given as a path, or by a name (or a path's end) that names one node.
+void TestImportPreview::regionsAreMatchedToTheTree_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("stored"); // empty: the cell is bad
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("a full path") << "\\\\杭州\\拱墅区" << "\\\\杭州\\拱墅区" << "";
+    QTest::newRow("a node's name") << "拱墅区" << "\\\\杭州\\拱墅区" << "";
+    QTest::newRow("a name with blanks") << " 拱墅区 " << "\\\\杭州\\拱墅区" << "";
+    QTest::newRow("a path without the root") << "杭州\\拱墅区" << "\\\\杭州\\拱墅区" << "";
+    QTest::newRow("slashes") << "杭州/西湖" << "\\\\杭州\\西湖" << "";
+    QTest::newRow("the end of a path elsewhere") << "浙江\\拱墅区" << "\\\\杭州\\拱墅区" << "";
+    QTest::newRow("a first-level node") << "宁波" << "\\\\宁波" << "";
+    QTest::newRow("no such node") << "滨江区" << "" << "区域不在区域树中";
+    QTest::newRow("two nodes of that name") << "新区" << "" << "区域名称不唯一";
+    QTest::newRow("nothing") << "" << "" << "";
+}
+
+void TestImportPreview::regionsAreMatchedToTheTree()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, stored);
+    QFETCH(QString, problem);
+    SheetTable table;
+    table.setRows({{"居住圈", "所在地区"}, {"阳光花园", cell}});
+    ImportPreview preview(RecordDefinition::houses());
+    preview.setRegionTree({"\\\\", "\\\\杭州", "\\\\杭州\\拱墅区", "\\\\杭州\\西湖", "\\\\杭州\\新区", "\\\\宁波",
+                           "\\\\宁波\\新区"});
+    preview.build(table, mappingOf(db(), RecordKind::House, {{"F_name", "居住圈"}, {"F_area", "所在地区"}}));
+    const int region = columnOf(preview, "F_area");
+    QCOMPARE(preview.problem(0, region), problem);
+    if (problem.isEmpty())
+        QCOMPARE(preview.value(0, region), stored);
+    // Picking the node fixes a bad cell.
+    if (!problem.isEmpty()) {
+        preview.setValue(0, region, QStringLiteral("\\\\宁波\\新区"));
+        QCOMPARE(preview.problem(0, region), QString());
+    }
+}
+
 void TestImportPreview::importedHousesAreWholeRecords()
 {
     // One house there already, with its follow-up; the sheet repeats its code.
@@ -470,6 +528,8 @@ void TestImportPreview::rowsWithBadCellsAreNotWritten()
     const ImportWriter::Result good = ImportWriter(db(), operatorSession()).write(preview, preview.goodRows());
     QVERIFY(good.ok);
     QCOMPARE(joined(db(), QStringLiteral("select F_name from House")), QStringLiteral("东城"));
+    // The user is told how many went in and how many were left out.
+    QCOMPARE(ImportWriter::successMessage(3, 1), QStringLiteral("导入完成：已导入 3 条记录，另有 1 行因数据有误未导入。请检查资料表核对！"));
 }
 
 void TestImportPreview::filesThroughTheReaders_data()

@@ -6,6 +6,7 @@
 #include "ImportWriter.h"
 #include "Messages.h"
 #include "SheetReader.h"
+#include "TreeCodeService.h"
 #include "ValueInputDialog.h"
 #include "WindowPlacement.h"
 
@@ -473,6 +474,12 @@ void ImportWizard::buildPreview()
     }
     whileBusy([&] {
         m_preview.setAllowedSalespersons(ImportPreview::allowedSalespersons(m_session));
+        QStringList regions;
+        if (m_kind == RecordKind::House) {
+            for (const TreeNode &node : TreeCodeService(m_db, TreeCodeService::areaFlag()).readNodes())
+                regions << node.path;
+        }
+        m_preview.setRegionTree(regions);
         m_preview.build(m_sheet, columns, [this](double share) { progress(share); });
         m_preview.findExisting(m_db);
     });
@@ -485,7 +492,7 @@ void ImportWizard::updateSummary()
     if (const int bad = m_preview.badRowCount())
         text += QStringLiteral("其中%1行有不能导入的数据（红色，鼠标停在格上可看原因）。").arg(bad);
     if (const int repeated = m_preview.duplicateRowCount())
-        text += QStringLiteral("其中%1行的电话或地址已在系统中存在（黄色），如不需要请删除。").arg(repeated);
+        text += QStringLiteral("其中%1行的编号、电话或地址已在系统中存在（黄色），如不需要请删除。").arg(repeated);
     m_summaryLabel->setText(text);
 }
 
@@ -511,7 +518,8 @@ void ImportWizard::import()
     });
     setEnabled(true);
     if (result.ok) {
-        showMessage(QStringLiteral("导入非常成功，请检查资料表核对！"), MessageKind::Information);
+        showMessage(ImportWriter::successMessage(result.written, m_preview.rowCount() - result.written),
+                    MessageKind::Information);
         accept();
         return;
     }

@@ -32,7 +32,8 @@ using QuellonTest::MessageRecorder;
 using QuellonTest::WhenModal;
 
 namespace {
-const QString Succeeded = QStringLiteral("导入非常成功，请检查资料表核对！");
+// The start of the message of a finished import, which goes on with the counts.
+const QString Succeeded = QStringLiteral("导入完成：已导入 ");
 const QString ChooseSource = QStringLiteral("请选择要导入的excel源文件！");
 } // namespace
 
@@ -158,7 +159,7 @@ void TestImportWizard::fromFileToFinish()
     QCOMPARE(houses(), 0);
 
     click(m_wizard.get(), "nextButton");
-    QCOMPARE(m_messages->lastText(), Succeeded);
+    QVERIFY2(m_messages->lastText().startsWith(Succeeded), qPrintable(m_messages->lastText()));
     QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
     QCOMPARE(houses(), 3);
     QCOMPARE(m_fixture->dm().queryInt(QStringLiteral("select count(distinct F_mainID) from House")), 3);
@@ -238,7 +239,7 @@ void TestImportWizard::emptySheetsArePassedOver()
     QCOMPARE(m_wizard->step(), 3);
     QCOMPARE(preview()->model()->rowCount(), 2);
     click(m_wizard.get(), "nextButton");
-    QCOMPARE(m_messages->lastText(), Succeeded);
+    QVERIFY2(m_messages->lastText().startsWith(Succeeded), qPrintable(m_messages->lastText()));
     QCOMPARE(houses(), 2);
     QCOMPARE(m_fixture->dm().queryInt(QStringLiteral("select count(*) from House where F_name in ('东城', '西城')")), 2);
 }
@@ -275,7 +276,7 @@ void TestImportWizard::badCellsAreListedBeforeImporting()
     QCOMPARE(answer.seen, 1);
     QCOMPARE(listed, (QStringList{"2|租价|面议|不是数字", "4|录入日期|下周|不是有效的日期"}));
     if (goodOnly) {
-        QCOMPARE(m_messages->lastText(), Succeeded);
+        QVERIFY2(m_messages->lastText().startsWith(Succeeded), qPrintable(m_messages->lastText()));
         QCOMPARE(m_fixture->dm().queryText(QStringLiteral("select F_name from House")), QStringLiteral("西城"));
     } else {
         QCOMPARE(houses(), 0);
@@ -329,7 +330,7 @@ void TestImportWizard::previewCommandsWorkOnSelectedRows()
     QCOMPARE(view->model()->index(0, price).data().toString(), QStringLiteral("100"));
 
     click(m_wizard.get(), "nextButton");
-    QCOMPARE(m_messages->lastText(), Succeeded);
+    QVERIFY2(m_messages->lastText().startsWith(Succeeded), qPrintable(m_messages->lastText()));
     QCOMPARE(houses(), 1);
 }
 
@@ -370,7 +371,7 @@ void TestImportWizard::nothingMappedImportsNothing()
     click(m_wizard.get(), "nextButton");
     QCOMPARE(preview()->model()->rowCount(), 0);
     click(m_wizard.get(), "nextButton");
-    QCOMPARE(m_messages->lastText(), Succeeded);
+    QVERIFY2(m_messages->lastText().startsWith(Succeeded), qPrintable(m_messages->lastText()));
     QCOMPARE(houses(), 0);
 }
 

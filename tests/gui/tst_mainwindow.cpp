@@ -1967,7 +1967,7 @@ void TestMainWindow::importedHousesShowInTheList()
     });
     m_window->action(Command::ImportHouses)->trigger();
     QCOMPARE(drive.seen, 1);
-    QCOMPARE(m_messages->lastText(), QStringLiteral("导入非常成功，请检查资料表核对！"));
+    QCOMPARE(m_messages->lastText(), QStringLiteral("导入完成：已导入 2 条记录。请检查资料表核对！"));
     QTRY_COMPARE(houses->rowCount(), before + 2);
 }
 
