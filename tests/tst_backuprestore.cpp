@@ -137,9 +137,11 @@ void TestBackupRestore::restoreSources()
     if (source == "valid") {
         QVERIFY(QuellonTest::writeFile(chosen, bytes));
     } else if (source == "older") {
-        // A backup from before the last schema step, which it takes on the way in.
+        // A backup from before the import mappings and the office's report
+        // templates, which it takes on the way in.
         QVERIFY(QuellonTest::writeFile(chosen, bytes));
-        QVERIFY(setUserVersion(chosen, SchemaInstaller::currentVersion() - 1, "DELETE FROM cfg_import"));
+        QVERIFY(setUserVersion(chosen, SchemaInstaller::currentVersion() - 2,
+                               "DELETE FROM cfg_import; DROP INDEX ux_reporttemplate_name; DROP TABLE ReportTemplate"));
     } else if (source == "truncated") {
         QVERIFY(QuellonTest::writeFile(chosen, bytes.left(bytes.size() / 2)));
     } else if (source == "text") {

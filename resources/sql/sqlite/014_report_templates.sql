@@ -5,9 +5,11 @@
 
 CREATE TABLE IF NOT EXISTS ReportTemplate (
   F_ID INTEGER PRIMARY KEY AUTOINCREMENT,
-  F_name VARCHAR(100) NOT NULL COLLATE NOCASE UNIQUE,
+  F_name VARCHAR(100) NOT NULL COLLATE NOCASE,
   F_json TEXT NOT NULL,
   F_version INTEGER NOT NULL DEFAULT 1,
   F_empName VARCHAR(50),
   F_savedAt VARCHAR(19)
 );
+-- Names match without regard to letter case (the column's collation).
+CREATE UNIQUE INDEX IF NOT EXISTS ux_reporttemplate_name ON ReportTemplate (F_name);
