@@ -1,7 +1,7 @@
 #include "DatabaseBackup.h"
 
-
 #include "BackupService.h"
+#include "Clock.h"
 #include "Database.h"
 #include "DatabaseCompactor.h"
 #include "DatabaseCopier.h"
@@ -56,7 +56,7 @@ const QString SafetyCopyMark = QStringLiteral(".恢复前-");
 QString newSafetyCopy(const QString &folder)
 {
     const QString stem = QDir(folder).filePath(Database::databaseFileName() + SafetyCopyMark
-                                               + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")));
+                                               + Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")));
     QString name = stem;
     for (int n = 2; QFileInfo::exists(name); ++n)
         name = stem + QStringLiteral("-%1").arg(n, 2, 10, QLatin1Char('0'));

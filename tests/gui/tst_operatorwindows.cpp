@@ -209,6 +209,9 @@ void TestOperatorWindows::refusedSaveKeepsTheEntries()
     OperatorsWindow window(db(), m_session);
     STEP(showWindow(window));
     WhenModal<OperatorDialog> edit([&](OperatorDialog *dialog) {
+        // On a busy machine the dialog becomes the active window a moment
+        // after it shows; until then the focus stays in the window below.
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
         auto *name = child<QComboBox>(dialog, "cbbName");
         typeInto(name->lineEdit(), QStringLiteral("ZHANG"));
         typeInto(child<QLineEdit>(dialog, "edtPassWord"), QStringLiteral("a"));
@@ -216,7 +219,7 @@ void TestOperatorWindows::refusedSaveKeepsTheEntries()
         checkPermission(dialog, QStringLiteral("删除"));
         click(dialog, "saveButton");
         QCOMPARE(m_messages->lastText(), QStringLiteral("验正码不正确，请重新确认输入！"));
-        QCOMPARE(QApplication::focusWidget(), child<QWidget>(dialog, "edtConfirm"));
+        QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(dialog, "edtConfirm"));
 
         QTest::keyClick(child<QLineEdit>(dialog, "edtConfirm"), Qt::Key_Backspace);
         click(dialog, "saveButton");
