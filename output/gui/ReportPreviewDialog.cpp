@@ -2,15 +2,16 @@
 
 #include "Clock.h"
 #include "FileChooser.h"
+#include "GuideLinks.h"
 #include "Messages.h"
 #include "ReportDesign.h"
 #include "ReportDesignerDialog.h"
 #include "ReportExport.h"
 #include "ReportPageView.h"
 #include "ReportRun.h"
-#include "ReportTextExport.h"
 #include "ReportTemplate.h"
 #include "ReportTemplateStore.h"
+#include "ReportTextExport.h"
 #include "WindowPlacement.h"
 
 #include <QComboBox>
@@ -91,6 +92,9 @@ void ReportPreviewDialog::buildUi()
     connect(m_save, &QAction::triggered, this, &ReportPreviewDialog::savePrepared);
     QAction *open = add(QStringLiteral("打开"), QStringLiteral("openAction"), QStyle::SP_DialogOpenButton);
     connect(open, &QAction::triggered, this, &ReportPreviewDialog::openPrepared);
+    QAction *help = add(QStringLiteral("帮助"), QStringLiteral("helpAction"), QStyle::SP_DialogHelpButton);
+    help->setToolTip(QStringLiteral("打开使用说明中讲打印和导出的一节"));
+    connect(help, &QAction::triggered, this, [] { openGuide(QStringLiteral("reports")); });
     bar->addSeparator();
 
     m_first = add(QStringLiteral("首页"), QStringLiteral("firstPageAction"), QStyle::SP_MediaSkipBackward);

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "FileChooser.h"
+#include "GuideLinks.h"
 #include "MemoryReportDataset.h"
 #include "ReportDesign.h"
 #include "ReportPageView.h"
@@ -11,6 +12,9 @@
 #include "TestMain.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -96,6 +100,7 @@ private slots:
     void textExportFollowsTheChosenType();
     void savedReportOpensAgain();
     void missingTemplateIsNamed();
+    void helpOpensTheGuidesReportSection();
 
 private:
     std::unique_ptr<ReportPreviewDialog> m_dialog;
@@ -303,6 +308,40 @@ void TestReportPreview::missingTemplateIsNamed()
     showReport(nullptr, QStringLiteral("frNoSuchReport.frf"), ReportData());
     QCOMPARE(m_messages->count(), 1);
     QVERIFY2(m_messages->lastText().contains(QStringLiteral("frNoSuchReport.frf")), qPrintable(m_messages->lastText()));
+}
+
+// What the system would be asked to open.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+// 帮助 opens the guide at its section on printing and export: a section the
+// guide has.
+void TestReportPreview::helpOpensTheGuidesReportSection()
+{
+    if (!QFileInfo::exists(guideFile()))
+        QSKIP("the guide is copied beside the program when the program is built");
+    QFile guide(guideFile());
+    QVERIFY(guide.open(QIODevice::ReadOnly));
+    QVERIFY(guide.readAll().contains("id=\"reports\""));
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    const auto restore = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    ReportPreviewDialog *dialog = open(3);
+    QVERIFY(dialog);
+    auto *help = dialog->findChild<QAction *>(QStringLiteral("helpAction"));
+    QVERIFY(help);
+    QCOMPARE(help->text(), QStringLiteral("帮助"));
+    help->trigger();
+    QCOMPARE(opened.urls.size(), 1);
+    QCOMPARE(opened.urls.first().toLocalFile(), guideFile());
+    QCOMPARE(opened.urls.first().fragment(), QStringLiteral("reports"));
+    QCOMPARE(m_messages->count(), 0);
 }
 
 QUELLON_TEST_MAIN(TestReportPreview)
