@@ -73,6 +73,11 @@ QString tooMuchSharedText(const QString &path)
         .arg(SheetLimits::MaxSharedCharacters / 10000);
 }
 
+QString formulaWithoutResult()
+{
+    return QStringLiteral("文件中没有保存公式的计算结果");
+}
+
 QString textTooLong(const QString &path)
 {
     return QStringLiteral("文件“%1”中有超过 %2 个字符的文字，这已超出电子表格单元格的长度上限，文件无法导入。")

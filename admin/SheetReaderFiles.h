@@ -22,6 +22,8 @@ QString tooManyColumns(const QString &path, const QString &sheet, int row);
 QString cellTooLong(const QString &path, const QString &sheet, int row);
 // Shared texts past SheetLimits::MaxSharedCharacters.
 QString tooMuchSharedText(const QString &path);
+// A formula cell that carries no value it gave.
+QString formulaWithoutResult();
 // A text outside any sheet's rows longer than a cell may be.
 QString textTooLong(const QString &path);
 

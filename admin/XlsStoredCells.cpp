@@ -459,7 +459,7 @@ QString XlsStoredCells::problem(const Cell &cell)
 {
     switch (cell.kind) {
     case Kind::NoResult:
-        return QStringLiteral("文件中没有保存公式的计算结果");
+        return SheetReaderFiles::formulaWithoutResult();
     case Kind::UnknownResult:
         return QStringLiteral("无法识别公式的计算结果");
     case Kind::Number:

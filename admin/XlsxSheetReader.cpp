@@ -328,18 +328,25 @@ QStringList XlsxSheetReader::sheetNames() const
     return m_sheetNames;
 }
 
-QString XlsxSheetReader::cellText(QXmlStreamReader &xml, CellType type, int style)
+QString XlsxSheetReader::cellText(QXmlStreamReader &xml, CellType type, int style, bool *noResult)
 {
     QString value;
     QString inlineText;
+    bool formula = false;
+    bool hasValue = false;
     while (xml.readNextStartElement()) {
-        if (xml.name() == u"v")
+        if (xml.name() == u"v") {
             value = xml.readElementText();
-        else if (xml.name() == u"is")
+            hasValue = true;
+        } else if (xml.name() == u"is") {
             inlineText = richText(xml);
-        else
-            xml.skipCurrentElement(); // the formula: its last result is in <v>
+        } else {
+            // The formula: its last result is in <v>.
+            formula = formula || xml.name() == u"f";
+            xml.skipCurrentElement();
+        }
     }
+    *noResult = formula && !hasValue && type != CellType::Inline;
     switch (type) {
     case CellType::Shared: {
         bool ok = false;
@@ -394,6 +401,7 @@ bool XlsxSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
         const QStringView number = rowAttributes.value("r"_L1);
         row.number = number.isEmpty() ? row.number + 1 : number.toInt();
         row.cells.clear();
+        row.problems.clear();
         qsizetype next = 0; // where a cell without a reference goes
         while (xml.readNextStartElement()) {
             if (xml.name() != u"c") {
@@ -404,7 +412,8 @@ bool XlsxSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
             const int column = columnOfReference(attributes.value("r"_L1));
             const CellType type = cellTypeOf(attributes.value("t"_L1));
             const QStringView style = attributes.value("s"_L1);
-            const QString text = cellText(xml, type, style.isEmpty() ? 0 : style.toInt());
+            bool noResult = false;
+            const QString text = cellText(xml, type, style.isEmpty() ? 0 : style.toInt(), &noResult);
             const qsizetype at = column >= 0 ? column : column == TooFar ? SheetLimits::MaxColumns : next;
             next = at + 1;
             if (at >= SheetLimits::MaxColumns) {
@@ -414,6 +423,14 @@ bool XlsxSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
             if (text.size() > SheetLimits::MaxCellCharacters) {
                 setError(SheetReaderFiles::cellTooLong(m_path, sheet, row.number));
                 return false;
+            }
+            // Not a silent blank: the preview marks the cell until the user
+            // types its value.
+            if (noResult) {
+                while (row.cells.size() <= at)
+                    row.cells << QString();
+                row.problems.append({int(at), SheetReaderFiles::formulaWithoutResult()});
+                continue;
             }
             if (text.isEmpty())
                 continue;

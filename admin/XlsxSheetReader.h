@@ -35,7 +35,9 @@ private:
     bool readWorkbook();
     bool readSharedStrings();
     bool readStyles();
-    QString cellText(QXmlStreamReader &xml, CellType type, int style);
+    // *noResult: the cell holds a formula and no value it gave (a writer that
+    // leaves the calculation to the spreadsheet program).
+    QString cellText(QXmlStreamReader &xml, CellType type, int style, bool *noResult);
 
     QString m_path;
     void *m_zip = nullptr; // minizip's unzFile

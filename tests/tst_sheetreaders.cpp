@@ -55,6 +55,7 @@ private slots:
     void refusesWhatItCannotRead();
     void cancelStopsWithoutMessage_data();
     void cancelStopsWithoutMessage();
+    void xlsxFormulaWithoutItsValueIsMarked();
     void hostileFilesAreRefused_data();
     void hostileFilesAreRefused();
     void firstSheetWithRows_data();
@@ -700,6 +701,31 @@ long peakResidentMegabytes()
     return usage.ru_maxrss / 1024;
 }
 } // namespace
+
+// A writer that leaves the calculation to the spreadsheet program stores the
+// formula alone: the cell is marked with the reason, not passed on blank.
+void TestSheetReaders::xlsxFormulaWithoutItsValueIsMarked()
+{
+    QVERIFY(writeOneSheetWorkbook(path("no-values.xlsx"),
+                                  "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>合计</t></is></c></row>"
+                                  "<row r=\"2\"><c r=\"A2\"><f>SUM(B2:C2)</f></c><c r=\"B2\"><v>1</v></c>"
+                                  "<c r=\"C2\" t=\"str\"><f>\"x\"</f><v></v></c></row>"));
+    XlsxSheetReader reader;
+    QVERIFY2(reader.open(path("no-values.xlsx")), qPrintable(reader.errorMessage()));
+    QList<QList<SheetCellProblem>> problems;
+    QStringList rows;
+    QVERIFY(reader.readSheet(QStringLiteral("表"), [&](const SheetRow &row) {
+        problems << row.problems;
+        rows << rowText(row);
+        return true;
+    }));
+    QCOMPARE(rows, (QStringList{"1:合计", "2:|1"}));
+    QCOMPARE(problems.at(0).size(), 0);
+    // An empty text a formula gave is a value; only the missing one is marked.
+    QCOMPARE(problems.at(1).size(), 1);
+    QCOMPARE(problems.at(1).first().column, 0);
+    QCOMPARE(problems.at(1).first().problem, QStringLiteral("文件中没有保存公式的计算结果"));
+}
 
 // Files a few kilobytes small that would grow to gigabytes as rows: each is
 // refused while it is read, with a message that names the bound, and the
