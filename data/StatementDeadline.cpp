@@ -44,9 +44,10 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_watches.push_back(watch);
-            if (!m_thread.joinable()) {
-                m_thread = std::thread([this] { run(); });
-                m_thread.detach();
+            // Detached, a thread is no longer joinable: a flag says it runs.
+            if (!m_running) {
+                std::thread([this] { run(); }).detach();
+                m_running = true;
             }
         }
         m_wake.notify_all();
@@ -90,7 +91,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<std::shared_ptr<Watch>> m_watches;
-    std::thread m_thread;
+    bool m_running = false;
 };
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "PostgresInterrupt.h"
 #include "PostgresServer.h"
+#include "StatementDeadline.h"
 #include "StatementInterrupt.h"
 #include "TestMain.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -28,6 +30,7 @@ private slots:
     void overtakenStatementIsCancelled_data();
     void overtakenStatementIsCancelled();
     void lateRequestSparesTheNextStatement();
+    void deadlinesShareOneThread();
     void droppedWatchAsksNothing();
     void unopenedConnectionIsNotWatched();
 
@@ -151,6 +154,22 @@ void TestPgInterrupt::lateRequestSparesTheNextStatement()
     interrupt->settle();
     QVERIFY2(q.exec(QStringLiteral("select pg_sleep(0.8), 7")) && q.next(), qPrintable(q.lastError().text()));
     QCOMPARE(q.value(1).toInt(), 7);
+}
+
+// Every save sets a deadline: they all share the one thread that watches
+// them, however many come and go.
+void TestPgInterrupt::deadlinesShareOneThread()
+{
+    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    { const StatementDeadline first(connection(), std::chrono::seconds(30)); }
+    const qsizetype before = threads();
+    for (int i = 0; i < 20; ++i) {
+        const StatementDeadline deadline(connection(), std::chrono::seconds(30));
+        QVERIFY(!deadline.expired());
+        QSqlQuery q(connection());
+        QVERIFY2(q.exec(QStringLiteral("select 1")), qPrintable(q.lastError().text()));
+    }
+    QCOMPARE(threads(), before);
 }
 
 void TestPgInterrupt::droppedWatchAsksNothing()
