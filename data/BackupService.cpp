@@ -34,11 +34,21 @@ QString BackupService::fileName(const QDate &day)
     return QStringLiteral("dp") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".back");
 }
 
+QString BackupService::storedFolder(bool *read) const
+{
+    return m_db.queryText(QStringLiteral("select F_BakPath from SysInfo"), read).trimmed();
+}
+
+bool BackupService::storeFolder(const QString &folder)
+{
+    return m_db.execute(SqlFragment(QStringLiteral("update SysInfo set F_BakPath = ?"), {folder}));
+}
+
 BackupService::Outcome BackupService::runAutomatic(const QDate &today, bool createMissingFolder)
 {
     Outcome outcome;
     bool read = false;
-    outcome.folder = m_db.queryText(QStringLiteral("select f_BakPath from sysInfo"), &read).trimmed();
+    outcome.folder = storedFolder(&read);
     if (!read) {
         // The read failure has been reported already.
         outcome.result = Outcome::AlreadyThere;

@@ -34,6 +34,11 @@ public:
         QString folder;
         QString message;
     };
+    // The office's backup folder (SysInfo), trimmed; *read false (and the
+    // failure reported) when it cannot be read.
+    QString storedFolder(bool *read = nullptr) const;
+    bool storeFolder(const QString &folder);
+
     // Today's automatic copy into the backup folder of SysInfo. A missing
     // folder is created only when createMissingFolder is set: the caller asks
     // the user first.

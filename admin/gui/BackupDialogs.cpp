@@ -1,6 +1,7 @@
 #include "BackupDialogs.h"
 
 #include "AppConfig.h"
+#include "BackupService.h"
 #include "Clock.h"
 #include "Database.h"
 #include "DatabaseBackup.h"
@@ -94,7 +95,7 @@ BackupDialog::BackupDialog(Database &db, AppConfig &config, std::function<void()
     auto *pathLayout = new QGridLayout(path);
     m_folder = new QLineEdit(path);
     m_folder->setObjectName(QStringLiteral("folderEdit"));
-    m_folder->setText(m_db.queryText(QStringLiteral("select F_BakPath from SysInfo")));
+    m_folder->setText(BackupService(m_db).storedFolder());
     auto *browse = new QToolButton(path);
     browse->setObjectName(QStringLiteral("browseButton"));
     browse->setText(QStringLiteral("..."));
@@ -173,7 +174,7 @@ bool BackupDialog::store()
         return false;
     m_config.setAutoBackupChoice(m_choices->checkedId());
     m_config.save();
-    if (!m_db.execute(SqlFragment(QStringLiteral("update SysInfo set F_BakPath = ?"), {folder})))
+    if (!BackupService(m_db).storeFolder(folder))
         return false;
     showMessage(QStringLiteral("当前软件设置更改成功！"), MessageKind::Information);
     accept();
@@ -370,7 +371,7 @@ bool DataCleanupDialog::backUpFirst()
 {
     // Today's backup in the office's backup folder, replaced by the data as
     // they are now: nothing of the morning's is lost by it.
-    const QString folder = m_db.queryText(QStringLiteral("select F_BakPath from SysInfo")).trimmed();
+    const QString folder = BackupService(m_db).storedFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         showMessage(QStringLiteral("备份文件夹“%1”不存在，数据没有清理。\n请先在“数据备份及恢复”窗口中选择备份文件夹。")
                         .arg(QDir::toNativeSeparators(folder)),

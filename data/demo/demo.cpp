@@ -2,6 +2,7 @@
 // N/2 clients, for trying the program on a full office and for the benchmarks.
 
 #include "DemoDataGenerator.h"
+#include "BackupService.h"
 #include "Database.h"
 #include "FileMover.h"
 
@@ -87,7 +88,7 @@ int main(int argc, char *argv[])
     // the office keeps them beside the file where it ends up.
     const QString backups = QDir::toNativeSeparators(QDir(folder).absoluteFilePath(QStringLiteral("backup")));
     if (result == DemoDataGenerator::Result::Done
-        && !dm.execute(SqlFragment(QStringLiteral("update SysInfo set F_BakPath = ?"), {backups}))) {
+        && !BackupService(dm).storeFolder(backups)) {
         err << QStringLiteral("无法写入备份文件夹的设置。") << Qt::endl;
         return 1;
     }
