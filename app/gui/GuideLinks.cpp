@@ -10,14 +10,23 @@
 
 namespace Quellon {
 
+namespace {
+const QString GuideName = QStringLiteral("help/index.html");
+}
+
 QString guideFile()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(GuideName);
 }
 
 void openGuide(const QString &section)
 {
-    const QString path = guideFile();
+    openBesideProgram(GuideName, section);
+}
+
+void openBesideProgram(const QString &fileName, const QString &section)
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
     if (!QFileInfo::exists(path)) {
         showMessage(QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(path)), MessageKind::Information);
         return;

@@ -451,9 +451,9 @@ void MainWindow::createMenus()
     addPlainEntry(help, QStringLiteral("常见问题"), QStringLiteral("faqAction"))->setEnabled(false);
     help->addSeparator();
     connect(addPlainEntry(help, QStringLiteral("自述文件(&R)"), QStringLiteral("readmeAction")), &QAction::triggered, this,
-            [this] { openBesideProgram(QStringLiteral("readme.txt")); });
+            [] { openBesideProgram(QStringLiteral("readme.txt")); });
     connect(addPlainEntry(help, QStringLiteral("最新功能(&W)"), QStringLiteral("whatIsNewAction")), &QAction::triggered, this,
-            [this] { openBesideProgram(QStringLiteral("whatisnew.txt")); });
+            [] { openBesideProgram(QStringLiteral("whatisnew.txt")); });
     help->addSeparator();
     connect(addPlainEntry(help, QStringLiteral("关于我们(&A)"), QStringLiteral("aboutAction")), &QAction::triggered, this, [this] {
         AboutDialog about(this);
@@ -817,18 +817,6 @@ void MainWindow::startTool(const QStringList &programs, const QString &missing)
             return;
     }
     showMessage(missing, MessageKind::Information);
-}
-
-void MainWindow::openBesideProgram(const QString &fileName)
-{
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
-    if (!QFileInfo::exists(path)) {
-        showMessage(QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(path)), MessageKind::Information);
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        showMessage(QStringLiteral("无法打开文件“%1”，系统中没有可以打开它的程序。").arg(QDir::toNativeSeparators(path)),
-                    MessageKind::Information);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

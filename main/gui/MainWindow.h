@@ -96,7 +96,6 @@ private:
     // page.
     void showMatchedRecord(RecordListPage *from, qint64 linkNumber);
     void startTool(const QStringList &programs, const QString &missing);
-    void openBesideProgram(const QString &fileName);
     void tick();
     // Prints an entry of the catalogue: nothing when its list is empty.
     void printReport(const ReportEntry &entry);
