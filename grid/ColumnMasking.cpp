@@ -26,9 +26,9 @@ QString ColumnMasking::salespersonFieldOf(const QString &field) const
     const QString column = columnName(field);
     for (auto it = ownSalesperson.cbegin(); it != ownSalesperson.cend(); ++it) {
         if (columnName(it.key()).compare(column, Qt::CaseInsensitive) == 0)
-            return it.value();
+            return columnName(it.value());
     }
-    return salespersonField;
+    return columnName(salespersonField);
 }
 
 bool ColumnMasking::isOwnRow(const QVariant &salesperson) const

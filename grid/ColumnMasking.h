@@ -28,7 +28,8 @@ struct ColumnMasking
     // Field names are compared as the database compares them, without
     // regard to letter case; a "table.column" name counts by its column.
     bool masksField(const QString &field) const;
-    // The salesperson column that decides a masked field's rows.
+    // The column, as the rows name it (no table prefix), whose salesperson
+    // decides a masked field's rows.
     QString salespersonFieldOf(const QString &field) const;
     // Whether a row whose salesperson column holds salesperson is the
     // operator's own. A row whose salesperson is unknown (invalid) is not.

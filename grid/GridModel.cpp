@@ -89,7 +89,7 @@ void GridModel::updateMaskedColumns()
         m_maskedColumns[c] = m_masking.masksField(m_columns.at(c).field);
         if (!m_maskedColumns[c])
             continue;
-        const QString salesperson = m_masking.salespersonFieldOf(m_columns.at(c).field).section(QLatin1Char('.'), -1);
+        const QString salesperson = m_masking.salespersonFieldOf(m_columns.at(c).field);
         qsizetype slot = -1;
         for (qsizetype s = 0; s < m_salespersonFields.size() && slot < 0; ++s) {
             if (m_salespersonFields.at(s).compare(salesperson, Qt::CaseInsensitive) == 0)

@@ -96,7 +96,7 @@ bool DetailDataset::open(Rows, const ReportDataset *master)
         m_columnOf[c] = record.indexOf(m_fields.at(c));
         m_masked[c] = m_masking.enabled && m_masking.masksField(m_fields.at(c));
         if (m_masked[c])
-            m_salespersonOf[c] = record.indexOf(m_masking.salespersonFieldOf(m_fields.at(c)).section(QLatin1Char('.'), -1));
+            m_salespersonOf[c] = record.indexOf(m_masking.salespersonFieldOf(m_fields.at(c)));
     }
     m_onRow = true;
     return true;

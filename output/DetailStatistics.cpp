@@ -310,6 +310,14 @@ SqlFragment outOfTheRecycleBin(DetailStatistics::Kind kind)
 
 } // namespace
 
+QList<QueryField> DetailStatistics::Config::queryFields() const
+{
+    QList<QueryField> list;
+    for (const Field &f : fields)
+        list << f.query;
+    return list;
+}
+
 QString DetailStatistics::Conditions::problem() const
 {
     if (from.isValid() && to.isValid() && from > to)
@@ -353,10 +361,7 @@ GridQuery DetailStatistics::query(Kind kind, const Conditions &conditions, const
     range.toChecked = conditions.to.isValid();
     range.to = conditions.to;
     where &= range.condition(c.dateColumn);
-    QList<QueryField> fields;
-    for (const Field &f : c.fields)
-        fields << f.query;
-    where &= QueryField::allOf(fields, conditions.texts, dialect);
+    where &= QueryField::allOf(c.queryFields(), conditions.texts, dialect);
     // Listed by the parent's code, not by date; the detail's own number keeps
     // the rows of one parent in the order they were written.
     const QString order = kind == Matches ? QStringLiteral("q.F_FYcode, q.F_ID") : QStringLiteral("q.F_code, q.F_ID");

@@ -52,6 +52,8 @@ public:
         QStringList maskedFields;
         QString maskingSalesperson; // whose record a row is, for masking
         QHash<QString, QString> ownSalesperson; // masked fields of the detail's own salesperson
+        // The fields' conditions, in the order of their typed texts.
+        QList<QueryField> queryFields() const;
     };
 
     // What the panel holds: the texts in field order, and each end of the

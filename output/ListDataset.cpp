@@ -113,7 +113,7 @@ bool ListDataset::readChunk(int first)
         columnOf[c] = record.indexOf(m_fields.at(c));
         masked[c] = m_masking.enabled && m_masking.masksField(m_fields.at(c));
         if (masked[c])
-            salespersonOf[c] = record.indexOf(m_masking.salespersonFieldOf(m_fields.at(c)).section(QLatin1Char('.'), -1));
+            salespersonOf[c] = record.indexOf(m_masking.salespersonFieldOf(m_fields.at(c)));
     }
 
     // The keys' places, filled from the end so a key listed twice takes its

@@ -200,9 +200,7 @@ DetailStatistics::Conditions DetailStatisticsDialog::conditions() const
 void DetailStatisticsDialog::runQuery()
 {
     const DetailStatistics::Conditions asked = conditions();
-    QList<QueryField> fields;
-    for (const DetailStatistics::Field &f : m_config.fields)
-        fields << f.query;
+    const QList<QueryField> fields = m_config.queryFields();
     const int masked = QueryField::maskedFieldSearched(fields, asked.texts, m_session.masked, m_config.maskedFields);
     if (masked >= 0) {
         showMessage(QueryField::maskedSearchRefusal(fields.at(masked).caption), MessageKind::Warning);
