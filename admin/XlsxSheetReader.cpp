@@ -424,19 +424,15 @@ bool XlsxSheetReader::readSheet(const QString &sheet, const RowHandler &handler)
                 setError(SheetReaderFiles::cellTooLong(m_path, sheet, row.number));
                 return false;
             }
-            // Not a silent blank: the preview marks the cell until the user
-            // types its value.
-            if (noResult) {
-                while (row.cells.size() <= at)
-                    row.cells << QString();
-                row.problems.append({int(at), SheetReaderFiles::formulaWithoutResult()});
-                continue;
-            }
-            if (text.isEmpty())
+            if (text.isEmpty() && !noResult)
                 continue;
             while (row.cells.size() <= at)
                 row.cells << QString();
             row.cells[at] = text;
+            // Not a silent blank: the preview marks the cell until the user
+            // types its value.
+            if (noResult)
+                row.problems.append({int(at), SheetReaderFiles::formulaWithoutResult()});
         }
         if (xml.hasError())
             break; // the row is cut short
