@@ -166,7 +166,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 void quietWindowMessages()
 {
     g_qtMessages = qInstallMessageHandler(quietHandler);
-    Quellon::setMessagePresenter([](const QString &text, Quellon::MessageKind) {
+    Quellon::setMessagePresenter([](const QString &text, Quellon::MessageKind, const QString &) {
         ++g_shownMessages;
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return int(Quellon::AnswerNo);

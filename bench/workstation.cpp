@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.size() < 4)
         return 2;
-    setMessagePresenter([](const QString &text, MessageKind) {
+    setMessagePresenter([](const QString &text, MessageKind, const QString &) {
         std::cerr << text.toStdString() << std::endl;
         return int(AnswerNone);
     });

@@ -7,7 +7,7 @@ namespace Quellon {
 namespace {
 // Without a screen nobody can confirm anything, so a question is declined:
 // the safe answer for "create this folder?" or "delete for good?".
-int headlessPresenter(const QString &text, MessageKind kind)
+int headlessPresenter(const QString &text, MessageKind kind, const QString &)
 {
     qWarning().noquote() << "[message kind" << int(kind) << "]" << text;
     return kind == MessageKind::Question ? AnswerNo : 0;
@@ -20,9 +20,9 @@ MessagePresenter &presenter()
 }
 } // namespace
 
-int showMessage(const QString &text, MessageKind kind)
+int showMessage(const QString &text, MessageKind kind, const QString &title)
 {
-    const int answer = presenter()(text, kind);
+    const int answer = presenter()(text, kind, title);
     if (kind != MessageKind::Question)
         return AnswerNone;
     // Some callers test for 1, others for "not 2": anything but a clear yes is a no.

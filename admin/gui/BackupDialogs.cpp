@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "BackupService.h"
+#include "BrandPicture.h"
 #include "Clock.h"
 #include "Database.h"
 #include "DatabaseBackup.h"
@@ -115,10 +116,13 @@ BackupDialog::BackupDialog(Database &db, AppConfig &config, std::function<void()
     buttons->addWidget(ok);
     buttons->addWidget(close);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(automatic);
-    layout->addWidget(path);
-    layout->addLayout(buttons);
+    auto *controls = new QVBoxLayout;
+    controls->addWidget(automatic);
+    controls->addWidget(path);
+    controls->addLayout(buttons);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(new SidePicture(SidePicture::Emblem::Backup, QSize(120, 240), this), 0, Qt::AlignTop);
+    layout->addLayout(controls, 1);
 
     connect(browse, &QToolButton::clicked, this, &BackupDialog::browse);
     connect(ok, &QPushButton::clicked, this, &BackupDialog::store);

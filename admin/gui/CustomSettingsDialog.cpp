@@ -1,6 +1,7 @@
 #include "CustomSettingsDialog.h"
 
 #include "AppConfig.h"
+#include "BrandPicture.h"
 #include "CustomSettings.h"
 #include "EnterMovesFocus.h"
 #include "ImeRule.h"
@@ -107,7 +108,10 @@ CustomSettingsDialog::CustomSettingsDialog(Database &db, LoginSession &session, 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(header);
+    auto *headerRow = new QHBoxLayout;
+    headerRow->addWidget(new SidePicture(SidePicture::Emblem::Settings, QSize(72, 72), this));
+    headerRow->addWidget(header, 1);
+    layout->addLayout(headerRow);
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
     ImeRule::apply(this, session.imeName);
@@ -141,7 +145,8 @@ void CustomSettingsDialog::renumber(RecordKind kind)
     if (!confirm(QStringLiteral("    启用用自动编号，将重新分配原有系统中%1编号，以便以符合 \n"
                                 "自动编号的规则，启用之前见意做好备份，以便有问题后，能及时\n"
                                 "还原，真的要重新生成启用吗？")
-                     .arg(what)))
+                     .arg(what),
+                 QStringLiteral("系统提示")))
         return;
     QString refusal;
     if (!CustomSettings::renumber(m_db, kind, &refusal)) {

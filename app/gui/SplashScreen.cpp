@@ -1,11 +1,11 @@
 #include "SplashScreen.h"
 
+#include "BrandPicture.h"
 #include "ProductInfo.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -57,23 +57,7 @@ void SplashScreen::keepShownFor(int minimumMs)
 void SplashScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, height());
-    sky.setColorAt(0, QColor(28, 86, 150));
-    sky.setColorAt(1, QColor(10, 40, 80));
-    p.fillRect(rect(), sky);
-
-    // A row of house outlines along the bottom.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 40));
-    const int base = height() - 44;
-    for (int i = 0; i < 7; ++i) {
-        const int x = 20 + i * 64;
-        const int h = 40 + (i * 37) % 60;
-        p.drawRect(x, base - h, 48, h);
-        const QPolygon roof({QPoint(x - 6, base - h), QPoint(x + 24, base - h - 22), QPoint(x + 54, base - h)});
-        p.drawPolygon(roof);
-    }
+    paintBrandBackground(p, rect());
 
     p.setPen(Qt::white);
     QFont title = font();

@@ -8,7 +8,7 @@
 
 namespace Quellon {
 
-int showMessageBox(const QString &text, MessageKind kind)
+int showMessageBox(const QString &text, MessageKind kind, const QString &title)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setText(text);
@@ -30,6 +30,8 @@ int showMessageBox(const QString &text, MessageKind kind)
         box.setIcon(QMessageBox::Information);
         break;
     }
+    if (!title.isEmpty())
+        box.setWindowTitle(title);
     QPushButton *yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     QPushButton *no = nullptr;
     if (kind == MessageKind::Question) {

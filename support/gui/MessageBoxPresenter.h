@@ -10,6 +10,6 @@ namespace Quellon {
 void installMessageBoxPresenter();
 
 // The message box itself, for callers that want it directly.
-int showMessageBox(const QString &text, MessageKind kind);
+int showMessageBox(const QString &text, MessageKind kind, const QString &title = {});
 
 } // namespace Quellon

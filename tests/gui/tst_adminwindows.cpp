@@ -161,6 +161,7 @@ void TestAdminWindows::renumberingAsksFirst()
         return;
     }
     QVERIFY(m_messages->messages.first().second.contains(QStringLiteral("客户编号")));
+    QCOMPARE(m_messages->titles.first(), QStringLiteral("系统提示"));
     QCOMPARE(QuellonTest::joinedRows(db(), QStringLiteral("select F_code from Client order by F_ID")), codes);
     QCOMPARE(reread, yes ? QList<RecordKind>{RecordKind::Client} : QList<RecordKind>{});
     if (yes)

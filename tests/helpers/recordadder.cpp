@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.size() < 3)
         return 2;
-    Quellon::setMessagePresenter([](const QString &text, Quellon::MessageKind) {
+    Quellon::setMessagePresenter([](const QString &text, Quellon::MessageKind, const QString &) {
         std::cerr << text.toStdString() << std::endl;
         return int(Quellon::AnswerNone);
     });

@@ -20,8 +20,9 @@ namespace QuellonTest {
 
 MessageRecorder::MessageRecorder()
 {
-    m_previous = Quellon::setMessagePresenter([this](const QString &text, Quellon::MessageKind kind) {
+    m_previous = Quellon::setMessagePresenter([this](const QString &text, Quellon::MessageKind kind, const QString &title) {
         messages.append({int(kind), text});
+        titles.append(title);
         if (kind != Quellon::MessageKind::Question)
             return int(Quellon::AnswerNone);
         if (m_answers.isEmpty()) {

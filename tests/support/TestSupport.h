@@ -23,11 +23,17 @@ public:
 
     void answerNext(int answer) { m_answers << answer; }
     QList<QPair<int, QString>> messages;
+    // Each message's own title, empty where the kind's title is used.
+    QList<QString> titles;
 
     int count() const { return int(messages.size()); }
     QString lastText() const { return messages.isEmpty() ? QString() : messages.constLast().second; }
     int lastKind() const { return messages.isEmpty() ? -1 : messages.constLast().first; }
-    void clear() { messages.clear(); }
+    void clear()
+    {
+        messages.clear();
+        titles.clear();
+    }
     // Answers queued but never asked for.
     int unusedAnswers() const { return int(m_answers.size()); }
 
