@@ -4,6 +4,9 @@
 
 #include <libpq-fe.h>
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,21 +23,33 @@ struct PostgresInterrupt::Watched
     // Shared with a request being sent, so that dropping the watch never
     // waits for the network.
     std::shared_ptr<PGcancel> cancel;
+    // The connection and its socket, valid while the watch is registered:
+    // it is dropped before its connection closes.
+    pg_conn *connection = nullptr;
+    int socket = -1;
+    // The rest is guarded by the watcher.
     // When the last request went, while the check has said stop since.
     std::optional<std::chrono::steady_clock::time_point> sentAt;
-    // Requests decided on and not yet through (guarded by the watcher).
+    // Since when the check has said stop without a break.
+    std::optional<std::chrono::steady_clock::time_point> stopSince;
+    // Requests decided on and not yet through: at most one, sent on a thread
+    // of its own.
     int onTheirWay = 0;
+    // The socket was shut down on this side.
+    bool cut = false;
 };
 
 namespace {
 
 constexpr std::chrono::milliseconds ResendInterval(PostgresInterrupt::ResendIntervalMs);
 std::atomic<int> requestDelayMs{0};
+std::atomic<int> giveUpMs{PostgresInterrupt::GiveUpMs};
 
 // One thread for every watched connection: a list shows several grids, each
 // with its own connections, and all of them together cost one thread that
 // reads a few atomics every few tens of milliseconds, and sleeps without a
-// timer while nothing is watched.
+// timer while nothing is watched. The requests themselves go on threads of
+// their own: one that hangs on a dead link must not hold up the others.
 class CancelWatcher
 {
 public:
@@ -42,8 +57,9 @@ public:
 
     static CancelWatcher &instance()
     {
-        static CancelWatcher watcher;
-        return watcher;
+        // Never destroyed: a request may still be on its way at the exit.
+        static auto *watcher = new CancelWatcher;
+        return *watcher;
     }
 
     void add(std::shared_ptr<Watched> watched)
@@ -51,8 +67,11 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_watched.push_back(std::move(watched));
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { run(); });
+            // Detached, a thread is no longer joinable: a flag says it runs.
+            if (!m_running) {
+                std::thread([this] { run(); }).detach();
+                m_running = true;
+            }
         }
         m_wake.notify_all();
     }
@@ -67,76 +86,94 @@ public:
     // A request decided on under the lock is counted there too: whoever
     // settles after its check said "wanted" either sees it counted or made
     // the check say so before the watcher looked.
-    void settle(const Watched *watched)
+    // A request that does not get through within the give-up time is on a
+    // link that no longer carries anything: the connection is cut rather
+    // than the worker kept waiting, and opened again for the next statement.
+    void settle(const std::shared_ptr<Watched> &watched)
     {
         std::unique_lock lock(m_mutex);
-        m_through.wait(lock, [watched] { return watched->onTheirWay == 0; });
+        if (m_through.wait_for(lock, std::chrono::milliseconds(giveUpMs.load()),
+                               [&watched] { return watched->onTheirWay == 0 || watched->cut; }))
+            return;
+        if (std::find(m_watched.begin(), m_watched.end(), watched) != m_watched.end())
+            cut(*watched);
+    }
+
+    bool isCut(const Watched &watched)
+    {
+        std::lock_guard lock(m_mutex);
+        return watched.cut;
     }
 
 private:
     CancelWatcher() = default;
-    ~CancelWatcher()
+
+    // The client library keeps its socket; shut down, the statement waiting
+    // on it reads the end of the connection and fails, and so does any
+    // statement after it. Only under the lock and for a registered watch, so
+    // the socket is still the connection's own.
+    static void cut(Watched &watched)
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_quit = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        if (watched.cut)
+            return;
+        qWarning("the database server did not answer a cancel request in time; the connection is closed");
+        ::shutdown(watched.socket, SHUT_RDWR);
+        watched.cut = true;
     }
 
     void run()
     {
         std::unique_lock lock(m_mutex);
-        while (!m_quit) {
+        for (;;) {
             if (m_watched.empty()) {
-                m_wake.wait(lock, [this] { return m_quit || !m_watched.empty(); });
+                m_wake.wait(lock, [this] { return !m_watched.empty(); });
                 continue;
             }
-            std::vector<std::shared_ptr<Watched>> due;
             const auto now = std::chrono::steady_clock::now();
             for (const std::shared_ptr<Watched> &watched : m_watched) {
-                if (!watched->stop()) {
+                if (!watched->stop() || watched->cut) {
                     watched->sentAt.reset();
-                } else if (!watched->sentAt || now - *watched->sentAt >= ResendInterval) {
-                    due.push_back(watched);
+                    watched->stopSince.reset();
+                    continue;
+                }
+                if (!watched->stopSince)
+                    watched->stopSince = now;
+                if (now - *watched->stopSince >= std::chrono::milliseconds(giveUpMs.load())) {
+                    cut(*watched);
+                } else if (watched->onTheirWay == 0
+                           && (!watched->sentAt || now - *watched->sentAt >= ResendInterval)) {
                     watched->sentAt = now;
                     ++watched->onTheirWay;
+                    send(watched);
                 }
             }
-            if (!due.empty()) {
-                // Sending opens a connection to the server: the watches may
-                // come and go meanwhile.
-                lock.unlock();
-                if (const int delay = requestDelayMs.load())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-                for (const std::shared_ptr<Watched> &watched : due)
-                    send(watched->cancel.get());
-                lock.lock();
-                for (const std::shared_ptr<Watched> &watched : due)
-                    --watched->onTheirWay;
-                m_through.notify_all();
-                continue;
-            }
-            m_wake.wait_for(lock, std::chrono::milliseconds(PostgresInterrupt::CheckIntervalMs),
-                            [this] { return m_quit; });
+            m_wake.wait_for(lock, std::chrono::milliseconds(PostgresInterrupt::CheckIntervalMs));
         }
     }
 
-    static void send(PGcancel *cancel)
+    // Sending opens a connection to the server, which may never answer; the
+    // request has its own copy of what it needs, so the watch may go meanwhile.
+    void send(const std::shared_ptr<Watched> &watched)
     {
-        char error[256] = {};
-        if (!PQcancel(cancel, error, int(sizeof error)))
-            qWarning("cancelling a statement on the database server failed: %s", error);
+        std::thread([this, watched] {
+            if (const int delay = requestDelayMs.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            char error[256] = {};
+            if (!PQcancel(watched->cancel.get(), error, int(sizeof error)))
+                qWarning("cancelling a statement on the database server failed: %s", error);
+            {
+                std::lock_guard lock(m_mutex);
+                --watched->onTheirWay;
+            }
+            m_through.notify_all();
+        }).detach();
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_through;
     std::vector<std::shared_ptr<Watched>> m_watched;
-    std::thread m_thread;
-    bool m_quit = false;
+    bool m_running = false;
 };
 
 } // namespace
@@ -151,6 +188,8 @@ std::unique_ptr<PostgresInterrupt> PostgresInterrupt::watch(pg_conn *connection,
     auto watched = std::make_shared<Watched>();
     watched->stop = std::move(stop);
     watched->cancel = std::shared_ptr<PGcancel>(cancel, &PQfreeCancel);
+    watched->connection = connection;
+    watched->socket = PQsocket(connection);
     CancelWatcher::instance().add(watched);
     return std::unique_ptr<PostgresInterrupt>(new PostgresInterrupt(std::move(watched)));
 }
@@ -167,12 +206,22 @@ PostgresInterrupt::~PostgresInterrupt()
 
 void PostgresInterrupt::settle()
 {
-    CancelWatcher::instance().settle(m_watched.get());
+    CancelWatcher::instance().settle(m_watched);
+}
+
+bool PostgresInterrupt::linkLost() const
+{
+    return CancelWatcher::instance().isCut(*m_watched) || PQstatus(m_watched->connection) == CONNECTION_BAD;
 }
 
 void PostgresInterrupt::delayRequestsForTests(int ms)
 {
     requestDelayMs.store(ms);
+}
+
+void PostgresInterrupt::setGiveUpForTests(int ms)
+{
+    giveUpMs.store(ms > 0 ? ms : GiveUpMs);
 }
 
 } // namespace Quellon

@@ -22,6 +22,13 @@ namespace Quellon {
 // than at every look, each being a new connection to the server. A request
 // still on its way when the statement has ended would stop the connection's
 // next statement: settle() waits for it.
+//
+// A link that stops carrying anything (a cable pulled, a router gone) takes
+// the request with it, and the statement would keep its worker waiting for
+// the system's own timeouts. When the check has said stop for the give-up
+// time, or a request has not got through in that time, the connection is
+// cut on this side: the statement ends with a connection error and the
+// connection is opened again for the next one.
 class PostgresInterrupt final : public StatementInterrupt
 {
 public:
@@ -32,15 +39,20 @@ public:
     ~PostgresInterrupt() override;
 
     void settle() override;
+    bool linkLost() const override;
 
     // Tests hold every request back this long before it goes, so that one is
     // still on its way when the next statement starts.
     static void delayRequestsForTests(int ms);
+    // Tests shorten the give-up time; 0 restores it.
+    static void setGiveUpForTests(int ms);
 
     // The watcher's pause between two looks at the checks.
     static constexpr int CheckIntervalMs = 50;
     // The pause before a request goes again while the check still says stop.
     static constexpr int ResendIntervalMs = 250;
+    // How long an overtaken statement may go on being asked to stop.
+    static constexpr int GiveUpMs = 5000;
 
     struct Watched;
 

@@ -40,6 +40,10 @@ public:
     // still on its way would stop the wanted statement instead.
     virtual void settle() {}
 
+    // Whether the connection is beyond use: cut after a stop that did not get
+    // through, or found broken by the engine. It is opened again then.
+    virtual bool linkLost() const { return false; }
+
 protected:
     StatementInterrupt() = default;
 };

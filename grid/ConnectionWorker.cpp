@@ -8,10 +8,10 @@ bool ConnectionWorker::runOnConnection(const WorkerRequest &request,
                                        const std::function<void(const QSqlDatabase &)> &work, QString *error)
 {
     m_tokens.running(request.token);
+    m_connection.settle();
     const bool opened = m_connection.open(request.source, request.setup, request.connectionHook,
                                           [this] { return m_tokens.overtaken(); }, error);
     if (opened) {
-        m_connection.settle();
         if (!request.before.isEmpty())
             QSqlQuery(m_connection.database()).exec(request.before);
         work(m_connection.database());

@@ -9,7 +9,7 @@ namespace Quellon {
 bool WorkerConnection::open(const QString &source, const QStringList &setup, const Hook &hook,
                             StatementInterrupt::StopCheck stop, QString *error)
 {
-    if (m_db.isOpen() && m_source == source)
+    if (m_db.isOpen() && m_source == source && !(m_interrupt && m_interrupt->linkLost()))
         return true;
     close();
     m_name = m_prefix + QUuid::createUuid().toString(QUuid::Id128);

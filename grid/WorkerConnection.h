@@ -29,13 +29,14 @@ public:
     WorkerConnection &operator=(const WorkerConnection &) = delete;
 
     // Opens a clone of the connection named source unless one is open
-    // already, runs the setup statements on it and then hook, and stops a
+    // already (and its link still holds), runs the setup statements on it and then hook, and stops a
     // running statement once stop says it is no longer wanted (where the
     // engine can be asked to).
     bool open(const QString &source, const QStringList &setup, const Hook &hook, StatementInterrupt::StopCheck stop,
               QString *error);
     void close();
-    // Before each statement of a request the check calls wanted.
+    // Before each statement of a request the check calls wanted; before
+    // open, which replaces a connection the settling had to cut.
     void settle()
     {
         if (m_interrupt)

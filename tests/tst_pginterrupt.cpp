@@ -1,5 +1,6 @@
 #include "PostgresInterrupt.h"
 #include "PostgresServer.h"
+#include "StallingProxy.h"
 #include "StatementDeadline.h"
 #include "StatementInterrupt.h"
 #include "TestMain.h"
@@ -30,6 +31,7 @@ private slots:
     void overtakenStatementIsCancelled_data();
     void overtakenStatementIsCancelled();
     void lateRequestSparesTheNextStatement();
+    void deadLinkIsCutAndHoldsUpNoOther();
     void deadlinesShareOneThread();
     void droppedWatchAsksNothing();
     void unopenedConnectionIsNotWatched();
@@ -156,6 +158,70 @@ void TestPgInterrupt::lateRequestSparesTheNextStatement()
     QCOMPARE(q.value(1).toInt(), 7);
 }
 
+// A link that stops carrying anything takes the cancel request with it. The
+// statement's connection is cut once the give-up time is over, and while
+// that request hangs, another connection's statement is still stopped at once.
+void TestPgInterrupt::deadLinkIsCutAndHoldsUpNoOther()
+{
+    const QString host = qEnvironmentVariable("PGHOST");
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
+        QSKIP("the test server is reached through a local socket, not a network link");
+    PostgresInterrupt::setGiveUpForTests(1500);
+    const auto restore = qScopeGuard([] { PostgresInterrupt::setGiveUpForTests(0); });
+    const int port = qEnvironmentVariableIsSet("PGPORT") ? qEnvironmentVariableIntValue("PGPORT") : 5432;
+    QuellonTest::StallingProxy proxy(host, port);
+    QVERIFY(proxy.isListening());
+    const QString name = QStringLiteral("pginterrupt-stalled");
+    {
+        QSqlDatabase linked = QSqlDatabase::addDatabase(PostgresServer::driverName(), name);
+        linked.setHostName(QStringLiteral("127.0.0.1"));
+        linked.setPort(proxy.port());
+        QVERIFY2(linked.open(), qPrintable(linked.lastError().text()));
+        std::atomic<bool> stop{false};
+        auto interrupt = StatementInterrupt::watch(linked, [&stop] { return stop.load(); });
+        QVERIFY(interrupt);
+        QVERIFY(!interrupt->linkLost());
+
+        proxy.stall();
+        QSqlQuery q(linked);
+        QElapsedTimer clock;
+        clock.start();
+        bool ran = true;
+        {
+            StopLater later(stop, 200);
+            ran = q.exec(QStringLiteral("select 1"));
+        }
+        QVERIFY(!ran);
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(interrupt->linkLost());
+
+        std::atomic<bool> otherStop{false};
+        auto other = StatementInterrupt::watch(connection(), [&otherStop] { return otherStop.load(); });
+        QVERIFY(other);
+        QSqlQuery o(connection());
+        clock.restart();
+        {
+            StopLater later(otherStop, 100);
+            QVERIFY(!o.exec(QStringLiteral("select pg_sleep(30)")));
+        }
+        QVERIFY2(clock.elapsed() < 1200, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(PostgresServer::sqlState(o.lastError()), QStringLiteral("57014"));
+        o.finish();
+        otherStop = false;
+        other->settle();
+
+        // Nothing is waited for on a connection that is gone.
+        stop = false;
+        clock.restart();
+        interrupt->settle();
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        q.finish();
+        interrupt.reset();
+        linked.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 // Every save sets a deadline: they all share the one thread that watches
 // them, however many come and go.
 void TestPgInterrupt::deadlinesShareOneThread()
@@ -169,7 +235,8 @@ void TestPgInterrupt::deadlinesShareOneThread()
         QSqlQuery q(connection());
         QVERIFY2(q.exec(QStringLiteral("select 1")), qPrintable(q.lastError().text()));
     }
-    QCOMPARE(threads(), before);
+    // Fewer is fine: a cancel request of an earlier test may end meanwhile.
+    QVERIFY2(threads() <= before, qPrintable(QStringLiteral("%1 threads, %2 before").arg(threads()).arg(before)));
 }
 
 void TestPgInterrupt::droppedWatchAsksNothing()
