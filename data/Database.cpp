@@ -5,6 +5,7 @@
 #include "PostgresServer.h"
 #include "SchemaInstaller.h"
 #include "SqliteFile.h"
+#include "StatementDeadline.h"
 #include "WorkstationLock.h"
 
 #include <QDebug>
@@ -318,7 +319,13 @@ template<typename Exec>
 bool Database::run(QSqlQuery &query, const QString &failureMessage, const QString &sql, Exec exec)
 {
     query.finish();
-    if (exec(query))
+    // Whatever runs here keeps the window waiting: a server that stops
+    // answering must not keep it waiting for good.
+    const auto bounded = [&](QSqlQuery &q) {
+        const StatementDeadline deadline(database(), m_statementLimit);
+        return exec(q);
+    };
+    if (bounded(query))
         return true;
     // Outside a transaction a statement over a lost connection is tried once
     // more on a new one; inside, what went before is lost with it, and the
@@ -326,7 +333,7 @@ bool Database::run(QSqlQuery &query, const QString &failureMessage, const QStrin
     if (m_txDepth == 0 && reconnectIfLost(query.lastError())) {
         query = QSqlQuery(database());
         query.setForwardOnly(true);
-        if (exec(query))
+        if (bounded(query))
             return true;
     }
     reportFailure(failureMessage, query, sql);

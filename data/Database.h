@@ -116,6 +116,11 @@ public:
     // Tests shorten it.
     std::chrono::milliseconds interactiveLimit() const { return m_interactiveLimit; }
     void setInteractiveLimit(std::chrono::milliseconds limit) { m_interactiveLimit = limit; }
+    // The same bound, looser, for any one statement run through this class
+    // on the window's thread (reads included): longer than any the program
+    // runs there on a server that answers.
+    std::chrono::milliseconds statementLimit() const { return m_statementLimit; }
+    void setStatementLimit(std::chrono::milliseconds limit) { m_statementLimit = limit; }
 
     // A Chinese explanation of a database error, for messages. The engine's
     // own text never reaches the user; it goes to the log.
@@ -160,6 +165,7 @@ private:
     bool m_connected = false;
     int m_txDepth = 0;
     std::chrono::milliseconds m_interactiveLimit{10000};
+    std::chrono::milliseconds m_statementLimit{60000};
     int m_rowsAffected = -1;
     SqlDialect m_dialect;
     QSqlQuery m_scratch;

@@ -72,7 +72,8 @@ private slots:
     void editMeetsAnotherWorkstationsWrite_data();
     void editMeetsAnotherWorkstationsWrite();
     void committedWritesAreAnnounced();
-    void saveOverAStalledLinkStops();
+    void overAStalledLinkTheWindowIsAnswered_data();
+    void overAStalledLinkTheWindowIsAnswered();
     void programsAddingAtOnce_data();
     void programsAddingAtOnce();
 
@@ -643,9 +644,18 @@ void TestRecordStore::editMeetsAnotherWorkstationsWrite()
 
 // A link to the server that stops forwarding in the middle of the work: the
 // save the user waits for ends within its limit with the connection's
-// message, and nothing of it is stored.
-void TestRecordStore::saveOverAStalledLinkStops()
+// message, and nothing of it is stored; a read on the window's thread ends
+// within its own limit too.
+void TestRecordStore::overAStalledLinkTheWindowIsAnswered_data()
 {
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("save") << true;
+    QTest::newRow("read") << false;
+}
+
+void TestRecordStore::overAStalledLinkTheWindowIsAnswered()
+{
+    QFETCH(bool, saving);
     if (!m_fixture->onServer())
         QSKIP("a file has no link to stall");
     const Quellon::ServerAddress direct = m_fixture->serverAddress();
@@ -660,6 +670,7 @@ void TestRecordStore::saveOverAStalledLinkStops()
     const Quellon::OpenStatus opened = db.openServer(throughProxy, qEnvironmentVariable("PGPASSWORD"), false);
     QVERIFY2(opened.ok(), qPrintable(opened.message));
     db.setInteractiveLimit(std::chrono::milliseconds(1500));
+    db.setStatementLimit(std::chrono::milliseconds(2500));
     RecordStore store(db, RecordDefinition::houses());
     const auto save = [&](const QString &code) {
         EditRecord record(store.definition());
@@ -672,6 +683,16 @@ void TestRecordStore::saveOverAStalledLinkStops()
     proxy.stall();
     QElapsedTimer clock;
     clock.start();
+    if (!saving) {
+        bool ok = true;
+        db.queryInt(QStringLiteral("select count(*) from House"), &ok);
+        QVERIFY(!ok);
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(m_messages->count(), 1);
+        QCOMPARE(m_messages->lastKind(), int(MessageKind::Error));
+        m_messages->clear();
+        return;
+    }
     const RecordStore::SaveResult r = save(QStringLiteral("00000002"));
     QCOMPARE(int(r.status), int(RecordStore::SaveResult::Failed));
     QVERIFY2(r.message.startsWith(RecordStore::saveFailedMessage()), qPrintable(r.message));
