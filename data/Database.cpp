@@ -131,6 +131,8 @@ Database::OpenStatus Database::openFile(const QString &file)
     m_serverPassword.clear();
     m_connected = true;
     m_txDepth = 0;
+    m_heldChanges.clear();
+    m_heldAtDepth.clear();
     emit connectionChanged(true);
     return status;
 }
@@ -190,6 +192,8 @@ Database::OpenStatus Database::openServer(const ServerAddress &address, const QS
     m_serverPassword = password;
     m_connected = true;
     m_txDepth = 0;
+    m_heldChanges.clear();
+    m_heldAtDepth.clear();
     emit connectionChanged(true);
     return status;
 }
@@ -213,6 +217,8 @@ void Database::closeDatabase(WorkstationLockOnClose lock)
     if (lock == WorkstationLockOnClose::Release)
         m_workstationLock.reset();
     m_txDepth = 0;
+    m_heldChanges.clear();
+    m_heldAtDepth.clear();
     if (m_connected) {
         m_connected = false;
         emit connectionChanged(false);
@@ -360,6 +366,8 @@ bool Database::reconnectIfLost(const QSqlError &error)
     m_scratch = QSqlQuery(db);
     m_scratch.setForwardOnly(scratchForwardOnly);
     m_txDepth = 0;
+    m_heldChanges.clear();
+    m_heldAtDepth.clear();
     return ok;
 }
 
@@ -482,6 +490,7 @@ bool Database::tryBeginTransaction(QSqlError *error)
         while (done < statements.size() && q.exec(statements.at(done)))
             ++done;
         if (done == statements.size()) {
+            m_heldAtDepth.append(m_heldChanges.size());
             ++m_txDepth;
             return true;
         }
@@ -499,7 +508,7 @@ bool Database::tryBeginTransaction(QSqlError *error)
     return false;
 }
 
-bool Database::commitTransaction()
+bool Database::commitTransaction(QSqlError *error)
 {
     if (m_txDepth <= 0)
         return false;
@@ -507,11 +516,58 @@ bool Database::commitTransaction()
     const QString sql = m_txDepth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp%1").arg(m_txDepth - 1);
     if (!q.exec(sql)) {
         qWarning().noquote() << "commit failed:" << q.lastError().text();
+        if (error)
+            *error = q.lastError();
         rollbackTransaction();
         return false;
     }
     --m_txDepth;
+    m_heldAtDepth.removeLast();
+    if (m_txDepth == 0) {
+        // Listeners may write in turn: they start from an empty queue.
+        const QList<DataChange> changes = std::exchange(m_heldChanges, {});
+        for (const DataChange &change : changes)
+            emit dataChanged(change);
+    }
     return true;
+}
+
+void Database::announce(const DataChange &change)
+{
+    if (m_txDepth > 0)
+        m_heldChanges.append(change);
+    else
+        emit dataChanged(change);
+}
+
+Database::Failure Database::classify(const QSqlError &error)
+{
+    if (!error.isValid() || error.type() == QSqlError::NoError)
+        return Failure::None;
+    const QString state = PostgresServer::sqlState(error);
+    if (!state.isEmpty()) {
+        if (PostgresServer::isUniqueViolation(error))
+            return Failure::KeyTaken;
+        if (PostgresServer::isRetryable(error))
+            return Failure::Conflict;
+        // A row lock not granted at once.
+        if (state == QLatin1String("55P03"))
+            return Failure::Busy;
+        if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+            return Failure::ConnectionLost;
+        return Failure::Other;
+    }
+    // SQLite's result codes, extended or not: BUSY, LOCKED, CONSTRAINT. Its
+    // driver calls an error met while stepping a "connection error", so the
+    // code decides, not the type.
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
+    if (isNumber) {
+        if (code == 5 || code == 6)
+            return Failure::Busy;
+        return code == 19 ? Failure::KeyTaken : Failure::Other;
+    }
+    return error.type() == QSqlError::ConnectionError ? Failure::ConnectionLost : Failure::Other;
 }
 
 bool Database::rollbackTransaction()
@@ -530,6 +586,7 @@ bool Database::rollbackTransaction()
     if (!ok)
         qWarning().noquote() << "rollback failed:" << q.lastError().text();
     --m_txDepth;
+    m_heldChanges.resize(m_heldAtDepth.takeLast());
     return ok;
 }
 

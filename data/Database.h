@@ -107,7 +107,7 @@ public:
     // The same without a message: for writes that retry or report in
     // their own words.
     bool tryBeginTransaction(QSqlError *error = nullptr);
-    bool commitTransaction();
+    bool commitTransaction(QSqlError *error = nullptr);
     bool rollbackTransaction();
     int transactionDepth() const { return m_txDepth; }
     // How long a save the user waits for may wait on a server before its
@@ -130,14 +130,33 @@ public:
     // or a network that failed), as opposed to a statement refused.
     static bool connectionLost(const QSqlDatabase &db, const QSqlError &error);
 
+    // What kind of failure an error of either engine is, for writers that
+    // decide whether to try again.
+    enum class Failure {
+        None,
+        Busy,           // the file is locked by another writer for now
+        KeyTaken,       // a unique key another workstation took meanwhile
+        Conflict,       // a serialization failure or deadlock between writers
+        ConnectionLost, // the server or the network went away
+        Other,
+    };
+    static Failure classify(const QSqlError &error);
+    // Busy, a key taken and a conflict may pass when the write runs again.
+    static bool mayRetry(Failure failure)
+    {
+        return failure == Failure::Busy || failure == Failure::KeyTaken || failure == Failure::Conflict;
+    }
+
     // Binds the values of a fragment to a prepared query, in order.
     static void bind(QSqlQuery &query, const QVariantList &values);
     // Runs a statement on a query of any connection (a worker's own too):
     // prepared with its values bound, or run as it is when it has none.
     static bool execBound(QSqlQuery &query, const SqlFragment &statement);
 
-    // Tells whoever listens what a committed write changed.
-    void announce(const DataChange &change) { emit dataChanged(change); }
+    // Tells whoever listens what a committed write changed. Inside a
+    // transaction it is held until the outermost one commits, and dropped
+    // with the part of it that rolls back.
+    void announce(const DataChange &change);
 
 signals:
     void connectionChanged(bool connected);
@@ -164,6 +183,10 @@ private:
     std::unique_ptr<WorkstationLock> m_workstationLock;
     bool m_connected = false;
     int m_txDepth = 0;
+    // Announcements held for the commit, and how many of them were held
+    // when each savepoint began.
+    QList<DataChange> m_heldChanges;
+    QList<qsizetype> m_heldAtDepth;
     std::chrono::milliseconds m_interactiveLimit{10000};
     std::chrono::milliseconds m_statementLimit{60000};
     int m_rowsAffected = -1;
