@@ -52,6 +52,20 @@ public:
     // no node or several.
     static QString regionPath(const QString &cell, const QSet<QString> &paths,
                               const QHash<QString, QStringList> &pathsByName, QString *problem);
+    // The preview column of the houses' region; -1 when the import has none.
+    int regionColumn() const;
+    // Sets the region tree anew and checks every region cell of the preview
+    // against it, the user's edits kept: the tree may have changed in the
+    // picker since the preview was built.
+    void updateRegionTree(const QStringList &paths);
+    // The nodes a row's region cell may mean: the one it names, or every
+    // node of its name when it names several; empty when it names none.
+    QStringList regionCandidates(int row) const;
+    // The batch fix of a region cell: the rows given, and every other row
+    // whose region cell holds the same text as one of them, take path and
+    // are checked again. A blank cell stands for no text: it is fixed only
+    // where it was chosen. Returns the rows changed.
+    QList<int> setRegion(const QList<int> &rows, const QString &path);
 
     const RecordDefinition &definition() const { return *m_definition; }
 

@@ -112,6 +112,18 @@ void ImportPreviewModel::setColumnValue(const QList<int> &rows, int column, cons
     emit checked();
 }
 
+int ImportPreviewModel::setRegion(const QList<int> &rows, const QString &path, const QStringList &tree)
+{
+    if (!m_preview)
+        return 0;
+    m_preview->updateRegionTree(tree);
+    const int changed = int(m_preview->setRegion(rows, path).size());
+    // Other rows' marks may have gone with the tree read again.
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    emit checked();
+    return changed;
+}
+
 void ImportPreviewModel::removeRows(const QList<int> &rows)
 {
     if (!m_preview || rows.isEmpty())

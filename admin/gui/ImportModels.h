@@ -39,6 +39,9 @@ public:
     void reset();
     // Sets a column of several rows at once.
     void setColumnValue(const QList<int> &rows, int column, const QString &value);
+    // The region tree read again, then the batch fix of a region: see
+    // ImportPreview::setRegion. Returns how many rows took the path.
+    int setRegion(const QList<int> &rows, const QString &path, const QStringList &tree);
     void removeRows(const QList<int> &rows);
 
     int rowCount(const QModelIndex &parent = {}) const override;
