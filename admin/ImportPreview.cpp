@@ -142,10 +142,12 @@ QStringList ImportPreview::allowedSalespersons(const LoginSession &session)
 
 QStringList ImportPreview::duplicateKeyColumns(const RecordDefinition &definition)
 {
-    // The code too: the same file imported again is noticed by it.
+    // The code and the source link too: the same file imported again is
+    // noticed by them.
     if (definition.kind == RecordKind::House)
-        return {Column::Code, QStringLiteral("F_FYaddress"), QStringLiteral("F_LXphone"), QStringLiteral("F_LXhandPhone")};
-    return {Column::Code, QStringLiteral("F_cltPhone"), QStringLiteral("F_cltAddress")};
+        return {Column::Code, QStringLiteral("F_FYaddress"), QStringLiteral("F_LXphone"), QStringLiteral("F_LXhandPhone"),
+                Column::SourceLink};
+    return {Column::Code, QStringLiteral("F_cltPhone"), QStringLiteral("F_cltAddress"), Column::SourceLink};
 }
 
 void ImportPreview::setRegionTree(const QStringList &paths)
@@ -479,14 +481,31 @@ bool ImportPreview::findExisting(Database &db)
     return true;
 }
 
+bool ImportPreview::holdsExistingValue(int sheetRow, int column) const
+{
+    const QSet<QString> found = m_existing.value(column);
+    return !found.isEmpty() && found.contains(normalized(*m_columns.at(column).field, rawValue(sheetRow, column)));
+}
+
 bool ImportPreview::holdsExistingValue(int sheetRow) const
 {
     for (auto it = m_existing.cbegin(); it != m_existing.cend(); ++it) {
-        const EditField &field = *m_columns.at(it.key()).field;
-        if (!it.value().isEmpty() && it.value().contains(normalized(field, rawValue(sheetRow, it.key()))))
+        if (holdsExistingValue(sheetRow, it.key()))
             return true;
     }
     return false;
+}
+
+QStringList ImportPreview::duplicateCaptions(int row) const
+{
+    QStringList captions;
+    if (!isDuplicate(row))
+        return captions;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_existing.contains(c) && holdsExistingValue(m_rows.at(row), c))
+            captions << m_columns.at(c).caption;
+    }
+    return captions;
 }
 
 void ImportPreview::recheckDuplicate(int sheetRow)

@@ -102,14 +102,17 @@ public:
     // The positions of the rows without a bad cell.
     QList<int> goodRows() const;
 
-    // Looks up, in batches, which telephone numbers and addresses of the
-    // preview the table already holds; false when the lookup failed (no row
-    // is marked then).
+    // Looks up, in batches, which of the preview's values in the
+    // duplicateKeyColumns() the table already holds; false when the lookup
+    // failed (no row is marked then).
     bool findExisting(Database &db);
-    // Whether the row's telephone or address is one the table already held
-    // at the last findExisting().
+    // Whether the row's code, telephone, address or source link is one the
+    // table already held at the last findExisting().
     bool isDuplicate(int row) const;
     int duplicateRowCount() const;
+    // The captions of the columns whose values made the row a duplicate, in
+    // column order; empty for a row that is none.
+    QStringList duplicateCaptions(int row) const;
 
     // The checks and conversions of one value for a column, for the writer
     // and for tests.
@@ -133,6 +136,7 @@ private:
     QString rawValue(int sheetRow, int column) const;
     void recheck(int sheetRow, int column);
     bool holdsExistingValue(int sheetRow) const;
+    bool holdsExistingValue(int sheetRow, int column) const;
     void recheckDuplicate(int sheetRow);
 
     const RecordDefinition *m_definition;

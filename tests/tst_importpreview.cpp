@@ -8,6 +8,7 @@
 #include "RecordStore.h"
 #include "SheetReader.h"
 #include "SheetTable.h"
+#include "StoredNames.h"
 #include "TestSupport.h"
 #include "XlsxWriter.h"
 #include "TestMain.h"
@@ -88,6 +89,8 @@ private slots:
     void salespersonsWithinTheOperatorsScope();
     void existingPhonesAndAddressesAreMarked();
     void sameFileAgainIsMarkedByItsCodes();
+    void sameListingsAgainAreMarkedByTheirSourceLinks_data();
+    void sameListingsAgainAreMarkedByTheirSourceLinks();
     void regionsAreMatchedToTheTree_data();
     void regionsAreMatchedToTheTree();
     void regionFixReachesEveryRowOfItsText_data();
@@ -141,6 +144,14 @@ void TestImportPreview::storedMappingIsOffered()
     QVERIFY(ok);
     QCOMPARE(clients.at(1).column(), QStringLiteral("F_cltName"));
     QCOMPARE(clients.at(1).header, QStringLiteral("客户姓名"));
+
+    // Both end on the source link, which no edit window has.
+    for (const QList<ImportColumn> &columns : {houses, clients}) {
+        QCOMPARE(columns.last().column(), Column::SourceLink);
+        QCOMPARE(columns.last().caption, QStringLiteral("来源链接"));
+        QCOMPARE(columns.last().header, QStringLiteral("来源链接"));
+        QCOMPARE(columns.last().field, &ImportMapping::sourceLinkField());
+    }
 }
 
 void TestImportPreview::damagedMappingRowsArePassedOver()
@@ -368,6 +379,64 @@ void TestImportPreview::sameFileAgainIsMarkedByItsCodes()
     QVERIFY(preview.findExisting(db()));
     QVERIFY(preview.isDuplicate(0));
     QVERIFY(!preview.isDuplicate(1));
+}
+
+void TestImportPreview::sameListingsAgainAreMarkedByTheirSourceLinks_data()
+{
+    QTest::addColumn<bool>("houses");
+    QTest::newRow("houses") << true;
+    QTest::newRow("clients") << false;
+}
+
+// Listings taken from another program carry no codes of this one: the
+// second import of the same sheet is known by the links alone.
+void TestImportPreview::sameListingsAgainAreMarkedByTheirSourceLinks()
+{
+    QFETCH(bool, houses);
+    const RecordKind kind = houses ? RecordKind::House : RecordKind::Client;
+    const RecordDefinition &definition = RecordDefinition::of(kind);
+    const QHash<QString, QString> headers{{definition.nameColumn, "名称"}, {Column::SourceLink, "来源链接"}};
+    const QString link = QStringLiteral("https://fang.example.com/view?id=7&t='a'%20b");
+    // The longest link the column takes, on either engine.
+    const QString longest(500, QLatin1Char('x'));
+    SheetTable first;
+    first.setRows({{"名称", "来源链接"}, {"甲", link}, {"乙", ""}, {"丙", "K-2"}, {"丁", "  "}, {"戊", longest}});
+    ImportPreview once(definition);
+    once.build(first, mappingOf(db(), kind, headers));
+    QVERIFY(once.findExisting(db()));
+    QCOMPARE(once.duplicateRowCount(), 0);
+    QCOMPARE(once.badRowCount(), 0);
+    const ImportWriter::Result written = ImportWriter(db(), operatorSession()).write(once, once.goodRows());
+    QVERIFY2(written.ok, qPrintable(written.message));
+    QSqlQuery q(db().database());
+    QVERIFY(db().openQuery(QStringLiteral("select %1 from %2 order by F_ID").arg(Column::SourceLink, definition.table), q));
+    QStringList stored;
+    while (q.next())
+        stored << (q.value(0).isNull() ? QStringLiteral("<unset>") : q.value(0).toString());
+    QCOMPARE(stored, (QStringList{link, "<unset>", "K-2", "<unset>", longest}));
+    // A record some other tool left with a blank link.
+    QVERIFY(insertRow(db(), definition.table, {{"F_mainID", 99}, {definition.nameColumn, "旧"}, {Column::SourceLink, ""}}));
+
+    // Every other value differs, and the sheet has no codes.
+    SheetTable again;
+    again.setRows({{"名称", "来源链接"}, {"戊", link}, {"己", ""}, {"庚", " K-2 "}, {"辛", "K%"}, {"壬", "k-2"}, {"癸", "K_2"}});
+    ImportPreview twice(definition);
+    twice.build(again, mappingOf(db(), kind, headers));
+    QVERIFY(twice.findExisting(db()));
+    QList<int> marked;
+    for (int row = 0; row < twice.rowCount(); ++row) {
+        if (twice.isDuplicate(row))
+            marked << row;
+    }
+    QCOMPARE(marked, (QList<int>{0, 2}));
+    QCOMPARE(twice.duplicateCaptions(0), QStringList{"来源链接"});
+    QCOMPARE(twice.duplicateCaptions(1), QStringList());
+    // A link typed over is looked at again.
+    const int links = columnOf(twice, Column::SourceLink);
+    twice.setValue(3, links, QStringLiteral("K-2"));
+    QVERIFY(twice.isDuplicate(3));
+    twice.setValue(4, links, longest + QLatin1Char('x'));
+    QCOMPARE(twice.problem(4, links), QStringLiteral("超过500个字符"));
 }
 
 // A region cell becomes a node's path, so that the tree lists the house:

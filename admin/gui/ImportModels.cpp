@@ -77,7 +77,8 @@ QVariant ImportPreviewModel::data(const QModelIndex &index, int role) const
         if (!why.isEmpty())
             return QStringLiteral("%1：%2").arg(m_preview->columns().at(index.column()).caption, why);
         if (m_preview->isDuplicate(index.row()))
-            return QStringLiteral("该行的电话或地址已在系统中存在");
+            return QStringLiteral("该行的%1已在系统中存在")
+                .arg(m_preview->duplicateCaptions(index.row()).join(QStringLiteral("、")));
         return {};
     }
     case Qt::BackgroundRole:

@@ -27,7 +27,8 @@ private:
 };
 
 // The import preview, editable: a bad cell in red with the reason as its
-// tip, a row whose telephone or address the table holds already in yellow.
+// tip, a row whose code, telephone, address or source link the table holds
+// already in yellow, with what it shares as its tip.
 class ImportPreviewModel : public QAbstractTableModel
 {
     Q_OBJECT

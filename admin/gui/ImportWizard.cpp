@@ -509,7 +509,7 @@ void ImportWizard::updateSummary()
     if (const int bad = m_preview.badRowCount())
         text += QStringLiteral("其中%1行有不能导入的数据（红色，鼠标停在格上可看原因）。").arg(bad);
     if (const int repeated = m_preview.duplicateRowCount())
-        text += QStringLiteral("其中%1行的编号、电话或地址已在系统中存在（黄色），如不需要请删除。").arg(repeated);
+        text += QStringLiteral("其中%1行的编号、电话、地址或来源链接已在系统中存在（黄色），如不需要请删除。").arg(repeated);
     m_summaryLabel->setText(text);
 }
 

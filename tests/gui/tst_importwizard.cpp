@@ -59,6 +59,7 @@ private slots:
     void badCellsAreListedBeforeImporting();
     void previewCommandsWorkOnSelectedRows();
     void badRegionsAreFixedThroughTheTreePicker();
+    void sameFileTwiceIsMarkedTheSecondTime();
     void goingBackRebuildsThePreview();
     void nothingMappedImportsNothing();
     void chooserOffersTheThreeKinds();
@@ -431,6 +432,32 @@ void TestImportWizard::badRegionsAreFixedThroughTheTreePicker()
     while (q.next())
         stored << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
     QCOMPARE(stored, (QStringList{"东城|" + binjiang, "西城|" + gongshu, "南城|" + binjiang, "北城|" + ningboNew}));
+}
+
+void TestImportWizard::sameFileTwiceIsMarkedTheSecondTime()
+{
+    // Listings from another program: a link each, or none, and no codes.
+    const QString path = writeCsv(QStringLiteral("links.csv"),
+                                  QStringLiteral("居住圈,来源链接\n东城,https://fang.example.com/1?a=1&b='2'\n西城,\n"));
+    for (int time = 1; time <= 2; ++time) {
+        openWizard(path);
+        for (int i = 0; i < 3; ++i)
+            click(m_wizard.get(), "nextButton");
+        QCOMPARE(m_wizard->step(), 3);
+        QAbstractItemModel *model = preview()->model();
+        const QString summary = m_wizard->findChild<QLabel *>(QStringLiteral("summaryLabel"))->text();
+        if (time == 1) {
+            QVERIFY2(!summary.contains(QStringLiteral("已在系统中存在")), qPrintable(summary));
+        } else {
+            QVERIFY2(summary.contains(QStringLiteral("其中1行的编号、电话、地址或来源链接已在系统中存在")), qPrintable(summary));
+            QVERIFY(model->index(0, 0).data(Qt::BackgroundRole).isValid());
+            QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("该行的来源链接已在系统中存在"));
+            QVERIFY(!model->index(1, 0).data(Qt::BackgroundRole).isValid());
+        }
+        click(m_wizard.get(), "nextButton");
+        QVERIFY2(m_messages->lastText().startsWith(Succeeded), qPrintable(m_messages->lastText()));
+    }
+    QCOMPARE(houses(), 4);
 }
 
 void TestImportWizard::goingBackRebuildsThePreview()
