@@ -54,6 +54,14 @@ int columnOf(const ImportPreview &preview, const QString &column)
     return -1;
 }
 
+// A row for each kind of record, told apart by the column "houses".
+void houseAndClientRows()
+{
+    QTest::addColumn<bool>("houses");
+    QTest::newRow("houses") << true;
+    QTest::newRow("clients") << false;
+}
+
 QString joined(Database &db, const QString &sql)
 {
     QSqlQuery q(db.database());
@@ -383,9 +391,7 @@ void TestImportPreview::sameFileAgainIsMarkedByItsCodes()
 
 void TestImportPreview::sameListingsAgainAreMarkedByTheirSourceLinks_data()
 {
-    QTest::addColumn<bool>("houses");
-    QTest::newRow("houses") << true;
-    QTest::newRow("clients") << false;
+    houseAndClientRows();
 }
 
 // Listings taken from another program carry no codes of this one: the
@@ -848,9 +854,7 @@ void TestImportPreview::formulaWithoutResultIsABadCell()
 
 void TestImportPreview::templatesCarryTheMappedHeaders_data()
 {
-    QTest::addColumn<bool>("houses");
-    QTest::newRow("houses") << true;
-    QTest::newRow("clients") << false;
+    houseAndClientRows();
 }
 
 void TestImportPreview::templatesCarryTheMappedHeaders()
