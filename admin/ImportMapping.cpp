@@ -1,6 +1,7 @@
 #include "ImportMapping.h"
 
 #include "Database.h"
+#include "StoredNames.h"
 
 #include <QSqlQuery>
 
@@ -9,6 +10,13 @@ namespace Quellon::ImportMapping {
 QString tableName(RecordKind kind)
 {
     return kind == RecordKind::House ? QStringLiteral("House") : QStringLiteral("client");
+}
+
+const EditField &sourceLinkField()
+{
+    // The width is the column's in the schema.
+    static const EditField field{Column::SourceLink, EditField::Text, 500, QStringLiteral("来源链接"), {}};
+    return field;
 }
 
 QList<ImportColumn> read(Database &db, RecordKind kind, bool *ok)
@@ -25,7 +33,10 @@ QList<ImportColumn> read(Database &db, RecordKind kind, bool *ok)
         *ok = read;
     QStringList seen;
     while (read && q.next()) {
-        const EditField *field = definition.field(q.value(2).toString().trimmed());
+        const QString target = q.value(2).toString().trimmed();
+        const EditField *field = definition.field(target);
+        if (!field && target.compare(Column::SourceLink, Qt::CaseInsensitive) == 0)
+            field = &sourceLinkField();
         // The transaction boxes follow the transaction type; a column offered
         // twice would be filled twice.
         if (!field || field->kind == EditField::Flag || seen.contains(field->column, Qt::CaseInsensitive))

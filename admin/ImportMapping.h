@@ -15,7 +15,7 @@ class Database;
 struct ImportColumn
 {
     QString caption;
-    const EditField *field = nullptr; // from the record's fixed definition
+    const EditField *field = nullptr; // from the record's fixed definition, or sourceLinkField()
     QString header;
 
     QString column() const { return field ? field->column : QString(); }
@@ -28,6 +28,10 @@ namespace ImportMapping {
 
 // "House" or "client", as the mapping rows name their table.
 QString tableName(RecordKind kind);
+// 来源链接: where a listing came from (its id or web address in another
+// program or site). No field of the edit windows: only the import fills it,
+// and it marks the rows of a sheet imported again.
+const EditField &sourceLinkField();
 // The offered rows in their stored order; *ok false when they cannot be read.
 QList<ImportColumn> read(Database &db, RecordKind kind, bool *ok = nullptr);
 // The headers of the import template: the stored default of every offered

@@ -22,6 +22,18 @@ const QString RegionColumn = QStringLiteral("F_area");
 // Values looked up in one statement: well under any engine's limit of
 // bound values.
 constexpr int LookupBatch = 500;
+
+// The names of a region cell from the first level down, however the sheet
+// wrote the separators ("杭州\拱墅区", "杭州/拱墅区", or with the root's two
+// backslashes in front).
+QStringList regionNames(const QString &text)
+{
+    QStringList names = QString(text).replace(QLatin1Char('/'), TreePath::separator()).split(TreePath::separator(), Qt::SkipEmptyParts);
+    for (QString &name : names)
+        name = name.trimmed();
+    names.removeAll(QString());
+    return names;
+}
 } // namespace
 
 QDate ImportPreview::parseDate(const QString &text)
@@ -130,10 +142,12 @@ QStringList ImportPreview::allowedSalespersons(const LoginSession &session)
 
 QStringList ImportPreview::duplicateKeyColumns(const RecordDefinition &definition)
 {
-    // The code too: the same file imported again is noticed by it.
+    // The code and the source link too: the same file imported again is
+    // noticed by them.
     if (definition.kind == RecordKind::House)
-        return {Column::Code, QStringLiteral("F_FYaddress"), QStringLiteral("F_LXphone"), QStringLiteral("F_LXhandPhone")};
-    return {Column::Code, QStringLiteral("F_cltPhone"), QStringLiteral("F_cltAddress")};
+        return {Column::Code, QStringLiteral("F_FYaddress"), QStringLiteral("F_LXphone"), QStringLiteral("F_LXhandPhone"),
+                Column::SourceLink};
+    return {Column::Code, QStringLiteral("F_cltPhone"), QStringLiteral("F_cltAddress"), Column::SourceLink};
 }
 
 void ImportPreview::setRegionTree(const QStringList &paths)
@@ -153,13 +167,7 @@ QString ImportPreview::regionPath(const QString &cell, const QSet<QString> &path
     const QString text = cell.trimmed();
     if (paths.contains(text))
         return text;
-    // The names from the first level down, however the sheet wrote the
-    // separators ("杭州\拱墅区", "杭州/拱墅区", or with the root's two
-    // backslashes in front).
-    QStringList names = QString(text).replace(QLatin1Char('/'), TreePath::separator()).split(TreePath::separator(), Qt::SkipEmptyParts);
-    for (QString &name : names)
-        name = name.trimmed();
-    names.removeAll(QString());
+    const QStringList names = regionNames(text);
     if (!names.isEmpty()) {
         const QString joined = TreePath::rootPath() + names.join(TreePath::separator());
         if (paths.contains(joined))
@@ -173,6 +181,63 @@ QString ImportPreview::regionPath(const QString &cell, const QSet<QString> &path
         *problem = QStringLiteral("区域不在区域树中");
     }
     return {};
+}
+
+int ImportPreview::regionColumn() const
+{
+    if (m_definition->kind != RecordKind::House)
+        return -1;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns.at(c).column() == RegionColumn)
+            return c;
+    }
+    return -1;
+}
+
+void ImportPreview::updateRegionTree(const QStringList &paths)
+{
+    setRegionTree(paths);
+    const int column = regionColumn();
+    if (column < 0)
+        return;
+    for (int sheetRow : std::as_const(m_rows))
+        recheck(sheetRow, column);
+}
+
+QStringList ImportPreview::regionCandidates(int row) const
+{
+    const QString text = value(row, regionColumn());
+    if (text.isEmpty())
+        return {};
+    if (m_regionPaths.contains(text))
+        return {text};
+    const QStringList names = regionNames(text);
+    return names.isEmpty() ? QStringList() : m_regionPathsByName.value(names.constLast());
+}
+
+QList<int> ImportPreview::setRegion(const QList<int> &rows, const QString &path)
+{
+    const int column = regionColumn();
+    if (column < 0)
+        return {};
+    QSet<int> chosen;
+    QSet<QString> texts;
+    for (int row : rows) {
+        if (row < 0 || row >= m_rows.size())
+            continue;
+        chosen.insert(row);
+        const QString text = value(row, column);
+        if (!text.isEmpty())
+            texts.insert(text);
+    }
+    QList<int> changed;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (chosen.contains(row) || (!texts.isEmpty() && texts.contains(value(row, column)))) {
+            setValue(row, column, path);
+            changed << row;
+        }
+    }
+    return changed;
 }
 
 void ImportPreview::clear()
@@ -416,14 +481,31 @@ bool ImportPreview::findExisting(Database &db)
     return true;
 }
 
+bool ImportPreview::holdsExistingValue(int sheetRow, int column) const
+{
+    const QSet<QString> found = m_existing.value(column);
+    return !found.isEmpty() && found.contains(normalized(*m_columns.at(column).field, rawValue(sheetRow, column)));
+}
+
 bool ImportPreview::holdsExistingValue(int sheetRow) const
 {
     for (auto it = m_existing.cbegin(); it != m_existing.cend(); ++it) {
-        const EditField &field = *m_columns.at(it.key()).field;
-        if (!it.value().isEmpty() && it.value().contains(normalized(field, rawValue(sheetRow, it.key()))))
+        if (holdsExistingValue(sheetRow, it.key()))
             return true;
     }
     return false;
+}
+
+QStringList ImportPreview::duplicateCaptions(int row) const
+{
+    QStringList captions;
+    if (!isDuplicate(row))
+        return captions;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_existing.contains(c) && holdsExistingValue(m_rows.at(row), c))
+            captions << m_columns.at(c).caption;
+    }
+    return captions;
 }
 
 void ImportPreview::recheckDuplicate(int sheetRow)

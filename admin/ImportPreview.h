@@ -52,6 +52,20 @@ public:
     // no node or several.
     static QString regionPath(const QString &cell, const QSet<QString> &paths,
                               const QHash<QString, QStringList> &pathsByName, QString *problem);
+    // The preview column of the houses' region; -1 when the import has none.
+    int regionColumn() const;
+    // Sets the region tree anew and checks every region cell of the preview
+    // against it, the user's edits kept: the tree may have changed in the
+    // picker since the preview was built.
+    void updateRegionTree(const QStringList &paths);
+    // The nodes a row's region cell may mean: the one it names, or every
+    // node of its name when it names several; empty when it names none.
+    QStringList regionCandidates(int row) const;
+    // The batch fix of a region cell: the rows given, and every other row
+    // whose region cell holds the same text as one of them, take path and
+    // are checked again. A blank cell stands for no text: it is fixed only
+    // where it was chosen. Returns the rows changed.
+    QList<int> setRegion(const QList<int> &rows, const QString &path);
 
     const RecordDefinition &definition() const { return *m_definition; }
 
@@ -88,14 +102,17 @@ public:
     // The positions of the rows without a bad cell.
     QList<int> goodRows() const;
 
-    // Looks up, in batches, which telephone numbers and addresses of the
-    // preview the table already holds; false when the lookup failed (no row
-    // is marked then).
+    // Looks up, in batches, which of the preview's values in the
+    // duplicateKeyColumns() the table already holds; false when the lookup
+    // failed (no row is marked then).
     bool findExisting(Database &db);
-    // Whether the row's telephone or address is one the table already held
-    // at the last findExisting().
+    // Whether the row's code, telephone, address or source link is one the
+    // table already held at the last findExisting().
     bool isDuplicate(int row) const;
     int duplicateRowCount() const;
+    // The captions of the columns whose values made the row a duplicate, in
+    // column order; empty for a row that is none.
+    QStringList duplicateCaptions(int row) const;
 
     // The checks and conversions of one value for a column, for the writer
     // and for tests.
@@ -119,6 +136,7 @@ private:
     QString rawValue(int sheetRow, int column) const;
     void recheck(int sheetRow, int column);
     bool holdsExistingValue(int sheetRow) const;
+    bool holdsExistingValue(int sheetRow, int column) const;
     void recheckDuplicate(int sheetRow);
 
     const RecordDefinition *m_definition;

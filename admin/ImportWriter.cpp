@@ -108,6 +108,15 @@ ImportWriter::Result ImportWriter::write(const ImportPreview &preview, const QLi
     columns << Column::LinkNumber;
     if (!d.operatorColumn.isEmpty())
         columns << d.operatorColumn;
+    // Columns only the import fills (the source link): no edit window has
+    // them, the mapping names them from its own fixed list.
+    QList<int> importOnly;
+    for (int c = 0; c < fieldOf.size(); ++c) {
+        if (fieldOf.at(c) < 0 && preview.columns().at(c).field) {
+            importOnly << c;
+            columns << preview.columns().at(c).column();
+        }
+    }
 
     QSqlError beginError;
     if (!m_db.tryBeginTransaction(&beginError))
@@ -209,6 +218,12 @@ ImportWriter::Result ImportWriter::write(const ImportPreview &preview, const QLi
         values << link++;
         if (!d.operatorColumn.isEmpty())
             values << m_session.operatorName;
+        // Unset rather than blank: no record is known by an empty link.
+        for (int c : std::as_const(importOnly)) {
+            const QString &value = rowValues.at(c);
+            values << (value.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                       : boundValue(*preview.columns().at(c).field, value));
+        }
         if (++pending == BatchRows) {
             pending = 0;
             if (!flush(BatchRows))

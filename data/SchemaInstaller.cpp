@@ -3,6 +3,7 @@
 #include "SqlScript.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -37,6 +38,7 @@ const QList<Step> &steps()
         {11, {QStringLiteral("012_summary_indexes.sql")}},
         {12, {QStringLiteral("013_import_mappings.sql")}},
         {13, {QStringLiteral("014_report_templates.sql")}},
+        {14, {QStringLiteral("015_source_links.sql")}},
     };
     return all;
 }
@@ -108,6 +110,19 @@ bool storeVersion(QSqlDatabase db, int previous, int version, QString *error)
     return ok;
 }
 
+// SQLite has no ADD COLUMN IF NOT EXISTS. A step may meet a column it adds
+// in a database a tool set back to an earlier version (or a copy of one):
+// the column is left as it is, as PostgreSQL's scripts say outright.
+bool addsColumnPresent(const QSqlDatabase &db, const QString &statement)
+{
+    if (isPostgres(db))
+        return false;
+    static const QRegularExpression addColumn(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+COLUMN\\s+(\\w+)\\s"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = addColumn.match(statement);
+    return m.hasMatch() && db.record(m.captured(1)).indexOf(m.captured(2)) >= 0;
+}
+
 bool runScript(QSqlDatabase db, const QString &resource, QString *error)
 {
     QFile file(resource);
@@ -119,6 +134,8 @@ bool runScript(QSqlDatabase db, const QString &resource, QString *error)
     const QString text = QString::fromUtf8(file.readAll());
     QSqlQuery q(db);
     for (const QString &statement : splitSqlScript(text)) {
+        if (addsColumnPresent(db, statement))
+            continue;
         if (!q.exec(statement)) {
             if (error)
                 *error = q.lastError().text() + QStringLiteral("\n") + statement.left(200);

@@ -29,6 +29,9 @@ inline const QString MatchClient = QStringLiteral("F_cltID");
 // 0 live, 2 in the recycle bin.
 inline const QString RecycleFlag = QStringLiteral("F_flag");
 inline const QString Code = QStringLiteral("F_code");
+// Where an imported house or client came from (a listing's id or web
+// address elsewhere); only the import writes it.
+inline const QString SourceLink = QStringLiteral("F_LYlink");
 } // namespace Column
 
 } // namespace Quellon

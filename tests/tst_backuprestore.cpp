@@ -137,11 +137,13 @@ void TestBackupRestore::restoreSources()
     if (source == "valid") {
         QVERIFY(QuellonTest::writeFile(chosen, bytes));
     } else if (source == "older") {
-        // A backup from before the import mappings and the office's report
-        // templates, which it takes on the way in.
+        // A backup from before the import mappings, the office's report
+        // templates and the source links, which it takes on the way in.
         QVERIFY(QuellonTest::writeFile(chosen, bytes));
-        QVERIFY(setUserVersion(chosen, SchemaInstaller::currentVersion() - 2,
-                               "DELETE FROM cfg_import; DROP INDEX ux_reporttemplate_name; DROP TABLE ReportTemplate"));
+        QVERIFY(setUserVersion(chosen, SchemaInstaller::currentVersion() - 3,
+                               "DELETE FROM cfg_import; DROP INDEX ux_reporttemplate_name; DROP TABLE ReportTemplate; "
+                               "DROP INDEX ix_house_lylink; DROP INDEX ix_client_lylink; "
+                               "ALTER TABLE House DROP COLUMN F_LYlink; ALTER TABLE Client DROP COLUMN F_LYlink"));
     } else if (source == "truncated") {
         QVERIFY(QuellonTest::writeFile(chosen, bytes.left(bytes.size() / 2)));
     } else if (source == "text") {
@@ -192,8 +194,10 @@ void TestBackupRestore::restoreSources()
         QCOMPARE(names, QStringLiteral("备份前的房源"));
         QCOMPARE(attachedToFirstHouse(db.dm()), QStringLiteral("1/1/1/1"));
         QCOMPARE(SchemaInstaller::storedVersion(db.dm().database()), SchemaInstaller::currentVersion());
-        if (source == "older")
-            QVERIFY(db.dm().queryInt("select count(*) from cfg_import where F_tablename = 'House'") > 0);
+        if (source == "older") {
+            QVERIFY(db.dm().queryInt("select count(*) from cfg_import where F_tablename = 'House'") > 1);
+            QVERIFY(db.dm().execute("update House set F_LYlink = 'x'"));
+        }
         // The data replaced is kept, whole.
         QVERIFY(QFile::exists(outcome.file));
         QVERIFY(SqliteFile::checkIntegrity(outcome.file, nullptr));

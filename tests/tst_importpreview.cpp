@@ -8,6 +8,7 @@
 #include "RecordStore.h"
 #include "SheetReader.h"
 #include "SheetTable.h"
+#include "StoredNames.h"
 #include "TestSupport.h"
 #include "XlsxWriter.h"
 #include "TestMain.h"
@@ -53,6 +54,14 @@ int columnOf(const ImportPreview &preview, const QString &column)
     return -1;
 }
 
+// A row for each kind of record, told apart by the column "houses".
+void houseAndClientRows()
+{
+    QTest::addColumn<bool>("houses");
+    QTest::newRow("houses") << true;
+    QTest::newRow("clients") << false;
+}
+
 QString joined(Database &db, const QString &sql)
 {
     QSqlQuery q(db.database());
@@ -88,8 +97,13 @@ private slots:
     void salespersonsWithinTheOperatorsScope();
     void existingPhonesAndAddressesAreMarked();
     void sameFileAgainIsMarkedByItsCodes();
+    void sameListingsAgainAreMarkedByTheirSourceLinks_data();
+    void sameListingsAgainAreMarkedByTheirSourceLinks();
     void regionsAreMatchedToTheTree_data();
     void regionsAreMatchedToTheTree();
+    void regionFixReachesEveryRowOfItsText_data();
+    void regionFixReachesEveryRowOfItsText();
+    void regionsAreCheckedAgainstTheTreeReadAgain();
     void importedHousesAreWholeRecords();
     void importedClientsCarryTheOperator();
     void refusedRowLeavesNothingWritten();
@@ -138,6 +152,14 @@ void TestImportPreview::storedMappingIsOffered()
     QVERIFY(ok);
     QCOMPARE(clients.at(1).column(), QStringLiteral("F_cltName"));
     QCOMPARE(clients.at(1).header, QStringLiteral("客户姓名"));
+
+    // Both end on the source link, which no edit window has.
+    for (const QList<ImportColumn> &columns : {houses, clients}) {
+        QCOMPARE(columns.last().column(), Column::SourceLink);
+        QCOMPARE(columns.last().caption, QStringLiteral("来源链接"));
+        QCOMPARE(columns.last().header, QStringLiteral("来源链接"));
+        QCOMPARE(columns.last().field, &ImportMapping::sourceLinkField());
+    }
 }
 
 void TestImportPreview::damagedMappingRowsArePassedOver()
@@ -367,6 +389,62 @@ void TestImportPreview::sameFileAgainIsMarkedByItsCodes()
     QVERIFY(!preview.isDuplicate(1));
 }
 
+void TestImportPreview::sameListingsAgainAreMarkedByTheirSourceLinks_data()
+{
+    houseAndClientRows();
+}
+
+// Listings taken from another program carry no codes of this one: the
+// second import of the same sheet is known by the links alone.
+void TestImportPreview::sameListingsAgainAreMarkedByTheirSourceLinks()
+{
+    QFETCH(bool, houses);
+    const RecordKind kind = houses ? RecordKind::House : RecordKind::Client;
+    const RecordDefinition &definition = RecordDefinition::of(kind);
+    const QHash<QString, QString> headers{{definition.nameColumn, "名称"}, {Column::SourceLink, "来源链接"}};
+    const QString link = QStringLiteral("https://fang.example.com/view?id=7&t='a'%20b");
+    // The longest link the column takes, on either engine.
+    const QString longest(500, QLatin1Char('x'));
+    SheetTable first;
+    first.setRows({{"名称", "来源链接"}, {"甲", link}, {"乙", ""}, {"丙", "K-2"}, {"丁", "  "}, {"戊", longest}});
+    ImportPreview once(definition);
+    once.build(first, mappingOf(db(), kind, headers));
+    QVERIFY(once.findExisting(db()));
+    QCOMPARE(once.duplicateRowCount(), 0);
+    QCOMPARE(once.badRowCount(), 0);
+    const ImportWriter::Result written = ImportWriter(db(), operatorSession()).write(once, once.goodRows());
+    QVERIFY2(written.ok, qPrintable(written.message));
+    QSqlQuery q(db().database());
+    QVERIFY(db().openQuery(QStringLiteral("select %1 from %2 order by F_ID").arg(Column::SourceLink, definition.table), q));
+    QStringList stored;
+    while (q.next())
+        stored << (q.value(0).isNull() ? QStringLiteral("<unset>") : q.value(0).toString());
+    QCOMPARE(stored, (QStringList{link, "<unset>", "K-2", "<unset>", longest}));
+    // A record some other tool left with a blank link.
+    QVERIFY(insertRow(db(), definition.table, {{"F_mainID", 99}, {definition.nameColumn, "旧"}, {Column::SourceLink, ""}}));
+
+    // Every other value differs, and the sheet has no codes.
+    SheetTable again;
+    again.setRows({{"名称", "来源链接"}, {"戊", link}, {"己", ""}, {"庚", " K-2 "}, {"辛", "K%"}, {"壬", "k-2"}, {"癸", "K_2"}});
+    ImportPreview twice(definition);
+    twice.build(again, mappingOf(db(), kind, headers));
+    QVERIFY(twice.findExisting(db()));
+    QList<int> marked;
+    for (int row = 0; row < twice.rowCount(); ++row) {
+        if (twice.isDuplicate(row))
+            marked << row;
+    }
+    QCOMPARE(marked, (QList<int>{0, 2}));
+    QCOMPARE(twice.duplicateCaptions(0), QStringList{"来源链接"});
+    QCOMPARE(twice.duplicateCaptions(1), QStringList());
+    // A link typed over is looked at again.
+    const int links = columnOf(twice, Column::SourceLink);
+    twice.setValue(3, links, QStringLiteral("K-2"));
+    QVERIFY(twice.isDuplicate(3));
+    twice.setValue(4, links, longest + QLatin1Char('x'));
+    QCOMPARE(twice.problem(4, links), QStringLiteral("超过500个字符"));
+}
+
 // A region cell becomes a node's path, so that the tree lists the house:
 // given as a path, or by a name (or a path's end) that names one node.
 void TestImportPreview::regionsAreMatchedToTheTree_data()
@@ -406,6 +484,119 @@ void TestImportPreview::regionsAreMatchedToTheTree()
         preview.setValue(0, region, QStringLiteral("\\\\宁波\\新区"));
         QCOMPARE(preview.problem(0, region), QString());
     }
+}
+
+namespace {
+const QStringList RegionTree{"\\\\", "\\\\杭州", "\\\\杭州\\拱墅区", "\\\\杭州\\滨江", "\\\\杭州\\新区",
+                             "\\\\宁波", "\\\\宁波\\新区"};
+} // namespace
+
+// Choosing a node for one region cell fixes every row that wrote the same
+// region the same way, and only those.
+void TestImportPreview::regionFixReachesEveryRowOfItsText_data()
+{
+    QTest::addColumn<QList<int>>("chosen");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("regions"); // every row's region after the fix
+    QTest::addColumn<QList<int>>("bad");      // rows whose region is still bad
+
+    const QString gongshu = QStringLiteral("\\\\杭州\\拱墅区");
+    const QString binjiang = QStringLiteral("\\\\杭州\\滨江");
+    const QString ningboNew = QStringLiteral("\\\\宁波\\新区");
+    QTest::newRow("a name the tree lacks")
+        << QList<int>{0} << binjiang << QStringList{binjiang, gongshu, binjiang, "新区", "", binjiang, gongshu}
+        << QList<int>{3};
+    QTest::newRow("two texts at once")
+        << QList<int>{2, 3} << ningboNew << QStringList{ningboNew, gongshu, ningboNew, ningboNew, "", ningboNew, gongshu}
+        << QList<int>{};
+    QTest::newRow("a blank cell is fixed alone")
+        << QList<int>{4} << "\\\\宁波" << QStringList{"滨江区", gongshu, "滨江区", "新区", "\\\\宁波", "滨江区", gongshu}
+        << QList<int>{0, 2, 3, 5};
+    QTest::newRow("a good cell takes its rows along")
+        << QList<int>{6} << binjiang << QStringList{"滨江区", binjiang, "滨江区", "新区", "", "滨江区", binjiang}
+        << QList<int>{0, 2, 3, 5};
+    QTest::newRow("a path the tree lacks stays bad")
+        << QList<int>{5} << "\\\\杭州\\滨江区"
+        << QStringList{"\\\\杭州\\滨江区", gongshu, "\\\\杭州\\滨江区", "新区", "", "\\\\杭州\\滨江区", gongshu}
+        << QList<int>{0, 2, 3, 5};
+    QTest::newRow("rows out of range") << QList<int>{-1, 7} << binjiang
+                                       << QStringList{"滨江区", gongshu, "滨江区", "新区", "", "滨江区", gongshu}
+                                       << QList<int>{0, 2, 3, 5};
+}
+
+void TestImportPreview::regionFixReachesEveryRowOfItsText()
+{
+    QFETCH(QList<int>, chosen);
+    QFETCH(QString, path);
+    QFETCH(QStringList, regions);
+    QFETCH(QList<int>, bad);
+    SheetTable table;
+    table.setRows({{"居住圈", "所在地区", "租价"},
+                   {"一", "滨江区", "面议"},
+                   {"二", "拱墅区", ""},
+                   {"三", " 滨江区 ", ""},
+                   {"四", "新区", ""},
+                   {"五", "", ""},
+                   {"六", "滨江区", ""},
+                   {"七", "杭州/拱墅区", ""}});
+    ImportPreview preview(RecordDefinition::houses());
+    preview.setRegionTree(RegionTree);
+    preview.build(table, mappingOf(db(), RecordKind::House, {{"F_name", "居住圈"}, {"F_area", "所在地区"}, {"F_zuPrice", "租价"}}));
+    const int region = preview.regionColumn();
+    QCOMPARE(region, columnOf(preview, "F_area"));
+    QCOMPARE(preview.problem(0, region), QStringLiteral("区域不在区域树中"));
+    QCOMPARE(preview.problem(3, region), QStringLiteral("区域名称不唯一"));
+
+    const QList<int> changed = preview.setRegion(chosen, path);
+    QStringList after;
+    QList<int> stillBad;
+    for (int row = 0; row < preview.rowCount(); ++row) {
+        after << preview.value(row, region);
+        if (!preview.problem(row, region).isEmpty())
+            stillBad << row;
+    }
+    QCOMPARE(after, regions);
+    QCOMPARE(stillBad, bad);
+    for (int row : changed)
+        QCOMPARE(preview.value(row, region), path);
+    // The other bad cell of the first row is no region's and stays.
+    QCOMPARE(preview.problem(0, columnOf(preview, "F_zuPrice")), QStringLiteral("不是数字"));
+    QCOMPARE(preview.badRowCount(), int(QSet<int>(bad.cbegin(), bad.cend()).unite({0}).size()));
+}
+
+// The picker can add and delete nodes: the preview then checks its region
+// cells against the tree as it is, keeping what the user typed.
+void TestImportPreview::regionsAreCheckedAgainstTheTreeReadAgain()
+{
+    SheetTable table;
+    table.setRows({{"居住圈", "所在地区"}, {"一", "滨江区"}, {"二", "拱墅区"}, {"三", "新区"}});
+    ImportPreview preview(RecordDefinition::houses());
+    preview.setRegionTree(RegionTree);
+    preview.build(table, mappingOf(db(), RecordKind::House, {{"F_name", "居住圈"}, {"F_area", "所在地区"}}));
+    const int region = preview.regionColumn();
+    const int name = columnOf(preview, "F_name");
+    QCOMPARE(preview.regionCandidates(0), QStringList());
+    QCOMPARE(preview.regionCandidates(1), QStringList{"\\\\杭州\\拱墅区"});
+    QCOMPARE(preview.regionCandidates(2), (QStringList{"\\\\杭州\\新区", "\\\\宁波\\新区"}));
+    preview.setValue(0, name, QStringLiteral("一号"));
+
+    QStringList changed = RegionTree;
+    changed.removeAll(QStringLiteral("\\\\杭州\\拱墅区"));
+    changed.removeAll(QStringLiteral("\\\\宁波\\新区"));
+    changed << QStringLiteral("\\\\杭州\\滨江区");
+    preview.updateRegionTree(changed);
+    QCOMPARE(preview.value(0, region), QStringLiteral("\\\\杭州\\滨江区"));
+    QCOMPARE(preview.problem(0, region), QString());
+    QCOMPARE(preview.value(0, name), QStringLiteral("一号"));
+    QCOMPARE(preview.problem(1, region), QStringLiteral("区域不在区域树中"));
+    QCOMPARE(preview.value(2, region), QStringLiteral("\\\\杭州\\新区"));
+    QCOMPARE(preview.goodRows(), (QList<int>{0, 2}));
+
+    // A client import has no region tree to fix against.
+    ImportPreview clients(RecordDefinition::clients());
+    clients.build(table, ImportMapping::read(db(), RecordKind::Client));
+    QCOMPARE(clients.regionColumn(), -1);
+    QVERIFY(clients.setRegion({0}, QStringLiteral("\\\\杭州")).isEmpty());
 }
 
 void TestImportPreview::importedHousesAreWholeRecords()
@@ -663,9 +854,7 @@ void TestImportPreview::formulaWithoutResultIsABadCell()
 
 void TestImportPreview::templatesCarryTheMappedHeaders_data()
 {
-    QTest::addColumn<bool>("houses");
-    QTest::newRow("houses") << true;
-    QTest::newRow("clients") << false;
+    houseAndClientRows();
 }
 
 void TestImportPreview::templatesCarryTheMappedHeaders()

@@ -30,6 +30,7 @@ private slots:
     void everyGridLayoutHasItsRows();
     void houseLayoutFieldsExist();
     void olderDatabaseIsUpgradedOnOpen();
+    void olderDatabaseGainsTheSourceLinks();
     void olderLayoutsTakeTheCaptionsOfTheWindows_data();
     void olderLayoutsTakeTheCaptionsOfTheWindows();
     void olderClientPickLayoutGainsTheFacilitiesColumn_data();
@@ -198,6 +199,39 @@ void TestSchema::olderDatabaseIsUpgradedOnOpen()
     QCOMPARE(SchemaInstaller::storedVersion(reopened.database()), SchemaInstaller::currentVersion());
     QVERIFY(reopened.queryInt("select count(*) from cfg_grid where F_name = 'housemain'") > 0);
     QCOMPARE(reopened.queryText("select F_name from House"), QStringLiteral("保留"));
+}
+
+void TestSchema::olderDatabaseGainsTheSourceLinks()
+{
+    QuellonTest::FixtureDatabase db;
+    QVERIFY(db.isValid());
+    // The version before: no link columns, no mapping rows for them, and a
+    // mapping the office changed.
+    for (const char *sql : {"drop index ix_house_lylink", "drop index ix_client_lylink",
+                            "alter table House drop column F_LYlink", "alter table Client drop column F_LYlink",
+                            "delete from cfg_import where S_Field = 'F_LYlink'",
+                            "update cfg_import set F_field = '电话（办公室）' where S_Field = 'F_LXphone'",
+                            "insert into House(F_mainID, F_name) values(1, '保留')"})
+        QVERIFY2(db.dm().execute(sql), sql);
+    QVERIFY(db.dm().execute(QStringLiteral("PRAGMA user_version = %1").arg(SchemaInstaller::currentVersion() - 1)));
+    db.dm().closeDatabase();
+    Database reopened;
+    QVERIFY(reopened.openDatabase(db.folder(), false).ok());
+    QCOMPARE(SchemaInstaller::storedVersion(reopened.database()), SchemaInstaller::currentVersion());
+    QVERIFY(SchemaInstaller::missingStructure(reopened.database()).isEmpty());
+    QCOMPARE(reopened.queryInt("select count(*) from sqlite_master where type = 'index' and name like 'ix_%_lylink'"), 2);
+    const QString offered = QStringLiteral("select count(*) from cfg_import where S_Field = 'F_LYlink'");
+    QCOMPARE(reopened.queryInt(offered), 2);
+    QCOMPARE(reopened.queryText("select F_field from cfg_import where S_Field = 'F_LXphone'"), QStringLiteral("电话（办公室）"));
+    QVERIFY(reopened.execute("update House set F_LYlink = 'https://example.com/1'"));
+    QCOMPARE(reopened.queryText("select F_name || '|' || F_LYlink from House"), QStringLiteral("保留|https://example.com/1"));
+
+    // Run again over the columns it made, the step keeps them and their values.
+    QVERIFY(reopened.execute(QStringLiteral("PRAGMA user_version = %1").arg(SchemaInstaller::currentVersion() - 1)));
+    QString error;
+    QVERIFY2(SchemaInstaller::upgrade(reopened.database(), &error), qPrintable(error));
+    QCOMPARE(reopened.queryInt(offered), 2);
+    QCOMPARE(reopened.queryText("select F_LYlink from House"), QStringLiteral("https://example.com/1"));
 }
 
 namespace {

@@ -77,7 +77,8 @@ QVariant ImportPreviewModel::data(const QModelIndex &index, int role) const
         if (!why.isEmpty())
             return QStringLiteral("%1：%2").arg(m_preview->columns().at(index.column()).caption, why);
         if (m_preview->isDuplicate(index.row()))
-            return QStringLiteral("该行的电话或地址已在系统中存在");
+            return QStringLiteral("该行的%1已在系统中存在")
+                .arg(m_preview->duplicateCaptions(index.row()).join(QStringLiteral("、")));
         return {};
     }
     case Qt::BackgroundRole:
@@ -110,6 +111,18 @@ void ImportPreviewModel::setColumnValue(const QList<int> &rows, int column, cons
         m_preview->setValue(row, column, value);
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     emit checked();
+}
+
+int ImportPreviewModel::setRegion(const QList<int> &rows, const QString &path, const QStringList &tree)
+{
+    if (!m_preview)
+        return 0;
+    m_preview->updateRegionTree(tree);
+    const int changed = int(m_preview->setRegion(rows, path).size());
+    // Other rows' marks may have gone with the tree read again.
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    emit checked();
+    return changed;
 }
 
 void ImportPreviewModel::removeRows(const QList<int> &rows)

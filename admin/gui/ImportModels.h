@@ -27,7 +27,8 @@ private:
 };
 
 // The import preview, editable: a bad cell in red with the reason as its
-// tip, a row whose telephone or address the table holds already in yellow.
+// tip, a row whose code, telephone, address or source link the table holds
+// already in yellow, with what it shares as its tip.
 class ImportPreviewModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -39,6 +40,9 @@ public:
     void reset();
     // Sets a column of several rows at once.
     void setColumnValue(const QList<int> &rows, int column, const QString &value);
+    // The region tree read again, then the batch fix of a region: see
+    // ImportPreview::setRegion. Returns how many rows took the path.
+    int setRegion(const QList<int> &rows, const QString &path, const QStringList &tree);
     void removeRows(const QList<int> &rows);
 
     int rowCount(const QModelIndex &parent = {}) const override;

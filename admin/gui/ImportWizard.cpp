@@ -1,9 +1,11 @@
 #include "ImportWizard.h"
 
+#include "CodeTreeWindow.h"
 #include "CsvSheetReader.h"
 #include "FileChooser.h"
 #include "ImportModels.h"
 #include "ImportWriter.h"
+#include "LoginSession.h"
 #include "Messages.h"
 #include "SheetReader.h"
 #include "TreeCodeService.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
@@ -239,7 +242,16 @@ ImportWizard::ImportWizard(Database &db, const LoginSession &session, RecordKind
         fill->setObjectName(QStringLiteral("fillColumnAction"));
         auto *remove = new QAction(QStringLiteral("删除当前指定所选行"), m_previewView);
         remove->setObjectName(QStringLiteral("deleteRowsAction"));
-        m_previewView->addActions({fill, remove});
+        m_previewView->addAction(fill);
+        // A region the tree does not know, or knows twice, is fixed for all
+        // rows of its text at once by choosing the node.
+        if (kind == RecordKind::House) {
+            auto *region = new QAction(QStringLiteral("从区域树中选择所在地区"), m_previewView);
+            region->setObjectName(QStringLiteral("pickRegionAction"));
+            m_previewView->addAction(region);
+            connect(region, &QAction::triggered, this, &ImportWizard::pickRegion);
+        }
+        m_previewView->addAction(remove);
         connect(fill, &QAction::triggered, this, &ImportWizard::fillSelectedColumn);
         connect(remove, &QAction::triggered, this, &ImportWizard::deleteSelectedRows);
         m_summaryLabel = new QLabel(previewPage);
@@ -474,16 +486,21 @@ void ImportWizard::buildPreview()
     }
     whileBusy([&] {
         m_preview.setAllowedSalespersons(ImportPreview::allowedSalespersons(m_session));
-        QStringList regions;
-        if (m_kind == RecordKind::House) {
-            for (const TreeNode &node : TreeCodeService(m_db, TreeCodeService::areaFlag()).readNodes())
-                regions << node.path;
-        }
-        m_preview.setRegionTree(regions);
+        m_preview.setRegionTree(regionTreePaths());
         m_preview.build(m_sheet, columns, [this](double share) { progress(share); });
         m_preview.findExisting(m_db);
     });
     m_previewModel->reset();
+}
+
+QStringList ImportWizard::regionTreePaths()
+{
+    QStringList paths;
+    if (m_kind == RecordKind::House) {
+        for (const TreeNode &node : TreeCodeService(m_db, TreeCodeService::areaFlag()).readNodes())
+            paths << node.path;
+    }
+    return paths;
 }
 
 void ImportWizard::updateSummary()
@@ -492,7 +509,7 @@ void ImportWizard::updateSummary()
     if (const int bad = m_preview.badRowCount())
         text += QStringLiteral("其中%1行有不能导入的数据（红色，鼠标停在格上可看原因）。").arg(bad);
     if (const int repeated = m_preview.duplicateRowCount())
-        text += QStringLiteral("其中%1行的编号、电话或地址已在系统中存在（黄色），如不需要请删除。").arg(repeated);
+        text += QStringLiteral("其中%1行的编号、电话、地址或来源链接已在系统中存在（黄色），如不需要请删除。").arg(repeated);
     m_summaryLabel->setText(text);
 }
 
@@ -584,6 +601,39 @@ void ImportWizard::fillSelectedColumn()
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_previewModel->setColumnValue(rows, column, dialog.text());
+}
+
+QList<int> ImportWizard::rowsOfSelectedCells() const
+{
+    QSet<int> rows;
+    for (const QModelIndex &index : m_previewView->selectionModel()->selectedIndexes())
+        rows.insert(index.row());
+    if (rows.isEmpty() && m_previewView->currentIndex().isValid())
+        rows.insert(m_previewView->currentIndex().row());
+    QList<int> sorted(rows.cbegin(), rows.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+void ImportWizard::pickRegion()
+{
+    if (m_preview.regionColumn() < 0)
+        return;
+    const QList<int> rows = rowsOfSelectedCells();
+    if (rows.isEmpty()) {
+        showMessage(QStringLiteral("请先选中要修改所在地区的单元格或行！"), MessageKind::Information);
+        return;
+    }
+    // The picker opens on the node the cell names, or on the first of the
+    // nodes of its name.
+    const QString start = m_preview.regionCandidates(rows.constFirst()).value(0);
+    bool chosen = false;
+    const QString path =
+        CodeTreeWindow::selectPath(m_db, CodeTreeWindow::SelectArea, start, m_session.imeName, this, &chosen);
+    if (!chosen)
+        return;
+    // Nodes may have been added, renamed or deleted in the picker.
+    m_previewModel->setRegion(rows, path, regionTreePaths());
 }
 
 void ImportWizard::deleteSelectedRows()

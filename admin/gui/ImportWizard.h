@@ -68,8 +68,12 @@ private:
     void updateSummary();
     void chooseSource();
     void fillSelectedColumn();
+    void pickRegion();
     void deleteSelectedRows();
     QList<int> selectedRows() const;
+    // The rows of the selected cells, or the current row when none is.
+    QList<int> rowsOfSelectedCells() const;
+    QStringList regionTreePaths();
     // Runs long work under a wait cursor with the progress bar shown.
     void whileBusy(const std::function<void()> &work);
     // Reports progress from long work and keeps the window painted.

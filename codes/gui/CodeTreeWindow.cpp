@@ -251,12 +251,16 @@ void CodeTreeWindow::manage(Database &dm, Mode mode, const QString &imeName, QWi
     window.exec();
 }
 
-QString CodeTreeWindow::selectPath(Database &dm, Mode mode, const QString &path, const QString &imeName, QWidget *parent)
+QString CodeTreeWindow::selectPath(Database &dm, Mode mode, const QString &path, const QString &imeName, QWidget *parent,
+                                  bool *chosen)
 {
     CodeTreeWindow window(dm, mode, imeName, parent);
     window.markPath(path);
     placeWindow(&window, Placement::OverActiveWindow);
-    return window.exec() == QDialog::Accepted ? window.selectedPath() : path;
+    const bool accepted = window.exec() == QDialog::Accepted;
+    if (chosen)
+        *chosen = accepted;
+    return accepted ? window.selectedPath() : path;
 }
 
 } // namespace Quellon

@@ -39,7 +39,9 @@ public:
     // Modes 1 and 3: the tree to manage, modally.
     static void manage(Database &dm, Mode mode, const QString &imeName, QWidget *parent = nullptr);
     // Modes 2 and 4: the chosen node's path after OK, otherwise path unchanged.
-    static QString selectPath(Database &dm, Mode mode, const QString &path, const QString &imeName, QWidget *parent = nullptr);
+    // *chosen tells the two apart where the path given may be a node's.
+    static QString selectPath(Database &dm, Mode mode, const QString &path, const QString &imeName, QWidget *parent = nullptr,
+                              bool *chosen = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,8 +1,11 @@
+#include "CodeTreeWindow.h"
 #include "Database.h"
 #include "FileChooser.h"
 #include "ImportWizard.h"
 #include "LoginSession.h"
+#include "NameInputDialog.h"
 #include "StoredNames.h"
+#include "TreePath.h"
 #include "ClickButton.h"
 #include "TestSupport.h"
 #include "ValueInputDialog.h"
@@ -19,6 +22,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTreeWidget>
+#include <QSqlQuery>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,6 +58,8 @@ private slots:
     void badCellsAreListedBeforeImporting_data();
     void badCellsAreListedBeforeImporting();
     void previewCommandsWorkOnSelectedRows();
+    void badRegionsAreFixedThroughTheTreePicker();
+    void sameFileTwiceIsMarkedTheSecondTime();
     void goingBackRebuildsThePreview();
     void nothingMappedImportsNothing();
     void chooserOffersTheThreeKinds();
@@ -332,6 +339,125 @@ void TestImportWizard::previewCommandsWorkOnSelectedRows()
     click(m_wizard.get(), "nextButton");
     QVERIFY2(m_messages->lastText().startsWith(Succeeded), qPrintable(m_messages->lastText()));
     QCOMPARE(houses(), 1);
+}
+
+void TestImportWizard::badRegionsAreFixedThroughTheTreePicker()
+{
+    Database &db = m_fixture->dm();
+    const QString hangzhou = TreePath::childPath(TreePath::rootPath(), QStringLiteral("杭州"));
+    const QString ningbo = TreePath::childPath(TreePath::rootPath(), QStringLiteral("宁波"));
+    const QString gongshu = TreePath::childPath(hangzhou, QStringLiteral("拱墅区"));
+    const QString hangzhouNew = TreePath::childPath(hangzhou, QStringLiteral("新区"));
+    const QString ningboNew = TreePath::childPath(ningbo, QStringLiteral("新区"));
+    const QString binjiang = TreePath::childPath(hangzhou, QStringLiteral("滨江区"));
+    QVERIFY(QuellonTest::storeTreeNode(db, "area", "001", QStringLiteral("杭州"), hangzhou));
+    QVERIFY(QuellonTest::storeTreeNode(db, "area", "001001", QStringLiteral("拱墅区"), gongshu));
+    QVERIFY(QuellonTest::storeTreeNode(db, "area", "001002", QStringLiteral("新区"), hangzhouNew));
+    QVERIFY(QuellonTest::storeTreeNode(db, "area", "002", QStringLiteral("宁波"), ningbo));
+    QVERIFY(QuellonTest::storeTreeNode(db, "area", "002001", QStringLiteral("新区"), ningboNew));
+    openWizard(writeCsv(QStringLiteral("regions.csv"),
+                        QStringLiteral("居住圈,所在地区\n东城,滨江区\n西城,拱墅区\n南城,滨江区\n北城,新区\n")));
+    for (int i = 0; i < 3; ++i)
+        click(m_wizard.get(), "nextButton");
+    QCOMPARE(m_wizard->step(), 3);
+    QTableView *view = preview();
+    QAbstractItemModel *model = view->model();
+    auto *summary = m_wizard->findChild<QLabel *>(QStringLiteral("summaryLabel"));
+    const int region = previewColumn(QStringLiteral("所在地区"));
+    QVERIFY(model->index(0, region).data(Qt::ToolTipRole).toString().contains(QStringLiteral("区域不在区域树中")));
+    QVERIFY(model->index(3, region).data(Qt::ToolTipRole).toString().contains(QStringLiteral("区域名称不唯一")));
+    QVERIFY2(summary->text().contains(QStringLiteral("其中3行")), qPrintable(summary->text()));
+    auto *pick = view->findChild<QAction *>(QStringLiteral("pickRegionAction"));
+    QVERIFY(pick && view->actions().contains(pick));
+    const auto clickCell = [view, model](int row, int column) {
+        const QModelIndex index = model->index(row, column);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    };
+
+    // The node the sheet names is not in the tree yet: it is added in the
+    // picker and chosen, and both rows of that name take it.
+    clickCell(0, region);
+    WhenModal<CodeTreeWindow> addAndChoose([&](CodeTreeWindow *tree) {
+        QCOMPARE(tree->mode(), CodeTreeWindow::SelectArea);
+        tree->markPath(hangzhou);
+        WhenModal<NameInputDialog> name([](NameInputDialog *dialog) {
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+            edit->clear();
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QStringLiteral("滨江区"), Qt::NoModifier);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        });
+        QTest::mouseClick(tree->findChild<QPushButton *>(QStringLiteral("addChildButton")), Qt::LeftButton);
+        QCOMPARE(name.seen, 1);
+        tree->markPath(binjiang);
+        QCOMPARE(tree->selectedPath(), binjiang);
+        QTest::mouseClick(tree->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+    });
+    pick->trigger();
+    QCOMPARE(addAndChoose.seen, 1);
+    for (int row : {0, 2}) {
+        QCOMPARE(model->index(row, region).data().toString(), binjiang);
+        QVERIFY(!model->index(row, region).data(Qt::BackgroundRole).isValid());
+    }
+    QCOMPARE(model->index(1, region).data().toString(), gongshu);
+    QVERIFY2(summary->text().contains(QStringLiteral("其中1行")), qPrintable(summary->text()));
+
+    // A name of two nodes opens the picker on the first; Esc changes nothing.
+    clickCell(3, region);
+    QString offered;
+    WhenModal<CodeTreeWindow> leave([&](CodeTreeWindow *tree) {
+        offered = tree->selectedPath();
+        QTest::keyClick(tree->tree(), Qt::Key_Escape);
+    });
+    pick->trigger();
+    QCOMPARE(leave.seen, 1);
+    QCOMPARE(offered, hangzhouNew);
+    QCOMPARE(model->index(3, region).data().toString(), QStringLiteral("新区"));
+    QVERIFY(model->index(3, region).data(Qt::BackgroundRole).isValid());
+
+    WhenModal<CodeTreeWindow> choose([&](CodeTreeWindow *tree) {
+        tree->markPath(ningboNew);
+        QTest::keyClick(tree->tree(), Qt::Key_Return);
+    });
+    pick->trigger();
+    QCOMPARE(choose.seen, 1);
+    QCOMPARE(model->index(3, region).data().toString(), ningboNew);
+    QVERIFY2(!summary->text().contains(QStringLiteral("不能导入")), qPrintable(summary->text()));
+
+    click(m_wizard.get(), "nextButton");
+    QVERIFY2(m_messages->lastText().startsWith(Succeeded), qPrintable(m_messages->lastText()));
+    QSqlQuery q(db.database());
+    QVERIFY(q.exec(QStringLiteral("select F_name, F_area from House order by F_ID")));
+    QStringList stored;
+    while (q.next())
+        stored << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+    QCOMPARE(stored, (QStringList{"东城|" + binjiang, "西城|" + gongshu, "南城|" + binjiang, "北城|" + ningboNew}));
+}
+
+void TestImportWizard::sameFileTwiceIsMarkedTheSecondTime()
+{
+    // Listings from another program: a link each, or none, and no codes.
+    const QString path = writeCsv(QStringLiteral("links.csv"),
+                                  QStringLiteral("居住圈,来源链接\n东城,https://fang.example.com/1?a=1&b='2'\n西城,\n"));
+    for (int time = 1; time <= 2; ++time) {
+        openWizard(path);
+        for (int i = 0; i < 3; ++i)
+            click(m_wizard.get(), "nextButton");
+        QCOMPARE(m_wizard->step(), 3);
+        QAbstractItemModel *model = preview()->model();
+        const QString summary = m_wizard->findChild<QLabel *>(QStringLiteral("summaryLabel"))->text();
+        if (time == 1) {
+            QVERIFY2(!summary.contains(QStringLiteral("已在系统中存在")), qPrintable(summary));
+        } else {
+            QVERIFY2(summary.contains(QStringLiteral("其中1行的编号、电话、地址或来源链接已在系统中存在")), qPrintable(summary));
+            QVERIFY(model->index(0, 0).data(Qt::BackgroundRole).isValid());
+            QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("该行的来源链接已在系统中存在"));
+            QVERIFY(!model->index(1, 0).data(Qt::BackgroundRole).isValid());
+        }
+        click(m_wizard.get(), "nextButton");
+        QVERIFY2(m_messages->lastText().startsWith(Succeeded), qPrintable(m_messages->lastText()));
+    }
+    QCOMPARE(houses(), 4);
 }
 
 void TestImportWizard::goingBackRebuildsThePreview()
