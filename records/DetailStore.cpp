@@ -7,6 +7,7 @@
 #include "SqlDialect.h"
 #include "StatementDeadline.h"
 #include "StoredNames.h"
+#include "WriteTransaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -133,72 +134,41 @@ DetailStore::Result DetailStore::save(bool edit, qint64 id, qint64 linkNumber, c
         bound << SqlDialect::dateValue(today);
     }
 
-    SqlFragment write;
-    if (edit) {
-        write = SqlFragment::update(d.table, columns, bound, Column::Id, id);
-    } else {
-        columns.prepend(Column::LinkNumber);
-        bound.prepend(linkNumber);
-        write = SqlFragment::insert(d.table, columns, bound);
-    }
-
     // A server that stops answering ends the save with the connection's
     // message; the window keeps what was typed.
     const StatementDeadline deadline(m_db.database(), m_db.interactiveLimit());
-    QSqlError error;
-    if (!m_db.tryBeginTransaction(&error))
-        return failure(Database::explainError(error));
-    QSqlQuery q(m_db.database());
-    q.setForwardOnly(true);
-    QString detail;
-    const auto abandon = [&](const QString &reason) {
-        q.finish();
-        m_db.rollbackTransaction();
-        return failure(reason);
-    };
+    WriteTransaction write(m_db);
+    if (!write.ok())
+        return failure(write.explanation());
     // Another workstation may have changed or deleted the row since the
     // window read it: the user is told rather than its change overwritten.
     if (edit && !values.storedState.isEmpty()) {
-        const SqlFragment current(QStringLiteral("select %1 from %2 where F_ID = ?").arg(columnList(), d.table), {id});
-        if (!m_db.tryQuery(current, q, &detail)) {
-            qWarning().noquote() << "reading a record of" << d.table << "again failed:" << detail;
-            return abandon(Database::explainError(q.lastError()));
-        }
+        QSqlQuery q(m_db.database());
+        q.setForwardOnly(true);
+        if (!write.select(SqlFragment(QStringLiteral("select %1 from %2 where F_ID = ?").arg(columnList(), d.table), {id}), q))
+            return failure(write.explanation());
         if (!q.next())
-            return abandon(RecordStore::deletedMeanwhileMessage());
-        if (RecordStore::stateOf(q) != values.storedState) {
-            q.finish();
-            m_db.rollbackTransaction();
+            return failure(RecordStore::deletedMeanwhileMessage());
+        if (RecordStore::stateOf(q) != values.storedState)
             return refusal(RecordStore::changedMeanwhileMessage());
-        }
-        q.finish();
-    }
-    if (!m_db.tryQuery(write, q, &detail)) {
-        qWarning().noquote() << "saving a record of" << d.table << "failed:" << detail;
-        return abandon(Database::explainError(q.lastError()));
     }
     qint64 savedId = id;
     if (edit) {
-        if (q.numRowsAffected() < 1)
-            return abandon(RecordStore::deletedMeanwhileMessage());
+        if (!write.exec(SqlFragment::update(d.table, columns, bound, Column::Id, id)))
+            return failure(write.explanation());
+        if (write.rowsAffected() < 1)
+            return failure(RecordStore::deletedMeanwhileMessage());
     } else {
-        savedId = q.lastInsertId().toLongLong();
-        if (savedId < 1) {
-            // An engine that does not report the new key: the newest row of
-            // this owner is the one just written, inside this transaction.
-            q.finish();
-            if (!m_db.tryQuery(SqlFragment(QStringLiteral("select max(F_ID) from %1 where F_mainID = ?").arg(d.table),
-                                           {linkNumber}),
-                               q, &detail)
-                || !q.next())
-                return abandon(Database::explainError(q.lastError()));
-            savedId = q.value(0).toLongLong();
-        }
+        columns.prepend(Column::LinkNumber);
+        bound.prepend(linkNumber);
+        const std::optional<qint64> inserted = write.insertReturningId(d.table, columns, bound);
+        if (!inserted)
+            return failure(write.explanation());
+        savedId = *inserted;
     }
-    q.finish();
-    if (!m_db.commitTransaction())
-        return failure(QStringLiteral("数据库未能完成保存。"));
-    m_db.announce({d.table, DataChange::Saved, {savedId}});
+    write.announce({d.table, DataChange::Saved, {savedId}});
+    if (!write.commit())
+        return failure(write.error().isValid() ? write.explanation() : QStringLiteral("数据库未能完成保存。"));
     Result r;
     r.status = Result::Saved;
     r.id = savedId;
@@ -208,18 +178,20 @@ DetailStore::Result DetailStore::save(bool edit, qint64 id, qint64 linkNumber, c
 DetailStore::Result DetailStore::removeRow(Database &db, const QString &table, qint64 id)
 {
     Result r;
-    QSqlQuery q(db.database());
-    QString detail;
-    if (!db.tryQuery(SqlFragment(QStringLiteral("delete from %1 where F_ID = ?").arg(table), {id}), q, &detail)) {
-        qWarning().noquote() << "deleting a record of" << table << "failed:" << detail;
-        r.message = QStringLiteral("删除操作失败，请检查数据连接... \n") + Database::explainError(q.lastError());
+    WriteTransaction write(db);
+    if (!write.exec(SqlFragment(QStringLiteral("delete from %1 where F_ID = ?").arg(table), {id}))) {
+        r.message = QStringLiteral("删除操作失败，请检查数据连接... \n") + write.explanation();
         return r;
     }
-    if (q.numRowsAffected() < 1) {
+    if (write.rowsAffected() < 1) {
         r.message = QStringLiteral("删除操作失败：该记录已被其他用户删除。");
         return r;
     }
-    db.announce({table, DataChange::Deleted, {id}});
+    write.announce({table, DataChange::Deleted, {id}});
+    if (!write.commit()) {
+        r.message = QStringLiteral("删除操作失败，请检查数据连接... \n") + write.explanation();
+        return r;
+    }
     r.status = Result::Saved;
     r.id = id;
     return r;
