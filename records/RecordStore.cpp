@@ -6,28 +6,15 @@
 #include "SqlDialect.h"
 #include "StatementDeadline.h"
 #include "StoredNames.h"
+#include "WriteTransaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThread>
 
 namespace Quellon {
 
 namespace {
-
-// Errors another workstation's write causes: trying again may succeed.
-bool isContention(const QSqlError &error)
-{
-    const QString code = error.nativeErrorCode();
-    bool isNumber = false;
-    const int sqlite = code.toInt(&isNumber) & 0xff;
-    if (isNumber && (sqlite == 5 || sqlite == 6 || sqlite == 19))
-        return true;
-    // PostgreSQL's states for a unique key taken meanwhile and for a
-    // serialisation conflict or deadlock.
-    return code == QLatin1String("23505") || code == QLatin1String("40001") || code == QLatin1String("40P01");
-}
 
 RecordStore::SaveResult refused(const QString &message, const QString &focus = {})
 {
@@ -163,57 +150,43 @@ RecordStore::SaveResult RecordStore::save(Mode mode, const EditRecord &record, c
     if (const EditField *f = record.negativeField())
         return refused(QStringLiteral("“%1”不能为负数，请修改！").arg(f->caption), f->column);
 
+    // A server that stops answering ends the save with the connection's
+    // message; the window keeps what was typed.
+    const StatementDeadline deadline(m_db.database(), m_db.interactiveLimit());
     SaveResult result;
-    for (int attempt = 1; attempt <= SaveAttempts; ++attempt) {
-        const Attempt outcome = saveOnce(mode, record, session, result);
-        if (outcome != Attempt::Retry)
-            break;
-        // Another workstation holds the database: give it a moment.
-        if (attempt < SaveAttempts)
-            QThread::msleep(50 * attempt);
+    // Another workstation that holds the database or took a key meanwhile
+    // is given a moment, and the save runs again.
+    const QSqlError error = WriteTransaction::run(
+        m_db, [&](WriteTransaction &write) { return saveOnce(write, mode, record, session, result); }, SaveAttempts);
+    if (error.isValid()) {
+        qWarning().noquote() << "saving a record of" << m_definition.table << "failed:" << error.text();
+        return failed(Database::explainError(error));
     }
     return result;
 }
 
-RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, const LoginSession &session,
-                                           SaveResult &result)
+bool RecordStore::saveOnce(WriteTransaction &write, Mode mode, const EditRecord &record, const LoginSession &session,
+                           SaveResult &result)
 {
     const RecordDefinition &d = m_definition;
     const bool edit = mode == Mode::Edit;
     // A row the statements below must not find as a repeat of itself; F_ID
     // is never below 1.
     const qint64 self = edit ? record.storedId() : -1;
-
-    // A server that stops answering ends the save with the connection's
-    // message; the window keeps what was typed.
-    const StatementDeadline deadline(m_db.database(), m_db.interactiveLimit());
-    QSqlError error;
-    if (!m_db.tryBeginTransaction(&error)) {
-        result = failed(Database::explainError(error));
-        return isContention(error) ? Attempt::Retry : Attempt::Stop;
-    }
     QSqlQuery q(m_db.database());
     q.setForwardOnly(true);
-    const auto abandon = [&](const QSqlError &cause) {
-        qWarning().noquote() << "saving a record of" << d.table << "failed:" << cause.text();
-        q.finish();
-        m_db.rollbackTransaction();
-        result = failed(Database::explainError(cause));
-        return isContention(cause) ? Attempt::Retry : Attempt::Stop;
-    };
     const auto stop = [&](const SaveResult &refusal) {
         q.finish();
-        m_db.rollbackTransaction();
+        write.refuse();
         result = refusal;
-        return Attempt::Stop;
+        return false;
     };
     // Another workstation may have changed or deleted the row since the
     // window read it: the user is told rather than its change overwritten.
     if (edit && !record.storedState().isEmpty()) {
         const SqlFragment current(QStringLiteral("select %1 from %2 where F_ID = ?").arg(columnList(), d.table), {self});
-        QString ignored;
-        if (!m_db.tryQuery(current, q, &ignored))
-            return abandon(q.lastError());
+        if (!write.select(current, q))
+            return false;
         if (!q.next())
             return stop(refused(deletedMeanwhileMessage()));
         if (stateOf(q) != record.storedState())
@@ -226,8 +199,7 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
         holder = 0;
         const SqlFragment lookup(
             QStringLiteral("select F_ID from %1 where %2 = ? and F_ID <> ? limit 1").arg(d.table, column), {value, self});
-        QString ignored;
-        if (!m_db.tryQuery(lookup, q, &ignored))
+        if (!write.select(lookup, q))
             return false;
         if (q.next())
             holder = q.value(0).toLongLong();
@@ -238,7 +210,7 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
     const QString name = record.text(d.nameColumn).trimmed();
     if (!name.isEmpty()) {
         if (!findOther(d.nameColumn, name))
-            return abandon(q.lastError());
+            return false;
         if (holder > 0)
             return stop(refused(d.duplicateNameMessage, d.nameColumn));
     }
@@ -246,7 +218,7 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
         const QString address = record.text(d.addressColumn).trimmed();
         if (!address.isEmpty()) {
             if (!findOther(d.addressColumn, address))
-                return abandon(q.lastError());
+                return false;
             if (holder > 0)
                 return stop(refused(d.duplicateNameMessage, d.addressColumn));
         }
@@ -256,7 +228,7 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
     // without a word, as when the window offered it.
     QString code = record.text(d.codeColumn).trimmed();
     if (!findOther(d.codeColumn, code))
-        return abandon(q.lastError());
+        return false;
     if (holder > 0) {
         bool counted = false;
         code = CodeNumbering(m_db).next(SqlFragment(d.codesDescendingStatement()), CodeDigits, &counted);
@@ -269,16 +241,17 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
     qint64 link = edit ? record.storedLinkNumber() : 0;
     if (link > 0) {
         if (!findOther(Column::LinkNumber, link))
-            return abandon(q.lastError());
+            return false;
         if (holder > 0)
             link = 0;
     }
     if (link < 1) {
         bool ok = false;
         const qint64 largest = largestLinkNumber(&ok);
-        if (!ok)
-            return abandon(QSqlError(QStringLiteral("reading the largest link number failed"), {},
-                                     QSqlError::StatementError));
+        if (!ok) {
+            write.fail(QSqlError(QStringLiteral("reading the largest link number failed"), {}, QSqlError::StatementError));
+            return false;
+        }
         link = largest + 1;
     }
 
@@ -294,37 +267,26 @@ RecordStore::Attempt RecordStore::saveOnce(Mode mode, const EditRecord &record, 
         columns << d.operatorColumn;
         values << session.operatorName;
     }
-    const SqlFragment write = edit ? SqlFragment::update(d.table, columns, values, Column::Id, self)
-                                   : SqlFragment::insert(d.table, columns, values);
-    QString ignored;
     q.finish();
-    if (!m_db.tryQuery(write, q, &ignored))
-        return abandon(q.lastError());
     qint64 id = self;
     if (edit) {
-        if (q.numRowsAffected() < 1)
+        if (!write.exec(SqlFragment::update(d.table, columns, values, Column::Id, self)))
+            return false;
+        if (write.rowsAffected() < 1)
             return stop(refused(deletedMeanwhileMessage()));
     } else {
-        // The link number is unique, so it finds the new row on any engine.
-        q.finish();
-        if (!m_db.tryQuery(SqlFragment(QStringLiteral("select F_ID from %1 where F_mainID = ?").arg(d.table), {link}), q,
-                           &ignored)
-            || !q.next())
-            return abandon(q.lastError());
-        id = q.value(0).toLongLong();
+        const std::optional<qint64> inserted = write.insertReturningId(d.table, columns, values);
+        if (!inserted)
+            return false;
+        id = *inserted;
     }
-    q.finish();
-    if (!m_db.commitTransaction()) {
-        result = failed(QStringLiteral("数据库未能完成保存。"));
-        return Attempt::Stop;
-    }
+    write.announce({d.table, DataChange::Saved, {id}});
     result = SaveResult();
     result.status = SaveResult::Saved;
     result.id = id;
-    m_db.announce({d.table, DataChange::Saved, {id}});
     result.code = code;
     result.linkNumber = link;
-    return Attempt::Done;
+    return true;
 }
 
 } // namespace Quellon

@@ -10,6 +10,7 @@ namespace Quellon {
 
 class Database;
 struct LoginSession;
+class WriteTransaction;
 
 // Reads and writes the records of one edit window: the stored row, the next
 // code and link number, and the save with its checks, all values bound.
@@ -83,8 +84,10 @@ public:
     static QByteArray stateOf(const QSqlQuery &row);
 
 private:
-    enum class Attempt { Done, Retry, Stop };
-    Attempt saveOnce(Mode mode, const EditRecord &record, const LoginSession &session, SaveResult &result);
+    // One attempt inside write: false when refused (result says why) or
+    // failed (write holds the error).
+    bool saveOnce(WriteTransaction &write, Mode mode, const EditRecord &record, const LoginSession &session,
+                  SaveResult &result);
     qint64 largestLinkNumber(bool *ok);
     QString columnList() const;
 
