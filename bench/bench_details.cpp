@@ -240,7 +240,7 @@ void deleteForGood(benchmark::State &state)
         const qint64 rawLink = linkOf(raw);
         details += detailsLeft(oursLink);
         const auto start = Stopwatch::now();
-        const bool deleted = bin.deleteForGood(*g_copy, ours);
+        const bool deleted = bin.deleteForGood(*g_copy, ours).done;
         const double seconds = secondsSince(start);
         state.SetIterationTime(seconds);
         pair.ours += seconds;

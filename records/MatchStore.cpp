@@ -6,6 +6,7 @@
 #include "SqlDialect.h"
 #include "StoredNames.h"
 #include "TreePath.h"
+#include "WriteTransaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -161,53 +162,34 @@ bool MatchStore::save(const QList<Row> &added, const QList<Row> &changed, QStrin
                                           "(select 1 from %3 where F_fyID = ? and F_cltID = ?)")
                                .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), Table::Match);
 
-    QSqlError error;
-    const auto fail = [&](const QSqlError &cause) {
-        qWarning().noquote() << "saving matches failed:" << cause.text();
-        if (message)
-            *message = RecordStore::saveFailedMessage() + QLatin1Char('\n') + Database::explainError(cause);
-        return false;
-    };
-    if (!m_db.tryBeginTransaction(&error))
-        return fail(error);
-    QSqlQuery q(m_db.database());
-    QString detail;
+    WriteTransaction write(m_db);
     int count = 0;
     for (const Row &row : added) {
         QVariantList values;
         for (const QString &c : columns)
             values << row.value(c.toLower());
         values << row.value(HouseLink) << row.value(ClientLink);
-        if (!m_db.tryQuery(SqlFragment(insert, values), q, &detail)) {
-            const QSqlError cause = q.lastError();
-            q.finish();
-            m_db.rollbackTransaction();
-            return fail(cause);
-        }
-        count += q.numRowsAffected() > 0 ? 1 : 0;
+        if (!write.exec(SqlFragment(insert, values)))
+            break;
+        count += write.rowsAffected() > 0 ? 1 : 0;
     }
     for (const Row &row : changed) {
         const SqlFragment update = SqlFragment::update(
             Table::Match, {QStringLiteral("F_empName"), QStringLiteral("F_memo1")},
             {row.value(QStringLiteral("f_empname")).toString().trimmed(), row.value(QStringLiteral("f_memo1")).toString().trimmed()},
             Column::Id, row.value(QStringLiteral("f_id")));
-        if (!m_db.tryQuery(update, q, &detail)) {
-            const QSqlError cause = q.lastError();
-            q.finish();
-            m_db.rollbackTransaction();
-            return fail(cause);
-        }
+        if (!write.exec(update))
+            break;
     }
-    q.finish();
-    if (!m_db.commitTransaction()) {
+    if (count > 0 || !changed.isEmpty())
+        write.announce({Table::Match, DataChange::Saved, {}});
+    if (!write.commit()) {
         if (message)
-            *message = RecordStore::saveFailedMessage();
+            *message = RecordStore::saveFailedMessage() + QLatin1Char('\n') + write.explanation();
         return false;
     }
     if (written)
         *written = count;
-    if (count > 0 || !changed.isEmpty())
-        m_db.announce({Table::Match, DataChange::Saved, {}});
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "RecordStore.h"
 #include "SqlFragment.h"
 #include "StoredNames.h"
+#include "WriteTransaction.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -188,24 +189,23 @@ PictureStore::PictureFile PictureStore::readFile(const QString &path)
 }
 
 PictureStore::Result PictureStore::write(const QString &failure, qint64 id,
-                                         const std::function<bool(QString *)> &change)
+                                         const std::function<bool(WriteTransaction &, QString *)> &change)
 {
     Result r;
-    QSqlError beginError;
-    if (!m_db.tryBeginTransaction(&beginError)) {
-        r.message = failure + QLatin1Char('\n') + Database::explainError(beginError);
-        return r;
-    }
+    WriteTransaction transaction(m_db);
     QString reason;
-    if (!change(&reason) || !m_db.commitTransaction()) {
-        m_db.rollbackTransaction();
-        r.message = reason.isEmpty() ? failure : failure + QLatin1Char('\n') + reason;
-        return r;
+    if (change(transaction, &reason)) {
+        transaction.announce({Table::Picture, failure == DeleteFailed ? DataChange::Deleted : DataChange::Saved,
+                              id > 0 ? QList<qint64>{id} : QList<qint64>{}});
+        if (transaction.commit()) {
+            r.status = Result::Saved;
+            r.id = id;
+            return r;
+        }
     }
-    m_db.announce({Table::Picture, failure == DeleteFailed ? DataChange::Deleted : DataChange::Saved,
-                   id > 0 ? QList<qint64>{id} : QList<qint64>{}});
-    r.status = Result::Saved;
-    r.id = id;
+    if (reason.isEmpty())
+        reason = transaction.explanation();
+    r.message = reason.isEmpty() ? failure : failure + QLatin1Char('\n') + reason;
     return r;
 }
 
@@ -213,17 +213,13 @@ namespace {
 
 // Runs one statement of a change; a statement that touches no row means the
 // picture was deleted meanwhile, which is a failure like any other.
-bool runChange(Database &db, const SqlFragment &statement, QString *reason, bool mustTouchRow = true)
+bool runChange(WriteTransaction &transaction, const SqlFragment &statement, QString *reason)
 {
-    QSqlQuery q(db.database());
-    QString detail;
-    if (!db.tryQuery(statement, q, &detail)) {
-        qWarning().noquote() << "changing a picture failed:" << detail;
-        *reason = Database::explainError(q.lastError());
+    if (!transaction.exec(statement))
         return false;
-    }
-    if (mustTouchRow && q.numRowsAffected() < 1) {
+    if (transaction.rowsAffected() < 1) {
         *reason = QStringLiteral("该图片已被其他用户删除。");
+        transaction.refuse();
         return false;
     }
     return true;
@@ -257,18 +253,12 @@ PictureStore::Result PictureStore::add(qint64 linkNumber, const PictureFile &fil
     if (const QString problem = captionProblem(caption); !problem.isEmpty())
         return pictureRefused(problem);
     qint64 id = 0;
-    Result r = write(RecordStore::saveFailedMessage(), 0, [&](QString *reason) {
-        QSqlQuery q(m_db.database());
-        QString detail;
-        const SqlFragment insert = SqlFragment::insert(Table::Picture, {Column::LinkNumber, FileExtColumn, DataColumn, CaptionColumn},
-                                                       {linkNumber, file.extension, file.data, caption});
-        if (!m_db.tryQuery(insert, q, &detail)) {
-            qWarning().noquote() << "adding a picture failed:" << detail;
-            *reason = Database::explainError(q.lastError());
-            return false;
-        }
-        id = q.lastInsertId().toLongLong();
-        return true;
+    Result r = write(RecordStore::saveFailedMessage(), 0, [&](WriteTransaction &transaction, QString *) {
+        const std::optional<qint64> inserted = transaction.insertReturningId(
+            Table::Picture, {Column::LinkNumber, FileExtColumn, DataColumn, CaptionColumn},
+            {linkNumber, file.extension, file.data, caption});
+        id = inserted.value_or(0);
+        return inserted.has_value();
     });
     if (r.ok())
         r.id = id;
@@ -279,8 +269,8 @@ PictureStore::Result PictureStore::replace(qint64 id, const PictureFile &file)
 {
     if (!file.ok())
         return pictureRefused(file.message);
-    return write(RecordStore::saveFailedMessage(), id, [&](QString *reason) {
-        return runChange(m_db,
+    return write(RecordStore::saveFailedMessage(), id, [&](WriteTransaction &transaction, QString *reason) {
+        return runChange(transaction,
                          SqlFragment::update(Table::Picture, {CaptionColumn, FileExtColumn, DataColumn},
                                              {file.caption, file.extension, file.data}, Column::Id, id),
                          reason);
@@ -291,8 +281,8 @@ PictureStore::Result PictureStore::rename(qint64 id, const QString &caption)
 {
     if (const QString problem = captionProblem(caption); !problem.isEmpty())
         return pictureRefused(problem);
-    return write(RecordStore::saveFailedMessage(), id, [&](QString *reason) {
-        return runChange(m_db,
+    return write(RecordStore::saveFailedMessage(), id, [&](WriteTransaction &transaction, QString *reason) {
+        return runChange(transaction,
                          SqlFragment::update(Table::Picture, {CaptionColumn}, {caption}, Column::Id, id),
                          reason);
     });
@@ -300,8 +290,8 @@ PictureStore::Result PictureStore::rename(qint64 id, const QString &caption)
 
 PictureStore::Result PictureStore::remove(qint64 id)
 {
-    return write(DeleteFailed, id, [&](QString *reason) {
-        return runChange(m_db, SqlFragment(QStringLiteral("delete from ") + Table::Picture + QStringLiteral(" where F_ID = ?"), {id}),
+    return write(DeleteFailed, id, [&](WriteTransaction &transaction, QString *reason) {
+        return runChange(transaction, SqlFragment(QStringLiteral("delete from ") + Table::Picture + QStringLiteral(" where F_ID = ?"), {id}),
                          reason);
     });
 }

@@ -10,6 +10,7 @@
 namespace Quellon {
 
 class Database;
+class WriteTransaction;
 
 // The pictures of houses, stored as image data in t_imageREC under the
 // house's link number. Every change runs in a transaction of its own with all
@@ -90,7 +91,7 @@ public:
     static QString missingLinkMessage();
 
 private:
-    Result write(const QString &what, qint64 id, const std::function<bool(QString *)> &change);
+    Result write(const QString &what, qint64 id, const std::function<bool(WriteTransaction &, QString *)> &change);
 
     Database &m_db;
 };

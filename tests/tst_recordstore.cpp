@@ -760,10 +760,10 @@ void TestRecordStore::committedWritesAreAnnounced()
     QVERIFY(check(next(), QStringLiteral("House"), DataChange::Deleted, saved.id));
 
     // What fails or changes nothing is not announced.
-    QVERIFY(!bin.restore(db, saved.id));
+    const Outcome gone = bin.restore(db, saved.id);
+    QCOMPARE(gone.message, RecycleBin::goneMessage());
     QVERIFY(!followUps.remove(followUp.id).ok());
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(m_messages->count(), 1); // the restore of a record already gone says so
 }
 
 void TestRecordStore::programsAddingAtOnce_data()

@@ -291,12 +291,12 @@ void TestRecycleBin::restore()
     // a live one is not in the bin.
     QCOMPARE(rowsOf(db, tableOf(kind == Houses ? Clients : Houses)), QStringList{});
     for (const qint64 id : {recycled, live, qint64(99)}) {
-        messages.clear();
-        QVERIFY(!bin.restore(db, id));
-        QCOMPARE(messages.count(), 1);
-        QCOMPARE(messages.lastKind(), int(MessageKind::Warning));
-        QCOMPARE(messages.lastText(), RecycleBin::goneMessage());
+        const Outcome outcome = bin.restore(db, id);
+        QVERIFY(!outcome);
+        QCOMPARE(int(outcome.kind), int(MessageKind::Warning));
+        QCOMPARE(outcome.message, RecycleBin::goneMessage());
     }
+    QCOMPARE(messages.count(), 0);
     QCOMPARE(rowsOf(db, table), (QStringList{"1:1:0", "2:2:2", "3:3:0"}));
 }
 
@@ -396,10 +396,11 @@ void TestRecycleBin::failedStatementLeavesEverything()
     const QHash<QString, QStringList> before = snapshot(db);
 
     MessageRecorder messages;
-    QVERIFY(!RecycleBin(RecordKind(kind)).deleteForGood(db, id));
-    QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.lastKind(), int(MessageKind::Error));
-    QCOMPARE(messages.lastText(), QStringLiteral("操作失败，请检查连接..."));
+    const Outcome outcome = RecycleBin(RecordKind(kind)).deleteForGood(db, id);
+    QVERIFY(!outcome);
+    QCOMPARE(int(outcome.kind), int(MessageKind::Error));
+    QCOMPARE(outcome.message, QStringLiteral("操作失败，请检查连接..."));
+    QCOMPARE(messages.count(), 0);
     QCOMPARE(db.transactionDepth(), 0);
     QCOMPARE(snapshot(db), before);
     // The failure left no lock behind: the next delete goes through.
@@ -446,10 +447,11 @@ void TestRecycleBin::recordLeftTheBinElsewhere()
 
     MessageRecorder messages;
     const RecycleBin bin{RecordKind(kind)};
-    QVERIFY(!(restoring ? bin.restore(db, id) : bin.deleteForGood(db, id)));
-    QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.lastKind(), int(MessageKind::Warning));
-    QCOMPARE(messages.lastText(), RecycleBin::goneMessage());
+    const Outcome outcome = restoring ? bin.restore(db, id) : bin.deleteForGood(db, id);
+    QVERIFY(!outcome);
+    QCOMPARE(int(outcome.kind), int(MessageKind::Warning));
+    QCOMPARE(outcome.message, RecycleBin::goneMessage());
+    QCOMPARE(messages.count(), 0);
     QCOMPARE(db.transactionDepth(), 0);
     // A record restored meanwhile is live again and keeps its details.
     QCOMPARE(rowsOf(db, tableOf(kind)), rows);

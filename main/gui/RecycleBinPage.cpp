@@ -7,6 +7,7 @@
 #include "GridLayoutStore.h"
 #include "GridModel.h"
 #include "Messages.h"
+#include "Outcome.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -190,8 +191,7 @@ void RecycleBinPage::act(Action action)
     const QString name = tab.bin.shownName(m_db, key, m_session);
     if (!confirm(action == Action::Restore ? tab.bin.restoreQuestion(name) : tab.bin.deleteQuestion(name)))
         return;
-    const bool done = action == Action::Restore ? tab.bin.restore(m_db, key) : tab.bin.deleteForGood(m_db, key);
-    if (!done)
+    if (!tell(action == Action::Restore ? tab.bin.restore(m_db, key) : tab.bin.deleteForGood(m_db, key)))
         return;
     // The row that moves up into the gone record's place becomes current,
     // as in the live lists, rather than the first row of the bin.

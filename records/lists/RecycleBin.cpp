@@ -4,8 +4,9 @@
 #include "Database.h"
 #include "HouseListQuery.h"
 #include "LoginSession.h"
-#include "Messages.h"
+#include "Outcome.h"
 #include "StoredNames.h"
+#include "WriteTransaction.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -90,62 +91,43 @@ QString RecycleBin::deleteQuestion(const QString &name) const
     return RecordActions(m_kind).deleteQuestion(name);
 }
 
-bool RecycleBin::restore(Database &db, qint64 id) const
+Outcome RecycleBin::restore(Database &db, qint64 id) const
 {
     // Only a record still in the bin comes back: one another workstation
     // restored or deleted since the list was read must not count as done.
-    const SqlFragment update = SqlFragment(QStringLiteral("update ") + table() + QStringLiteral(" set F_flag = ?"), {LiveFlag})
-                               + SqlFragment::where(recycledWithId(id));
-    if (!db.execute(update))
-        return false;
-    if (db.rowsAffected() == 0) {
-        showMessage(goneMessage(), MessageKind::Warning);
-        return false;
-    }
-    db.announce({table(), DataChange::Restored, {id}});
-    return true;
+    WriteTransaction write(db);
+    if (!write.exec(SqlFragment(QStringLiteral("update ") + table() + QStringLiteral(" set F_flag = ?"), {LiveFlag})
+                    + SqlFragment::where(recycledWithId(id))))
+        return Outcome::failure(QStringLiteral("操作失败，请检查数据连接... \n") + write.explanation());
+    if (write.rowsAffected() == 0)
+        return Outcome::refusal(goneMessage());
+    write.announce({table(), DataChange::Restored, {id}});
+    if (!write.commit())
+        return Outcome::failure(QStringLiteral("操作失败，请检查数据连接... \n") + write.explanation());
+    return Outcome::success();
 }
 
-bool RecycleBin::deleteForGood(Database &db, qint64 id) const
+Outcome RecycleBin::deleteForGood(Database &db, qint64 id) const
 {
     // The delete is one operation to the agent: whichever statement fails, he
     // is told once, in its own words, and nothing has changed. The engine's
     // words go to the log.
-    QSqlError beginError;
-    if (!db.tryBeginTransaction(&beginError)) {
-        showMessage(deleteFailedMessage(), MessageKind::Error);
-        return false;
-    }
-    const auto fail = [&db](const QString &detail) {
-        db.rollbackTransaction();
-        qWarning().noquote() << "delete for good:" << detail;
-        showMessage(deleteFailedMessage(), MessageKind::Error);
-        return false;
-    };
-    const auto gone = [&db] {
-        db.rollbackTransaction();
-        showMessage(goneMessage(), MessageKind::Warning);
-        return false;
-    };
-    QString detail;
-    QSqlQuery q;
+    WriteTransaction write(db);
+    QSqlQuery q(db.database());
     q.setForwardOnly(true);
-
-    qint64 link = 0;
-    if (!db.tryQuery(SqlFragment(QStringLiteral("select F_mainID from ") + table()) + SqlFragment::where(recycledWithId(id)), q,
-                     &detail))
-        return fail(detail);
+    if (!write.select(SqlFragment(QStringLiteral("select F_mainID from ") + table()) + SqlFragment::where(recycledWithId(id)), q))
+        return Outcome::failure(deleteFailedMessage());
     if (!q.next())
-        return gone();
+        return Outcome::refusal(goneMessage());
     // NULL and text that is no number read as 0: no link at all.
-    link = q.value(0).toLongLong();
+    const qint64 link = q.value(0).toLongLong();
     q.finish();
 
     // By F_ID alone: a live record may hold the same link number.
-    if (!db.tryQuery(SqlFragment(QStringLiteral("delete from ") + table()) + SqlFragment::where(recycledWithId(id)), q, &detail))
-        return fail(detail);
-    if (q.numRowsAffected() == 0)
-        return gone();
+    if (!write.exec(SqlFragment(QStringLiteral("delete from ") + table()) + SqlFragment::where(recycledWithId(id))))
+        return Outcome::failure(deleteFailedMessage());
+    if (write.rowsAffected() == 0)
+        return Outcome::refusal(goneMessage());
 
     // Details are filed under the link number, not under the record: while
     // another record holds the number they are its details too. A record
@@ -153,25 +135,21 @@ bool RecycleBin::deleteForGood(Database &db, qint64 id) const
     // touches those of other records that have no number either.
     if (link > 0) {
         const SqlFragment holdsLink = SqlFragment::where(SqlFragment::equals(Column::LinkNumber, link));
-        if (!db.tryQuery(SqlFragment(QStringLiteral("select count(*) from ") + table()) + holdsLink, q, &detail) || !q.next())
-            return fail(detail);
+        if (!write.select(SqlFragment(QStringLiteral("select count(*) from ") + table()) + holdsLink, q) || !q.next())
+            return Outcome::failure(deleteFailedMessage());
         const qint64 holders = q.value(0).toLongLong();
         q.finish();
         if (holders == 0) {
             for (const QString &detailTable : detailTables()) {
-                if (!db.tryQuery(SqlFragment(QStringLiteral("delete from ") + detailTable) + holdsLink, q, &detail))
-                    return fail(detail);
+                if (!write.exec(SqlFragment(QStringLiteral("delete from ") + detailTable) + holdsLink))
+                    return Outcome::failure(deleteFailedMessage());
             }
         }
     }
-    q.finish();
-
-    if (!db.commitTransaction()) {
-        showMessage(deleteFailedMessage(), MessageKind::Error);
-        return false;
-    }
-    db.announce({table(), DataChange::Deleted, {id}});
-    return true;
+    write.announce({table(), DataChange::Deleted, {id}});
+    if (!write.commit())
+        return Outcome::failure(deleteFailedMessage());
+    return Outcome::success();
 }
 
 QString RecycleBin::deleteFailedMessage()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridQuery.h"
+#include "Outcome.h"
 #include "RecordActions.h"
 
 #include <QString>
@@ -39,12 +40,12 @@ public:
     QString deleteQuestion(const QString &name) const;
 
     // Makes the recycled record with this F_ID live again.
-    bool restore(Database &db, qint64 id) const;
+    Outcome restore(Database &db, qint64 id) const;
     // Deletes the recycled record with this F_ID and, when no other record
     // of its kind holds its link number, the follow-ups, deals and pictures
     // filed under that number; all or nothing. Match rows stay: they carry
     // copies of what they show.
-    bool deleteForGood(Database &db, qint64 id) const;
+    Outcome deleteForGood(Database &db, qint64 id) const;
 
     // Shown when the record left the bin since the list was read.
     static QString goneMessage();
