@@ -130,12 +130,12 @@ void TestRecordActions::moveToRecycleBin()
 
     // Another workstation was first, or the record is gone: not done here.
     for (const qint64 id : {qint64(1), qint64(3), qint64(99)}) {
-        messages.clear();
-        QVERIFY(!actions.moveToRecycleBin(db, id));
-        QCOMPARE(messages.count(), 1);
-        QCOMPARE(messages.lastKind(), int(MessageKind::Warning));
-        QVERIFY(!messages.lastText().isEmpty());
+        const Outcome outcome = actions.moveToRecycleBin(db, id);
+        QVERIFY(!outcome);
+        QCOMPARE(int(outcome.kind), int(MessageKind::Warning));
+        QVERIFY(!outcome.message.isEmpty());
     }
+    QCOMPARE(messages.count(), 0);
     QCOMPARE(flags(table), QStringLiteral("2,0,2"));
 }
 

@@ -12,6 +12,7 @@
 #include "GridModel.h"
 #include "HouseQueryDialog.h"
 #include "Messages.h"
+#include "Outcome.h"
 #include "PictureStrip.h"
 #include "RecordActions.h"
 #include "RecordEditDialog.h"
@@ -634,7 +635,7 @@ void RecordListPage::deleteCurrent()
     if (!confirm(actions.deleteQuestion(name)))
         return;
     // The announcement of the move takes the row out of the list.
-    actions.moveToRecycleBin(m_db, key);
+    tell(actions.moveToRecycleBin(m_db, key));
 }
 
 QString RecordListPage::copyRefusal() const

@@ -5,7 +5,7 @@
 #include "HouseListQuery.h"
 #include "ListFilter.h"
 #include "LoginSession.h"
-#include "Messages.h"
+#include "WriteTransaction.h"
 
 namespace Quellon {
 
@@ -43,22 +43,21 @@ QString RecordActions::deleteQuestion(const QString &name) const
                             : QStringLiteral("真的要删除客户名称为 “") + name + QStringLiteral("”的客户记录吗？");
 }
 
-bool RecordActions::moveToRecycleBin(Database &db, qint64 id) const
+Outcome RecordActions::moveToRecycleBin(Database &db, qint64 id) const
 {
     // Only a live record moves: one another workstation deleted or recycled
     // since the list was read must not count as done here.
-    const SqlFragment update = SqlFragment(QStringLiteral("update ") + table() + QStringLiteral(" set F_flag = ?"), {RecycledFlag})
-                               + SqlFragment::where(SqlFragment::equals(QStringLiteral("F_ID"), id) && ListFilter::live());
-    if (!db.execute(update))
-        return false;
-    if (db.rowsAffected() == 0) {
-        showMessage(m_kind == RecordKind::House ? QStringLiteral("此房源记录已被删除或已移入回收站，请刷新列表后再试！")
-                                     : QStringLiteral("此客户记录已被删除或已移入回收站，请刷新列表后再试！"),
-                    MessageKind::Warning);
-        return false;
-    }
-    db.announce({table(), DataChange::Recycled, {id}});
-    return true;
+    WriteTransaction write(db);
+    if (!write.exec(SqlFragment(QStringLiteral("update ") + table() + QStringLiteral(" set F_flag = ?"), {RecycledFlag})
+                    + SqlFragment::where(SqlFragment::equals(QStringLiteral("F_ID"), id) && ListFilter::live())))
+        return Outcome::failure(QStringLiteral("删除操作失败，请检查数据连接... \n") + write.explanation());
+    if (write.rowsAffected() == 0)
+        return Outcome::refusal(m_kind == RecordKind::House ? QStringLiteral("此房源记录已被删除或已移入回收站，请刷新列表后再试！")
+                                                            : QStringLiteral("此客户记录已被删除或已移入回收站，请刷新列表后再试！"));
+    write.announce({table(), DataChange::Recycled, {id}});
+    if (!write.commit())
+        return Outcome::failure(QStringLiteral("删除操作失败，请检查数据连接... \n") + write.explanation());
+    return Outcome::success();
 }
 
 } // namespace Quellon

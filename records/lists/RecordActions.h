@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "RecordKind.h"
 
 #include <QString>
@@ -31,7 +32,7 @@ public:
     // Moves the live record with this F_ID to the recycle bin. A record that
     // is gone or already there (another workstation was first) is reported
     // with a message and answers false, as does a failed statement.
-    bool moveToRecycleBin(Database &db, qint64 id) const;
+    Outcome moveToRecycleBin(Database &db, qint64 id) const;
 
 private:
     QString table() const;
