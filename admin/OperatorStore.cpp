@@ -2,11 +2,11 @@
 
 #include "Database.h"
 #include "LoginSession.h"
-#include "Messages.h"
 #include "PasswordCodec.h"
 #include "SalespersonPick.h"
 #include "SqlFragment.h"
 #include "StoredNames.h"
+#include "WriteTransaction.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -36,71 +36,18 @@ const QStringList &operatorColumns()
 
 const QString SaveFailed = QStringLiteral("保存失败，请检测数据库连接！");
 
-// The statements of one write, run in a transaction that is rolled back
-// unless committed. A failure is kept for one message rather than each
-// statement reporting its own.
-class Writer
+OperatorStore::Result refused(OperatorStore::Outcome outcome, const QString &message)
 {
-public:
-    explicit Writer(Database &db) : m_db(db), m_query(db.database()) {}
-    ~Writer()
-    {
-        m_query.finish();
-        if (m_active)
-            m_db.rollbackTransaction();
-    }
+    return {outcome, message,
+            outcome == OperatorStore::Outcome::Failed || outcome == OperatorStore::Outcome::BuiltIn ? MessageKind::Error
+                                                                                                   : MessageKind::Information};
+}
 
-    bool begin()
-    {
-        QSqlError error;
-        m_active = m_db.tryBeginTransaction(&error);
-        if (!m_active)
-            m_cause = Database::explainError(error);
-        return m_active;
-    }
-    bool run(const SqlFragment &statement)
-    {
-        QString detail;
-        m_query.setForwardOnly(true);
-        if (m_db.tryQuery(statement, m_query, &detail))
-            return true;
-        qWarning().noquote() << "writing an operator failed:" << detail;
-        m_cause = Database::explainError(m_query.lastError());
-        return false;
-    }
-    int rowsAffected() const { return m_query.numRowsAffected(); }
-    // The key of the row just inserted, found by a statement that reads it.
-    qint64 newId(const SqlFragment &statement)
-    {
-        const qint64 inserted = m_query.lastInsertId().toLongLong();
-        if (inserted > 0)
-            return inserted;
-        if (!run(statement) || !m_query.next())
-            return 0;
-        return m_query.value(0).toLongLong();
-    }
-    bool commit()
-    {
-        m_query.finish();
-        m_active = false;
-        if (m_db.commitTransaction())
-            return true;
-        m_cause = QStringLiteral("数据库未能完成保存。");
-        return false;
-    }
-    QString cause() const { return m_cause; }
-    QString failure(const QString &cause = {}) const
-    {
-        const QString why = cause.isEmpty() ? m_cause : cause;
-        return why.isEmpty() ? SaveFailed : SaveFailed + QLatin1Char('\n') + why;
-    }
-
-private:
-    Database &m_db;
-    QSqlQuery m_query;
-    bool m_active = false;
-    QString m_cause;
-};
+// One message naming the cause of a failed write.
+OperatorStore::Result failed(const QString &cause)
+{
+    return refused(OperatorStore::Outcome::Failed, cause.isEmpty() ? SaveFailed : SaveFailed + QLatin1Char('\n') + cause);
+}
 
 } // namespace
 
@@ -161,13 +108,6 @@ bool OperatorStore::permissionNames(QStringList *names)
         *names);
 }
 
-OperatorStore::Outcome OperatorStore::refuse(Outcome outcome, const QString &message)
-{
-    showMessage(message, outcome == Outcome::Failed || outcome == Outcome::BuiltIn ? MessageKind::Error
-                                                                                   : MessageKind::Information);
-    return outcome;
-}
-
 QString OperatorStore::changeRefusal(const QString &name)
 {
     return LoginSession::isAdminName(name) ? QStringLiteral("此用户为系统默认用户，不能修改和编辑！") : QString();
@@ -183,38 +123,38 @@ QString OperatorStore::deleteQuestion(const QString &name)
     return QStringLiteral("真的要删除当前操作员 \"") + name + QStringLiteral("\" 吗？");
 }
 
-OperatorStore::Outcome OperatorStore::save(Operator *op, const QString &confirmation, const QString &loggedIn)
+OperatorStore::Result OperatorStore::save(Operator *op, const QString &confirmation, const QString &loggedIn)
 {
     const QString name = op->name.trimmed();
     if (name.isEmpty())
-        return refuse(Outcome::EmptyName, QStringLiteral("操作员名称不能为空！"));
+        return refused(Outcome::EmptyName, QStringLiteral("操作员名称不能为空！"));
     if (name.size() > NameLength)
-        return refuse(Outcome::NameTooLong, QStringLiteral("操作员名称最多 %1 个字，请重新输入！").arg(NameLength));
+        return refused(Outcome::NameTooLong, QStringLiteral("操作员名称最多 %1 个字，请重新输入！").arg(NameLength));
     if (confirmation != op->password)
-        return refuse(Outcome::ConfirmationDiffers, QStringLiteral("验正码不正确，请重新确认输入！"));
+        return refused(Outcome::ConfirmationDiffers, QStringLiteral("验正码不正确，请重新确认输入！"));
     if (op->password.size() > MaxPasswordLength)
-        return refuse(Outcome::PasswordTooLong, QStringLiteral("密码最多 %1 个字符，请重新输入！").arg(MaxPasswordLength));
+        return refused(Outcome::PasswordTooLong, QStringLiteral("密码最多 %1 个字符，请重新输入！").arg(MaxPasswordLength));
 
     QString oldName;
     if (op->id > 0) {
         bool ok = false;
         oldName = m_db.queryText(SqlFragment(QStringLiteral("select F_Name from OperList where F_ID = ?"), {op->id}), &ok);
         if (!ok)
-            return Outcome::Failed;
+            return failed({});
         if (LoginSession::isAdminName(oldName))
-            return refuse(Outcome::BuiltIn, changeRefusal(oldName));
+            return refused(Outcome::BuiltIn, changeRefusal(oldName));
     }
     if (LoginSession::isAdminName(name))
-        return refuse(Outcome::ReservedName, QStringLiteral("“admin”是系统默认用户的名称，请换一个操作员名称！"));
+        return refused(Outcome::ReservedName, QStringLiteral("“admin”是系统默认用户的名称，请换一个操作员名称！"));
     // Names differ in more than letter case: the login finds a name in any case.
     bool read = false;
     const qint64 clash = m_db.queryInt(
         SqlFragment(QStringLiteral("select F_ID from OperList where lower(F_Name) = lower(?) and F_ID <> ?"), {name, op->id}),
         &read);
     if (!read)
-        return Outcome::Failed;
+        return failed({});
     if (clash > 0)
-        return refuse(Outcome::DuplicateName, QStringLiteral("操作员名称重复，请重新输入！"));
+        return refused(Outcome::DuplicateName, QStringLiteral("操作员名称重复，请重新输入！"));
 
     QString scopeList;
     if (op->scope == LoginSession::OwnRecords)
@@ -222,74 +162,67 @@ OperatorStore::Outcome OperatorStore::save(Operator *op, const QString &confirma
     else if (op->scope == LoginSession::ListedSalespersons)
         scopeList = SalespersonPick::normalized(op->salespersons);
     if (scopeList.size() > ScopeListLength)
-        return refuse(Outcome::ScopeListTooLong,
+        return refused(Outcome::ScopeListTooLong,
                       QStringLiteral("所列业务员超过 %1 个字符，无法保存，请减少业务员！").arg(ScopeListLength));
 
     const QVariantList values{name,       encodePassword(op->password), op->description, op->disabled,
                               op->masked, op->scope,                    scopeList};
     // The writes report as one: a single message naming the cause, the
     // operator row and his grants rolled back together.
-    Writer writer(m_db);
-    if (!writer.begin())
-        return refuse(Outcome::Failed, writer.failure());
+    WriteTransaction write(m_db);
     qint64 id = op->id;
     if (id > 0) {
-        if (!writer.run(SqlFragment::update(OperList, operatorColumns(), values, Column::Id, id)))
-            return refuse(Outcome::Failed, writer.failure());
-        if (writer.rowsAffected() != 1)
-            return refuse(Outcome::Failed, writer.failure(QStringLiteral("该操作员已被其他用户删除。")));
+        if (!write.exec(SqlFragment::update(OperList, operatorColumns(), values, Column::Id, id)))
+            return failed(write.explanation());
+        if (write.rowsAffected() != 1)
+            return failed(QStringLiteral("该操作员已被其他用户删除。"));
     } else {
-        if (!writer.run(SqlFragment::insert(OperList, operatorColumns(), values)))
-            return refuse(Outcome::Failed, writer.failure());
-        id = writer.newId(SqlFragment(QStringLiteral("select max(F_ID) from OperList where F_Name = ?"), {name}));
-        if (id <= 0)
-            return refuse(Outcome::Failed, writer.failure());
+        const std::optional<qint64> inserted = write.insertReturningId(OperList, operatorColumns(), values);
+        if (!inserted)
+            return failed(write.explanation());
+        id = *inserted;
     }
     // A renamed operator's grants move to his new name; none stay behind
     // under the old one for whoever takes it next.
-    if (!oldName.isEmpty() && oldName != name
-        && !writer.run(SqlFragment(QStringLiteral("delete from OperLimit where F_OperName = ?"), {oldName})))
-        return refuse(Outcome::Failed, writer.failure());
-    if (!writer.run(SqlFragment(QStringLiteral("delete from OperLimit where F_OperName = ?"), {name})))
-        return refuse(Outcome::Failed, writer.failure());
+    if (!oldName.isEmpty() && oldName != name)
+        write.exec(SqlFragment(QStringLiteral("delete from OperLimit where F_OperName = ?"), {oldName}));
+    write.exec(SqlFragment(QStringLiteral("delete from OperLimit where F_OperName = ?"), {name}));
     QStringList granted;
     for (const QString &grant : std::as_const(op->grants)) {
         if (granted.contains(grant))
             continue;
-        if (!writer.run(SqlFragment::insert(OperLimit, {GrantOperator, GrantName}, {name, grant})))
-            return refuse(Outcome::Failed, writer.failure());
+        write.exec(SqlFragment::insert(OperLimit, {GrantOperator, GrantName}, {name, grant}));
         granted << grant;
     }
-    if (!writer.commit())
-        return refuse(Outcome::Failed, writer.failure());
+    if (!write.commit())
+        return failed(write.explanation());
     op->id = id;
     op->name = name;
     op->salespersons = op->scope == LoginSession::ListedSalespersons ? scopeList : QString();
-    return Outcome::Done;
+    return {Outcome::Done, {}};
 }
 
-OperatorStore::Outcome OperatorStore::remove(qint64 id)
+OperatorStore::Result OperatorStore::remove(qint64 id)
 {
     bool ok = false;
     const QString name = m_db.queryText(SqlFragment(QStringLiteral("select F_Name from OperList where F_ID = ?"), {id}), &ok);
     if (!ok)
-        return Outcome::Failed;
+        return {Outcome::Failed, {}};
     if (name.isEmpty())
-        return Outcome::Missing;
+        return {Outcome::Missing, {}};
     if (!deleteRefusal(name).isEmpty())
-        return refuse(Outcome::BuiltIn, deleteRefusal(name));
+        return refused(Outcome::BuiltIn, deleteRefusal(name));
     // His grants go with him: a later operator of the same name starts
     // with none of them.
-    Writer writer(m_db);
-    if (!writer.begin() || !writer.run(SqlFragment(QStringLiteral("delete from OperList where F_ID = ?"), {id}))
-        || !writer.run(SqlFragment(QStringLiteral("delete from OperLimit where F_OperName = ?"), {name})) || !writer.commit()) {
-        showMessage(QStringLiteral("删除操作失败，请检查数据连接... \n") + writer.cause(), MessageKind::Error);
-        return Outcome::Failed;
-    }
-    return Outcome::Done;
+    WriteTransaction write(m_db);
+    write.exec(SqlFragment(QStringLiteral("delete from OperList where F_ID = ?"), {id}));
+    write.exec(SqlFragment(QStringLiteral("delete from OperLimit where F_OperName = ?"), {name}));
+    if (!write.commit())
+        return refused(Outcome::Failed, QStringLiteral("删除操作失败，请检查数据连接... \n") + write.explanation());
+    return {Outcome::Done, {}};
 }
 
-OperatorStore::PasswordChange OperatorStore::changePassword(const QString &operatorName, const QString &oldPassword,
+OperatorStore::Told<OperatorStore::PasswordChange> OperatorStore::changePassword(const QString &operatorName, const QString &oldPassword,
                                                             const QString &newPassword, const QString &repeated)
 {
     QSqlQuery q;
@@ -297,33 +230,26 @@ OperatorStore::PasswordChange OperatorStore::changePassword(const QString &opera
     if (!m_db.openQuery(SqlFragment(QStringLiteral("select F_ID, F_PassWord from OperList where F_Name = ?"),
                                     {operatorName.trimmed()}),
                         q))
-        return PasswordChange::Failed;
+        return {PasswordChange::Failed, {}};
     if (!q.next())
-        return PasswordChange::NoOperator;
+        return {PasswordChange::NoOperator, {}};
     const qint64 id = q.value(0).toLongLong();
     bool decoded = false;
     const QString stored = decodePassword(q.value(1).toString(), &decoded);
     q.finish();
-    if (!decoded || stored != oldPassword) {
-        showMessage(QStringLiteral("旧口令输入错误，不能更改！"), MessageKind::Warning);
-        return PasswordChange::WrongOldPassword;
-    }
-    if (newPassword != repeated) {
-        showMessage(QStringLiteral("新口令错误，不能更改！"), MessageKind::Information);
-        return PasswordChange::Mismatch;
-    }
-    if (newPassword.size() > MaxPasswordLength) {
-        showMessage(QStringLiteral("密码最多 %1 个字符，请重新输入！").arg(MaxPasswordLength), MessageKind::Information);
-        return PasswordChange::TooLong;
-    }
-    if (!m_db.execute(SqlFragment(QStringLiteral("update OperList set F_PassWord = ? where F_ID = ?"),
-                                  {encodePassword(newPassword), id}))
-        || m_db.rowsAffected() != 1) {
-        showMessage(QStringLiteral("更改口令失败，请检测数据库连接！"), MessageKind::Error);
-        return PasswordChange::Failed;
-    }
-    showMessage(QStringLiteral("更改口令成功！"), MessageKind::Information);
-    return PasswordChange::Changed;
+    if (!decoded || stored != oldPassword)
+        return {PasswordChange::WrongOldPassword, QStringLiteral("旧口令输入错误，不能更改！"), MessageKind::Warning};
+    if (newPassword != repeated)
+        return {PasswordChange::Mismatch, QStringLiteral("新口令错误，不能更改！")};
+    if (newPassword.size() > MaxPasswordLength)
+        return {PasswordChange::TooLong, QStringLiteral("密码最多 %1 个字符，请重新输入！").arg(MaxPasswordLength)};
+    WriteTransaction write(m_db);
+    write.exec(SqlFragment(QStringLiteral("update OperList set F_PassWord = ? where F_ID = ?"), {encodePassword(newPassword), id}));
+    if (write.rowsAffected() != 1)
+        write.refuse();
+    if (!write.commit())
+        return {PasswordChange::Failed, QStringLiteral("更改口令失败，请检测数据库连接！"), MessageKind::Error};
+    return {PasswordChange::Changed, QStringLiteral("更改口令成功！")};
 }
 
 } // namespace Quellon

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Messages.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,7 +37,7 @@ public:
     static constexpr int NameLength = 50;       // OperList.F_Name
     static constexpr int ScopeListLength = 255; // OperList.F_empQX
 
-    // What a save or delete came to; every refusal has shown its message.
+    // What a save or delete came to.
     enum class Outcome {
         Done,
         EmptyName,
@@ -49,6 +51,16 @@ public:
         Missing,
         Failed,
     };
+    // The outcome with the words the window is to show; no message when
+    // there is nothing to tell.
+    template<typename Status>
+    struct Told
+    {
+        Status status;
+        QString message;
+        MessageKind kind = MessageKind::Information;
+    };
+    using Result = Told<Outcome>;
 
     // The operators in the order they were added, the disabled ones only
     // when asked for. Passwords and grants are not read. False (reported)
@@ -65,9 +77,9 @@ public:
     // doing it, kept as the list of a scope limited to one's own records.
     // The stored scope list of scope 2 is the salesperson field rewritten in
     // its stored form. On success op->id is the row's identity.
-    Outcome save(Operator *op, const QString &confirmation, const QString &loggedIn);
+    Result save(Operator *op, const QString &confirmation, const QString &loggedIn);
     // Deletes an operator and his grants; the built-in one is refused.
-    Outcome remove(qint64 id);
+    Result remove(qint64 id);
 
     // The messages the operator window shows before it opens the edit window
     // or asks whether to delete: empty when the operator may be changed or
@@ -80,14 +92,12 @@ public:
     // Changes the logged-in operator's password. The old password is
     // compared with the stored one exactly; the new one and its repetition
     // are compared exactly and stored as typed, blanks included, so that the
-    // next login takes what was typed here. Shows the messages, the success
-    // only after the write.
-    PasswordChange changePassword(const QString &operatorName, const QString &oldPassword, const QString &newPassword,
+    // next login takes what was typed here. The success is told only after
+    // the write.
+    Told<PasswordChange> changePassword(const QString &operatorName, const QString &oldPassword, const QString &newPassword,
                                   const QString &repeated);
 
 private:
-    Outcome refuse(Outcome outcome, const QString &message);
-
     Database &m_db;
 };
 

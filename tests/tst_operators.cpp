@@ -84,9 +84,9 @@ Operator TestOperators::saved(const QString &name, const QStringList &grants, co
     op.password = password;
     op.grants = grants;
     OperatorStore store(db());
-    const Outcome outcome = store.save(&op, password, QStringLiteral("admin"));
-    if (outcome != Outcome::Done)
-        qWarning() << "saving" << name << "failed:" << m_messages->lastText();
+    const OperatorStore::Result result = store.save(&op, password, QStringLiteral("admin"));
+    if (result.status != Outcome::Done)
+        qWarning() << "saving" << name << "failed:" << result.message;
     return op;
 }
 
@@ -123,7 +123,7 @@ void TestOperators::savedOperatorReadsBackAsTyped()
     op.salespersons = salespersons;
     op.grants = {QStringLiteral("新增"), QStringLiteral("公司信息")};
     OperatorStore store(db());
-    QCOMPARE(store.save(&op, password, QStringLiteral("admin")), Outcome::Done);
+    QCOMPARE(store.save(&op, password, QStringLiteral("admin")).status, Outcome::Done);
     QVERIFY(op.id > 0);
     QCOMPARE(m_messages->count(), 0);
     QCOMPARE(QuellonTest::rowText(db(), SqlFragment(QStringLiteral("select F_empQX from OperList where F_ID = ?"), {op.id})),
@@ -154,7 +154,7 @@ void TestOperators::grantsReachTheNextLogin()
     // Saving again with nothing checked leaves him without any grant.
     Operator again = op;
     again.grants.clear();
-    QCOMPARE(OperatorStore(db()).save(&again, again.password, QStringLiteral("admin")), Outcome::Done);
+    QCOMPARE(OperatorStore(db()).save(&again, again.password, QStringLiteral("admin")).status, Outcome::Done);
     QCOMPARE(grantsOf(QStringLiteral("张三")), QString());
 }
 
@@ -169,10 +169,10 @@ void TestOperators::failedGrantLeavesOperatorAsHeWas()
     changed.name = QStringLiteral("张三丰");
     changed.password = QStringLiteral("new");
     changed.grants = {QStringLiteral("新增"), QStringLiteral("删除")};
-    QCOMPARE(OperatorStore(db()).save(&changed, QStringLiteral("new"), QStringLiteral("admin")), Outcome::Failed);
-    QCOMPARE(m_messages->count(), 1);
-    QVERIFY2(m_messages->lastText().startsWith(QStringLiteral("保存失败，请检测数据库连接！")), qPrintable(m_messages->lastText()));
-    QCOMPARE(m_messages->lastKind(), int(MessageKind::Error));
+    const OperatorStore::Result result = OperatorStore(db()).save(&changed, QStringLiteral("new"), QStringLiteral("admin"));
+    QCOMPARE(result.status, Outcome::Failed);
+    QVERIFY2(result.message.startsWith(QStringLiteral("保存失败，请检测数据库连接！")), qPrintable(result.message));
+    QCOMPARE(int(result.kind), int(MessageKind::Error));
 
     Operator read;
     QVERIFY(OperatorStore(db()).load(op.id, &read));
@@ -190,8 +190,9 @@ void TestOperators::operatorDeletedMeanwhileIsNotRecreated()
     QVERIFY(op.id > 0);
     QVERIFY(db().execute(SqlFragment(QStringLiteral("delete from OperList where F_ID = ?"), {op.id})));
     op.grants << QStringLiteral("删除");
-    QCOMPARE(OperatorStore(db()).save(&op, op.password, QStringLiteral("admin")), Outcome::Failed);
-    QCOMPARE(m_messages->lastText(), QStringLiteral("保存失败，请检测数据库连接！\n该操作员已被其他用户删除。"));
+    const OperatorStore::Result result = OperatorStore(db()).save(&op, op.password, QStringLiteral("admin"));
+    QCOMPARE(result.status, Outcome::Failed);
+    QCOMPARE(result.message, QStringLiteral("保存失败，请检测数据库连接！\n该操作员已被其他用户删除。"));
     QCOMPARE(operatorCount(), 1);
     QCOMPARE(grantsOf(QStringLiteral("张三")), QStringLiteral("新增"));
 }
@@ -243,9 +244,10 @@ void TestOperators::refusedSaves()
     op.scope = salespersons.isEmpty() ? 0 : 2;
     op.salespersons = salespersons;
     op.grants = {QStringLiteral("新增")};
-    QCOMPARE(OperatorStore(db()).save(&op, confirmation, QStringLiteral("admin")), outcome);
-    QCOMPARE(m_messages->lastText(), message);
-    QCOMPARE(m_messages->lastKind(), int(MessageKind::Information));
+    const OperatorStore::Result result = OperatorStore(db()).save(&op, confirmation, QStringLiteral("admin"));
+    QCOMPARE(result.status, outcome);
+    QCOMPARE(result.message, message);
+    QCOMPARE(int(result.kind), int(MessageKind::Information));
     QCOMPARE(operatorCount(), before);
     QCOMPARE(db().queryInt(QStringLiteral("select count(*) from OperLimit")), 0);
 }
@@ -256,9 +258,9 @@ void TestOperators::changeKeepsOwnNameOnly()
     QVERIFY(saved(QStringLiteral("li")).id > 0);
     OperatorStore store(db());
     zhang.name = QStringLiteral("Zhang");
-    QCOMPARE(store.save(&zhang, zhang.password, QStringLiteral("admin")), Outcome::Done);
+    QCOMPARE(store.save(&zhang, zhang.password, QStringLiteral("admin")).status, Outcome::Done);
     zhang.name = QStringLiteral("LI");
-    QCOMPARE(store.save(&zhang, zhang.password, QStringLiteral("admin")), Outcome::DuplicateName);
+    QCOMPARE(store.save(&zhang, zhang.password, QStringLiteral("admin")).status, Outcome::DuplicateName);
     QCOMPARE(QuellonTest::joinedRows(db(), QStringLiteral("select F_Name from OperList order by F_ID")),
              QStringLiteral("admin,Zhang,li"));
 }
@@ -284,11 +286,13 @@ void TestOperators::builtInOperatorIsKept()
 
     admin.name = QStringLiteral("boss");
     admin.disabled = true;
-    QCOMPARE(store.save(&admin, admin.password, QStringLiteral("admin")), Outcome::BuiltIn);
-    QCOMPARE(m_messages->lastText(), QStringLiteral("此用户为系统默认用户，不能修改和编辑！"));
-    QCOMPARE(store.remove(id), Outcome::BuiltIn);
-    QCOMPARE(m_messages->lastText(), QStringLiteral("此用户为系统默认用户，不能删除！"));
-    QCOMPARE(m_messages->lastKind(), int(MessageKind::Error));
+    const OperatorStore::Result changed = store.save(&admin, admin.password, QStringLiteral("admin"));
+    QCOMPARE(changed.status, Outcome::BuiltIn);
+    QCOMPARE(changed.message, QStringLiteral("此用户为系统默认用户，不能修改和编辑！"));
+    const OperatorStore::Result removed = store.remove(id);
+    QCOMPARE(removed.status, Outcome::BuiltIn);
+    QCOMPARE(removed.message, QStringLiteral("此用户为系统默认用户，不能删除！"));
+    QCOMPARE(int(removed.kind), int(MessageKind::Error));
     QCOMPARE(QuellonTest::rowText(db(), QStringLiteral("select F_Name, F_Flag from OperList")), spelling + "|0");
 }
 
@@ -297,7 +301,7 @@ void TestOperators::deleteTakesGrantsAlong()
 {
     const Operator op = saved(QStringLiteral("张三"), {QStringLiteral("删除")});
     QVERIFY(saved(QStringLiteral("李四"), {QStringLiteral("删除")}).id > 0);
-    QCOMPARE(OperatorStore(db()).remove(op.id), Outcome::Done);
+    QCOMPARE(OperatorStore(db()).remove(op.id).status, Outcome::Done);
     QCOMPARE(QuellonTest::joinedRows(db(), QStringLiteral("select F_Name from OperList order by F_ID")),
              QStringLiteral("admin,李四"));
     QCOMPARE(grantsOf(QStringLiteral("张三")), QString());
@@ -329,7 +333,7 @@ void TestOperators::disabledOperatorCannotLogIn()
 {
     Operator op = saved(QStringLiteral("张三"), {}, QStringLiteral("pw"));
     op.disabled = true;
-    QCOMPARE(OperatorStore(db()).save(&op, QStringLiteral("pw"), QStringLiteral("admin")), Outcome::Done);
+    QCOMPARE(OperatorStore(db()).save(&op, QStringLiteral("pw"), QStringLiteral("admin")).status, Outcome::Done);
     LoginService login(db(), nullptr, LoginService::Mode::ChangeOperator);
     QCOMPARE(login.attempt(QStringLiteral("张三"), QStringLiteral("pw")), LoginService::Outcome::UnknownName);
     QCOMPARE(m_messages->lastText(), QStringLiteral("此操作员并不存在，请重新选择操作员！"));
@@ -366,9 +370,9 @@ void TestOperators::changePassword()
     QFETCH(QString, nextLogin);
 
     QVERIFY(saved(QStringLiteral("张三"), {}, QStringLiteral("old")).id > 0);
-    QCOMPARE(OperatorStore(db()).changePassword(QStringLiteral("张三"), oldPassword, newPassword, repeated), outcome);
-    QCOMPARE(m_messages->lastText(), message);
-    m_messages->clear();
+    const auto changed = OperatorStore(db()).changePassword(QStringLiteral("张三"), oldPassword, newPassword, repeated);
+    QCOMPARE(changed.status, outcome);
+    QCOMPARE(changed.message, message);
 
     LoginService login(db(), nullptr, LoginService::Mode::ChangeOperator);
     if (nextLogin.endsWith(QLatin1Char(' ')))

@@ -1,6 +1,7 @@
 #include "ChangePasswordDialog.h"
 
 #include "EnterMovesFocus.h"
+#include "Messages.h"
 #include "OperatorStore.h"
 #include "PasswordEdit.h"
 #include "WindowPlacement.h"
@@ -56,7 +57,10 @@ ChangePasswordDialog::ChangePasswordDialog(Database &db, const QString &operator
 void ChangePasswordDialog::change()
 {
     using Change = OperatorStore::PasswordChange;
-    switch (OperatorStore(m_db).changePassword(m_operatorName, m_old->text(), m_new->text(), m_repeated->text())) {
+    const auto changed = OperatorStore(m_db).changePassword(m_operatorName, m_old->text(), m_new->text(), m_repeated->text());
+    if (!changed.message.isEmpty())
+        showMessage(changed.message, changed.kind);
+    switch (changed.status) {
     case Change::Changed:
         accept();
         break;

@@ -220,8 +220,10 @@ bool OperatorDialog::save()
 {
     Operator op = shown();
     using Outcome = OperatorStore::Outcome;
-    const Outcome outcome = OperatorStore(m_db).save(&op, m_confirmation->text(), m_loggedIn);
-    switch (outcome) {
+    const OperatorStore::Result result = OperatorStore(m_db).save(&op, m_confirmation->text(), m_loggedIn);
+    if (!result.message.isEmpty())
+        showMessage(result.message, result.kind);
+    switch (result.status) {
     case Outcome::Done:
         break;
     case Outcome::ConfirmationDiffers:

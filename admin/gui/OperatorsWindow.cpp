@@ -145,7 +145,9 @@ void OperatorsWindow::deleteOperator()
     }
     if (!confirm(OperatorStore::deleteQuestion(op.name)))
         return;
-    OperatorStore(m_db).remove(op.id);
+    const OperatorStore::Result removed = OperatorStore(m_db).remove(op.id);
+    if (!removed.message.isEmpty())
+        showMessage(removed.message, removed.kind);
     const int row = m_list->currentRow();
     reload();
     if (m_list->rowCount() > 0)
