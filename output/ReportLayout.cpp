@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DisplayFormat.h"
+#include "ReportChart.h"
 #include "ReportFonts.h"
 #include "SqlDialect.h"
 
@@ -85,10 +86,11 @@ struct CompiledItem
 {
     const ReportItem *item = nullptr;
     std::vector<CompiledPart> parts; // a text's
-    ReportDataset *dataset = nullptr; // a picture's or check box's
+    ReportDataset *dataset = nullptr; // a picture's, check box's or chart's
     int column = -1;
     QString fixedText; // the report data's text for an item of that name
     bool hasFixedText = false;
+    ReportChart chart; // a chart's, its points read before the first page
 };
 
 enum class Scope { Report, Page, Group, Detail };
@@ -293,10 +295,17 @@ struct ReportLayout::Private
             out.fixedText = data.text(item.name);
             return out;
         }
-        if (item.kind == ReportItem::Kind::Picture || item.kind == ReportItem::Kind::CheckBox) {
+        if (item.kind == ReportItem::Kind::Picture || item.kind == ReportItem::Kind::CheckBox
+            || item.kind == ReportItem::Kind::Chart) {
             const int dot = int(item.field.indexOf(QLatin1Char('.')));
             resolveField(band, dot > 0 ? item.field.left(dot) : QString(), dot > 0 ? item.field.mid(dot + 1) : item.field,
                          &out.dataset, &out.column);
+            if (item.kind == ReportItem::Kind::Chart) {
+                out.chart.type = item.chartType;
+                out.chart.shaded = item.chartShaded;
+                out.chart.title = item.text;
+                out.chart.font = item.font;
+            }
             return out;
         }
         if (item.kind != ReportItem::Kind::Text)
@@ -416,7 +425,9 @@ struct ReportLayout::Private
     {
         RenderedBand out;
         out.height = band.height;
-        const std::vector<CompiledItem> &items = compiled.value(&band);
+        static const std::vector<CompiledItem> none;
+        const auto found = compiled.constFind(&band);
+        const std::vector<CompiledItem> &items = found == compiled.cend() ? none : *found;
         const double left = report.margins.left();
         for (const CompiledItem &ci : items) {
             const ReportItem &item = *ci.item;
@@ -458,6 +469,10 @@ struct ReportLayout::Private
                             && text != QStringLiteral("否");
                 break;
             }
+            case ReportItem::Kind::Chart:
+                e.kind = PageElement::Kind::Chart;
+                e.chart = ci.chart;
+                break;
             }
             out.elements << e;
         }
@@ -616,6 +631,47 @@ struct ReportLayout::Private
         error = ds->errorText();
         if (error.isEmpty())
             return false;
+        return true;
+    }
+
+    // Reads the points of every chart before the first page: a chart shows
+    // every row of its dataset wherever it stands, and a dataset cannot be
+    // read from its start again while its rows are being printed.
+    bool readCharts()
+    {
+        for (auto it = compiled.begin(); it != compiled.end(); ++it) {
+            for (CompiledItem &ci : it.value()) {
+                const ReportItem &item = *ci.item;
+                if (item.kind != ReportItem::Kind::Chart || !ci.dataset || ci.column < 0)
+                    continue;
+                ReportDataset *ds = ci.dataset;
+                const int sumColumn = item.chartSum.isEmpty() ? -1 : ds->indexOf(item.chartSum);
+                if (!item.chartSum.isEmpty() && sumColumn < 0)
+                    continue; // a field the data do not have: an empty chart, as a text prints nothing
+                if (!ds->open(ReportDataset::Rows::All, nullptr)) {
+                    error = ds->errorText();
+                    if (error.isEmpty())
+                        error = QStringLiteral("无法读取数据集“%1”。").arg(ds->name());
+                    return false;
+                }
+                const QString field = ds->fields().at(ci.column);
+                ChartGrouping grouping;
+                while (!cancelled() && ds->next()) {
+                    const QVariant category = ds->value(ci.column);
+                    double value = 1;
+                    if (sumColumn >= 0) {
+                        bool ok = false;
+                        value = DisplayFormat::numberOf(ds->value(sumColumn), &ok);
+                        if (!ok)
+                            value = 0;
+                    }
+                    grouping.add(category, formatValue(category, field, item), value);
+                }
+                if (failed(ds))
+                    return false;
+                ci.chart.points = grouping.points();
+            }
+        }
         return true;
     }
 
@@ -788,6 +844,11 @@ bool ReportLayout::run(const PageSink &sink, const std::atomic_bool *cancel, QSt
     d->sink = &sink;
     d->cancel = cancel;
     d->compile();
+    if (!d->readCharts()) {
+        if (error)
+            *error = d->error;
+        return false;
+    }
     const ReportBand *footer = d->report.band(BandKind::PageFooter);
     d->bottom = d->report.pageSize().height() - d->report.margins.bottom() - (footer ? footer->height : 0);
     d->openPage();

@@ -22,6 +22,9 @@ namespace Quellon {
 // (rows of a report are a few lines, a taller one is a mistake in the
 // template that should show, not spill over pages).
 //
+// Charts read their points from every row of their dataset before the first
+// page is laid out.
+//
 // Keep together: a master band's row stays on one page with its detail
 // rows, a detail band's rows with their header and footer, when they fit on
 // a page at all. Aggregates sum the rows of their band's scope: a detail

@@ -120,6 +120,9 @@ void ReportPage::paint(QPainter &painter, int pageCount) const
             }
             break;
         }
+        case PageElement::Kind::Chart:
+            e.chart.paint(painter, e.rect, dpi);
+            break;
         }
         paintFrame(painter, e);
     }
@@ -131,6 +134,9 @@ QDataStream &operator<<(QDataStream &out, const PageElement &e)
     out << quint8(e.kind) << e.rect << e.text << e.font.family << e.font.pointSize << e.font.bold << e.font.italic
         << qint32(e.alignment) << e.wordWrap << qint32(e.frameSides) << qint32(e.frameWidth) << e.textColor
         << e.fillColor << e.picture << e.checked;
+    // Only a chart has more: pages without one read as they always did.
+    if (e.kind == PageElement::Kind::Chart)
+        out << e.chart;
     return out;
 }
 
@@ -140,9 +146,11 @@ QDataStream &operator>>(QDataStream &in, PageElement &e)
     qint32 alignment = 0, sides = 0, width = 0;
     in >> kind >> e.rect >> e.text >> e.font.family >> e.font.pointSize >> e.font.bold >> e.font.italic >> alignment
         >> e.wordWrap >> sides >> width >> e.textColor >> e.fillColor >> e.picture >> e.checked;
-    if (kind > quint8(PageElement::Kind::CheckBox))
+    if (kind > quint8(PageElement::Kind::Chart))
         in.setStatus(QDataStream::ReadCorruptData);
     e.kind = PageElement::Kind(kind);
+    if (e.kind == PageElement::Kind::Chart && in.status() == QDataStream::Ok)
+        in >> e.chart;
     e.alignment = alignment;
     e.frameSides = sides;
     e.frameWidth = width;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportChart.h"
 #include "ReportTemplate.h"
 
 #include <QByteArray>
@@ -19,7 +20,7 @@ namespace Quellon {
 // known once the layout is done); it is kept as PagesMark in the text.
 struct PageElement
 {
-    enum class Kind : quint8 { Text, Line, Rectangle, Picture, CheckBox };
+    enum class Kind : quint8 { Text, Line, Rectangle, Picture, CheckBox, Chart };
     static constexpr QChar PagesMark = QChar(0xE000);
 
     Kind kind = Kind::Text;
@@ -34,6 +35,7 @@ struct PageElement
     QColor fillColor;
     QByteArray picture; // the encoded image bytes
     bool checked = false;
+    ReportChart chart; // a chart's points and look, read when the layout began
 
     // The text as printed in a report of pageCount pages.
     QString printedText(int pageCount) const;

@@ -11,7 +11,6 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <cmath>
 
 namespace Quellon {
 
@@ -165,33 +164,6 @@ SummaryResult SummaryStatistics::read(const QSqlDatabase &db, const SqlFragment 
     for (const SummaryGroup &group : std::as_const(result.groups))
         result.total += group.count;
     return result;
-}
-
-CountScale SummaryStatistics::countScale(qint64 highest)
-{
-    // A tenth more than the highest count leaves room for the label.
-    const double top = qMax(1.0, double(highest) * 1.1);
-    // The first round step not much below a fifth of the range.
-    const double wanted = top / 5 * 0.75;
-    qint64 step = 1;
-    for (qint64 power = 1; step < wanted; power *= 10) {
-        for (const qint64 factor : {1, 2, 5}) {
-            step = factor * power;
-            if (step >= wanted)
-                break;
-        }
-    }
-    CountScale scale;
-    scale.step = step;
-    scale.maximum = qint64(std::ceil(top / double(step))) * step;
-    if (scale.maximum <= highest)
-        scale.maximum += step;
-    return scale;
-}
-
-bool SummaryStatistics::sliceLabelShown(int slices, double percent)
-{
-    return slices <= 12 || percent >= 2.0;
 }
 
 QString SummaryStatistics::failureMessage(const QSqlError &error)

@@ -53,14 +53,6 @@ struct SummaryResult
     QStringList distinctLabels() const;
 };
 
-// The count axis of a bar chart: from 0 to maximum in whole steps.
-struct CountScale
-{
-    qint64 maximum = 1;
-    qint64 step = 1;
-    bool operator==(const CountScale &) const = default;
-};
-
 class SummaryStatistics
 {
 public:
@@ -87,12 +79,6 @@ public:
     // value, the same on every engine.
     static SummaryResult read(const QSqlDatabase &db, const SqlFragment &groups, const SqlFragment &houseCount);
 
-    // About five steps of 1, 2 or 5 times a power of ten, never a fraction
-    // of a record, with room above the highest bar for its label.
-    static CountScale countScale(qint64 highest);
-    // A pie of many slices names the thin ones in its legend only: their
-    // labels would lie on top of each other.
-    static bool sliceLabelShown(int slices, double percent);
 
     // What the user is told when a reading fails (kind Error).
     static QString failureMessage(const QSqlError &error);

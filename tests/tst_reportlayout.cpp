@@ -818,7 +818,7 @@ void TestReportLayout::preparedReportRoundTrip()
         QFile f(newer);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QDataStream out(&f);
-        out << quint32(0x514C5250) << quint32(2) << qint32(0);
+        out << quint32(0x514C5250) << quint32(3) << qint32(0);
     }
     QVERIFY(!loaded.loadPrepared(newer, &error));
     QVERIFY2(error.contains(QStringLiteral("较新版本")) && error.contains(newer), qPrintable(error));

@@ -95,8 +95,6 @@ private slots:
     void titleFollowsTheChosenItem_data();
     void titleFollowsTheChosenItem();
     void nullAndEmptyLabelsStayDistinct();
-    void countAxisHasWholeSteps_data();
-    void countAxisHasWholeSteps();
     void failedReadingHasNothing();
     void newerReadingOvertakesOlder();
     void printoutHasChartAndList();
@@ -288,31 +286,6 @@ void TestSummaryStatistics::nullAndEmptyLabelsStayDistinct()
         QVERIFY(!labels.at(i).isEmpty());
         QCOMPARE(labels.at(i).trimmed(), result.groups.at(i).label.trimmed());
     }
-}
-
-void TestSummaryStatistics::countAxisHasWholeSteps_data()
-{
-    QTest::addColumn<qint64>("highest");
-    QTest::addColumn<qint64>("maximum");
-    QTest::addColumn<qint64>("step");
-    QTest::newRow("one record") << 1LL << 2LL << 1LL;
-    QTest::newRow("two") << 2LL << 3LL << 1LL;
-    QTest::newRow("just below a round top") << 9LL << 10LL << 2LL;
-    QTest::newRow("round top is the highest") << 10LL << 12LL << 2LL;
-    QTest::newRow("hundreds") << 480LL << 600LL << 100LL;
-    QTest::newRow("demo office") << 40000LL << 50000LL << 10000LL;
-}
-
-void TestSummaryStatistics::countAxisHasWholeSteps()
-{
-    QFETCH(qint64, highest);
-    QFETCH(qint64, maximum);
-    QFETCH(qint64, step);
-    const CountScale scale = SummaryStatistics::countScale(highest);
-    QCOMPARE(scale.maximum, maximum);
-    QCOMPARE(scale.step, step);
-    QVERIFY(scale.maximum > highest);
-    QCOMPARE(scale.maximum % scale.step, 0);
 }
 
 void TestSummaryStatistics::failedReadingHasNothing()

@@ -4,6 +4,7 @@
 #include "DetailStatistics.h"
 #include "Messages.h"
 #include "ProductInfo.h"
+#include "ReportChart.h"
 #include "ReportPreviewDialog.h"
 #include "SummaryPrintout.h"
 #include "SummaryReader.h"
@@ -39,17 +40,6 @@ const QString ClientHeader = QStringLiteral("客户信息统计图表");
 const QString HouseTotal = QStringLiteral("房源总数：");
 constexpr int PanelWidth = 150;
 
-// Category labels lie flat while they fit side by side and turn as they
-// crowd, so that thirty groups still read.
-int labelAngle(int groups)
-{
-    if (groups > 12)
-        return -90;
-    if (groups > 6)
-        return -45;
-    return 0;
-}
-
 // The chart draws its title as rich text, which would fold the blanks
 // inside "状    态" into one.
 QString shownTitle(const QString &title)
@@ -57,13 +47,6 @@ QString shownTitle(const QString &title)
     return QString(title).replace(QLatin1Char(' '), QChar(0x00A0));
 }
 
-// Neighbouring slices far apart in hue, so that thirty still tell apart.
-QColor sliceColor(int index)
-{
-    const int hue = int(index * 137.508) % 360;
-    const int value = index % 2 == 0 ? 230 : 190;
-    return QColor::fromHsv(hue, 170, value);
-}
 } // namespace
 
 SummaryStatisticsDialog::SummaryStatisticsDialog(Database &db, const LoginSession &session, QWidget *parent)
@@ -267,12 +250,12 @@ void SummaryStatisticsDialog::fillChart(Page &p)
         p.chart->addSeries(series);
         auto *categories = new QBarCategoryAxis;
         categories->append(labels);
-        categories->setLabelsAngle(labelAngle(int(labels.size())));
+        categories->setLabelsAngle(ReportChart::labelAngle(int(labels.size())));
         categories->setTruncateLabels(false);
         p.chart->addAxis(categories, Qt::AlignBottom);
         series->attachAxis(categories);
         auto *values = new QValueAxis;
-        const CountScale scale = SummaryStatistics::countScale(highest);
+        const CountScale scale = ReportChart::countScale(highest);
         values->setRange(0, double(scale.maximum));
         values->setTickType(QValueAxis::TicksDynamic);
         values->setTickAnchor(0);
@@ -293,8 +276,8 @@ void SummaryStatisticsDialog::fillChart(Page &p)
         const double percent = p.result.total > 0 ? 100.0 * double(group.count) / double(p.result.total) : 0;
         QPieSlice *slice = series->append(
             QStringLiteral("%1 %2%").arg(labels.at(i).trimmed(), QString::number(percent, 'f', 1)), double(group.count));
-        slice->setColor(sliceColor(i));
-        slice->setLabelVisible(SummaryStatistics::sliceLabelShown(slices, percent));
+        slice->setColor(ReportChart::sliceColor(i));
+        slice->setLabelVisible(ReportChart::sliceLabelShown(slices, percent));
     }
     p.chart->addSeries(series);
     // A long legend in a smaller hand still fits beside the pie.
