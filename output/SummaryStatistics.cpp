@@ -6,7 +6,6 @@
 #include "PostgresServer.h"
 #include "StoredNames.h"
 
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -34,21 +33,6 @@ const QString Transaction = QStringLiteral("F_JYtype");
 const QString OpenFailed = QStringLiteral("打开操作失败，请检查数据连接... ");
 
 } // namespace
-
-QStringList SummaryResult::distinctLabels() const
-{
-    QStringList labels;
-    QSet<QString> used;
-    for (const SummaryGroup &group : groups) {
-        // An axis drops a category without text too.
-        QString label = group.label.isEmpty() ? QStringLiteral(" ") : group.label;
-        while (used.contains(label))
-            label += QLatin1Char(' ');
-        used.insert(label);
-        labels << label;
-    }
-    return labels;
-}
 
 QList<SummaryGrouping> SummaryStatistics::groupings(SummarySubject subject)
 {
@@ -164,6 +148,23 @@ SummaryResult SummaryStatistics::read(const QSqlDatabase &db, const SqlFragment 
     for (const SummaryGroup &group : std::as_const(result.groups))
         result.total += group.count;
     return result;
+}
+
+ReportChart SummaryStatistics::chart(SummarySubject subject, const QString &title, const SummaryResult &result)
+{
+    ReportChart chart;
+    chart.title = title;
+    if (subject == SummarySubject::Houses) {
+        chart.type = ChartType::Bar;
+        chart.shaded = true;
+    } else {
+        chart.type = ChartType::Pie;
+    }
+    ChartGrouping grouping;
+    for (const SummaryGroup &group : result.groups)
+        grouping.add(group.isNull ? QVariant() : QVariant(group.label), group.label, double(group.count));
+    chart.points = grouping.points();
+    return chart;
 }
 
 QString SummaryStatistics::failureMessage(const QSqlError &error)
