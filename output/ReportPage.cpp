@@ -26,6 +26,13 @@ int textFlags(int alignment, bool wordWrap)
     return flags;
 }
 
+QTextOption textOption(int alignment, bool wordWrap)
+{
+    QTextOption option{Qt::Alignment(alignment)};
+    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    return option;
+}
+
 namespace {
 
 void paintFrame(QPainter &painter, const PageElement &e)
@@ -76,7 +83,10 @@ void ReportPage::paint(QPainter &painter, int pageCount) const
             // not fit; a clip of our own around every text would cost a
             // saved state and a clip path per cell in a PDF.
             const QRectF inner = e.rect.adjusted(TextPadding, 0, -TextPadding, 0);
-            painter.drawText(inner, textFlags(e.alignment, e.wordWrap), e.printedText(pageCount));
+            if (e.wordWrap)
+                painter.drawText(inner, e.printedText(pageCount), textOption(e.alignment, true));
+            else
+                painter.drawText(inner, textFlags(e.alignment, false), e.printedText(pageCount));
             break;
         }
         case PageElement::Kind::Line:

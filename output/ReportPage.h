@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTextOption>
 
 class QPainter;
 
@@ -53,6 +54,10 @@ struct ReportPage
 inline constexpr double TextPadding = 5;
 // Qt's drawing flags for an element's text.
 int textFlags(int alignment, bool wordWrap);
+// How a wrapped text breaks its lines: between words, and inside a word too
+// long for a line (a path or a number without blanks) rather than letting it
+// run out of its cell.
+QTextOption textOption(int alignment, bool wordWrap);
 
 QDataStream &operator<<(QDataStream &out, const PageElement &e);
 QDataStream &operator>>(QDataStream &in, PageElement &e);
