@@ -11,7 +11,6 @@
 #include "SummaryStatisticsDialog.h"
 
 #include <QApplication>
-#include <QChart>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <benchmark/benchmark.h>

@@ -42,5 +42,5 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 # platform plugins, a font with the Chinese characters of every window and the
 # TrueType fonts reports print with (their PDFs' text extracts exactly).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6sql6 (>= 6.4), libqt6printsupport6 (>= 6.4), libqt6charts6 (>= 6.4), libxlsxwriter4, libfreexl1, libminizip1, libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n, libsqlite3-0, libpq5, fonts-noto-cjk, fonts-arphic-uming, fonts-wqy-zenhei, fonts-liberation2")
+    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6sql6 (>= 6.4), libqt6printsupport6 (>= 6.4), libxlsxwriter4, libfreexl1, libminizip1, libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n, libsqlite3-0, libpq5, fonts-noto-cjk, fonts-arphic-uming, fonts-wqy-zenhei, fonts-liberation2")
 include(CPack)

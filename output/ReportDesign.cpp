@@ -16,6 +16,7 @@ QSize defaultSize(ReportItem::Kind kind)
     case ReportItem::Kind::Rectangle: return {300, 200};
     case ReportItem::Kind::Picture: return {400, 300};
     case ReportItem::Kind::CheckBox: return {40, 40};
+    case ReportItem::Kind::Chart: return {1200, 700};
     }
     return {300, 50};
 }
@@ -128,6 +129,8 @@ ReportDesign::ItemRef ReportDesign::addItem(int band, ReportItem::Kind kind, QPo
     ReportItem item;
     item.kind = kind;
     item.text = text;
+    if (kind == ReportItem::Kind::Chart && text.isEmpty())
+        item.text = QStringLiteral("统计图");
     const QSize size = defaultSize(kind);
     // A band lower than the new item grows to hold it.
     if (b.height < size.height())

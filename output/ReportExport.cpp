@@ -102,7 +102,7 @@ QString dumpPages(const ReportRun &run)
 {
     QString out;
     const int count = run.pageCount();
-    static const char *kinds[] = {"text", "line", "rect", "picture", "check"};
+    static const char *kinds[] = {"text", "line", "rect", "picture", "check", "chart"};
     for (int p = 0; p < count; ++p) {
         const ReportPage page = run.page(p);
         out += QStringLiteral("page %1 %2x%3\n").arg(p + 1).arg(page.size.width()).arg(page.size.height());
@@ -126,6 +126,13 @@ QString dumpPages(const ReportRun &run)
                 out += e.checked ? QStringLiteral(" checked") : QStringLiteral(" unchecked");
             } else if (e.kind == PageElement::Kind::Picture) {
                 out += QStringLiteral(" %1 bytes").arg(e.picture.size());
+            } else if (e.kind == PageElement::Kind::Chart) {
+                QStringList points;
+                for (const ChartPoint &point : e.chart.points)
+                    points << point.label + QLatin1Char('=') + ReportChart::valueText(point.value);
+                out += QStringLiteral(" %1%2 \"%3\" %4")
+                           .arg(e.chart.type == ChartType::Pie ? QStringLiteral("pie") : QStringLiteral("bar"),
+                                e.chart.shaded ? QStringLiteral(" shaded") : QString(), e.chart.title, points.join(QLatin1Char(',')));
             }
             out += QLatin1Char('\n');
         }

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DisplayFormat.h"
+#include "ReportChart.h"
 #include "ReportFonts.h"
 #include "SqlDialect.h"
 
@@ -9,7 +10,9 @@
 #include <QHash>
 #include <QImage>
 #include <QLocale>
+#include <QTextLayout>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -85,13 +88,64 @@ struct CompiledItem
 {
     const ReportItem *item = nullptr;
     std::vector<CompiledPart> parts; // a text's
-    ReportDataset *dataset = nullptr; // a picture's or check box's
+    ReportDataset *dataset = nullptr; // a picture's, check box's or chart's
     int column = -1;
     QString fixedText; // the report data's text for an item of that name
     bool hasFixedText = false;
+    ReportChart chart; // a chart's, its points read before the first page
 };
 
 enum class Scope { Report, Page, Group, Detail };
+
+// A text's lines as drawText() breaks them (see qt_format_text): the same
+// layout, so that a text cut at a line prints on each page just the lines
+// counted for it.
+struct TextLine
+{
+    int start = 0;
+    int length = 0;
+    double height = 0; // ascent and descent, without the leading
+};
+
+struct WrappedText
+{
+    QString text;
+    std::vector<TextLine> lines;
+    double leading = 0;
+
+    // The height of lines [first, end) drawn as a text of their own.
+    double height(size_t first, size_t end) const
+    {
+        if (first >= end)
+            return 0;
+        double h = -leading;
+        for (size_t i = first; i < end; ++i) {
+            h += leading;
+            h = std::ceil(h); // drawText puts every line on a whole unit
+            h += lines[i].height;
+        }
+        return std::ceil(h);
+    }
+    QString linesText(size_t first, size_t end) const
+    {
+        if (first >= end)
+            return {};
+        const int from = lines[first].start;
+        const TextLine &last = lines[end - 1];
+        QString out = text.mid(from, last.start + last.length - from);
+        // A hard break ending a page's part would draw as one more, empty line.
+        if (end < lines.size() && out.endsWith(QLatin1Char('\n')))
+            out.chop(1);
+        return out;
+    }
+};
+
+// How an element of a band takes part when the band is cut between pages.
+enum class ElementRole : quint8 {
+    Fixed,     // stays as it is, wholly on one page
+    Stretched, // grew with a text beside or above it: its frame goes on over the cut
+    Growing,   // a text that needs more lines than its cell held: they go on over the cut
+};
 
 struct RenderedBand
 {
@@ -99,6 +153,22 @@ struct RenderedBand
     QList<PageElement> elements;
     // The values the band's row adds to the page's aggregates, once placed.
     std::vector<std::pair<int, QVariant>> pageValues;
+    // For each element: its part when the band is cut, and for a stretched
+    // text the bottom of the rectangle its text was drawn for (-1: no text).
+    std::vector<ElementRole> roles;
+    std::vector<double> textBottom;
+    // The growing texts' lines by element, and the first not printed yet.
+    QHash<int, WrappedText> wrapped;
+    QHash<int, size_t> nextLine;
+
+    bool canSplit() const
+    {
+        for (auto it = wrapped.cbegin(); it != wrapped.cend(); ++it) {
+            if (nextLine.value(it.key()) < it->lines.size())
+                return true;
+        }
+        return false;
+    }
 };
 
 QString numberPattern(int decimals, bool thousands)
@@ -293,10 +363,17 @@ struct ReportLayout::Private
             out.fixedText = data.text(item.name);
             return out;
         }
-        if (item.kind == ReportItem::Kind::Picture || item.kind == ReportItem::Kind::CheckBox) {
+        if (item.kind == ReportItem::Kind::Picture || item.kind == ReportItem::Kind::CheckBox
+            || item.kind == ReportItem::Kind::Chart) {
             const int dot = int(item.field.indexOf(QLatin1Char('.')));
             resolveField(band, dot > 0 ? item.field.left(dot) : QString(), dot > 0 ? item.field.mid(dot + 1) : item.field,
                          &out.dataset, &out.column);
+            if (item.kind == ReportItem::Kind::Chart) {
+                out.chart.type = item.chartType;
+                out.chart.shaded = item.chartShaded;
+                out.chart.title = item.text;
+                out.chart.font = item.font;
+            }
             return out;
         }
         if (item.kind != ReportItem::Kind::Text)
@@ -405,18 +482,42 @@ struct ReportLayout::Private
         return out;
     }
 
-    double measureHeight(const PageElement &e) const
+    // The lines of a text element as the page draws them.
+    static WrappedText wrap(const PageElement &e)
     {
-        const QFontMetricsF metrics(ReportFonts::font(e.font, 254), &measuringDevice());
-        const QRectF room(0, 0, qMax(1.0, e.rect.width() - 2 * TextPadding), 1e7);
-        return std::ceil(metrics.boundingRect(room, textFlags(e.alignment, e.wordWrap), e.text).height());
+        WrappedText out;
+        out.text = e.text;
+        // As drawText() reads a text: a break is a line separator, tabs and
+        // returns are blanks.
+        QString shown = e.text;
+        for (QChar &c : shown) {
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+                c = QLatin1Char(' ');
+            else if (c == QLatin1Char('\n'))
+                c = QChar::LineSeparator;
+        }
+        const QFont font = ReportFonts::font(e.font, 254);
+        out.leading = QFontMetricsF(font, &measuringDevice()).leading();
+        QTextLayout layout(shown, font, &measuringDevice());
+        layout.setTextOption(textOption(Qt::AlignLeft, e.wordWrap));
+        layout.setCacheEnabled(true);
+        const double width = e.wordWrap ? qMax(0.0, e.rect.width() - 2 * TextPadding) : double(0x01000000);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            out.lines.push_back({line.textStart(), line.textLength(), line.ascent() + line.descent()});
+        }
+        layout.endLayout();
+        return out;
     }
 
     RenderedBand render(const ReportBand &band)
     {
         RenderedBand out;
         out.height = band.height;
-        const std::vector<CompiledItem> &items = compiled.value(&band);
+        static const std::vector<CompiledItem> none;
+        const auto found = compiled.constFind(&band);
+        const std::vector<CompiledItem> &items = found == compiled.cend() ? none : *found;
         const double left = report.margins.left();
         for (const CompiledItem &ci : items) {
             const ReportItem &item = *ci.item;
@@ -434,10 +535,10 @@ struct ReportLayout::Private
                 e.kind = PageElement::Kind::Text;
                 e.text = evaluate(ci, band);
                 if (item.canGrow && !e.text.isEmpty()) {
-                    const double needed = measureHeight(e);
-                    if (needed > e.rect.height()) {
-                        e.rect.setHeight(needed);
-                        out.height = qMax(out.height, e.rect.bottom());
+                    WrappedText lines = wrap(e);
+                    if (lines.height(0, lines.lines.size()) > e.rect.height()) {
+                        out.wrapped.insert(int(out.elements.size()), std::move(lines));
+                        out.nextLine.insert(int(out.elements.size()), 0);
                     }
                 }
                 break;
@@ -458,18 +559,224 @@ struct ReportLayout::Private
                             && text != QStringLiteral("否");
                 break;
             }
+            case ReportItem::Kind::Chart:
+                e.kind = PageElement::Kind::Chart;
+                e.chart = ci.chart;
+                break;
             }
             out.elements << e;
         }
-        // Items that reach down to the band's bottom grow with it, so that a
-        // row's frames stay one height beside a cell that needed more lines.
-        if (out.height > band.height) {
-            for (PageElement &e : out.elements) {
-                if (e.kind != PageElement::Kind::Line && qAbs(e.rect.bottom() - band.height) < 0.5)
-                    e.rect.setBottom(out.height);
+        out.roles.assign(out.elements.size(), ElementRole::Fixed);
+        out.textBottom.assign(out.elements.size(), -1);
+        if (!out.wrapped.isEmpty())
+            grow(band, out);
+        return out;
+    }
+
+    // Makes room for the texts that need more lines than their cells hold.
+    // A text growing by d pushes down by d all that lies below its cell and
+    // lengthens what reaches down to its cell's bottom: the cells of its row
+    // and the frames and lines around them. The texts of one row grow it by
+    // the most any of them needs. So a sheet's middle row grows as a list's
+    // row does, and the rows below it follow instead of being printed over.
+    static void grow(const ReportBand &band, RenderedBand &out)
+    {
+        std::vector<std::pair<double, double>> rows; // a row's bottom and its growth
+        for (auto it = out.wrapped.cbegin(); it != out.wrapped.cend(); ++it) {
+            out.roles[it.key()] = ElementRole::Growing;
+            const QRectF &r = out.elements.at(it.key()).rect;
+            const double growth = it->height(0, it->lines.size()) - r.height();
+            const auto same = std::find_if(rows.begin(), rows.end(),
+                                           [&](const auto &row) { return qAbs(row.first - r.bottom()) < 0.5; });
+            if (same == rows.end())
+                rows.emplace_back(r.bottom(), growth);
+            else
+                same->second = qMax(same->second, growth);
+        }
+        const auto moved = [&](double y) {
+            double to = y;
+            for (const auto &[bottom, growth] : rows) {
+                if (bottom <= y + 0.5)
+                    to += growth;
+            }
+            return to;
+        };
+        out.height = moved(band.height);
+        for (int i = 0; i < out.elements.size(); ++i) {
+            PageElement &e = out.elements[i];
+            const double height = e.rect.height();
+            const double top = moved(e.rect.top());
+            const double bottom = moved(e.rect.bottom());
+            e.rect.setTop(top);
+            e.rect.setBottom(bottom);
+            out.height = qMax(out.height, bottom);
+            if (out.roles[i] == ElementRole::Growing || bottom - top <= height + 0.5)
+                continue;
+            out.roles[i] = ElementRole::Stretched;
+            if (e.kind == PageElement::Kind::Text && !e.text.isEmpty())
+                out.textBottom[i] = top + height;
+        }
+    }
+
+    // Cuts a band that grew taller than a page at cut (from its top): what
+    // lies above stays in band, for this page, and the rest is returned to go
+    // on at the top of the next. No cell is cut through that need not be: the
+    // cut moves up above a fixed item it would cross, and a grown text parts
+    // between two of its lines. Nothing fits above the cut: false, unless
+    // force (the page is empty), which then prints at least one line.
+    bool split(RenderedBand &band, double cut, bool force, RenderedBand *rest) const
+    {
+        const int count = int(band.elements.size());
+        const auto crosses = [&](double top, double bottom, double at) { return top < at - 0.001 && bottom > at + 0.001; };
+        double at = cut;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (int i = 0; i < count; ++i) {
+                const QRectF &r = band.elements.at(i).rect;
+                double bottom = -1;
+                if (band.roles[i] == ElementRole::Fixed)
+                    bottom = r.bottom();
+                else if (band.roles[i] == ElementRole::Stretched)
+                    bottom = band.textBottom[i];
+                if (bottom >= 0 && crosses(r.top(), bottom, at)) {
+                    at = r.top();
+                    moved = true;
+                }
             }
         }
-        return out;
+        if (at <= 0.001) {
+            if (!force)
+                return false;
+            at = cut; // a template whose row is taller than a page: cut off as before
+        }
+        // The lines of each grown text that fit above the cut.
+        QHash<int, size_t> placedTo;
+        bool progress = false;
+        for (auto it = band.wrapped.cbegin(); it != band.wrapped.cend(); ++it) {
+            const int i = it.key();
+            const size_t first = band.nextLine.value(i);
+            const double top = band.elements.at(i).rect.top();
+            size_t end = first;
+            while (end < it->lines.size() && top + it->height(first, end + 1) <= at + 0.001)
+                ++end;
+            placedTo.insert(i, end);
+            progress = progress || end > first;
+        }
+        if (!progress) {
+            if (!force)
+                return false;
+            // Not one line fits on an empty page: one goes anyway, cut off,
+            // so that the band ends however its texts are made. (A text
+            // below the cut moves up by the cut instead.)
+            for (auto it = band.wrapped.cbegin(); it != band.wrapped.cend(); ++it) {
+                if (band.nextLine.value(it.key()) < it->lines.size() && band.elements.at(it.key()).rect.top() < at - 0.001) {
+                    placedTo[it.key()] = band.nextLine.value(it.key()) + 1;
+                    break;
+                }
+            }
+        }
+
+        RenderedBand head;
+        head.height = at;
+        head.pageValues = std::move(band.pageValues);
+        RenderedBand tail;
+        const auto keep = [](RenderedBand &into, const PageElement &e, ElementRole role, double textBottom) {
+            into.elements << e;
+            into.roles.push_back(role);
+            into.textBottom.push_back(textBottom);
+            return int(into.elements.size()) - 1;
+        };
+        // The rest's height: the lines still to print and what reaches below
+        // the cut.
+        const auto reachesBottom = [&](const QRectF &r) { return qAbs(r.bottom() - band.height) < 0.5; };
+        double tailHeight = 0;
+        for (int i = 0; i < count; ++i) {
+            const QRectF &r = band.elements.at(i).rect;
+            if (band.roles[i] == ElementRole::Growing) {
+                const WrappedText &w = band.wrapped[i];
+                tailHeight = qMax(tailHeight, qMax(0.0, r.top() - at) + w.height(placedTo.value(i), w.lines.size()));
+            }
+            if (r.bottom() > at + 0.001 && (r.top() >= at - 0.001 || band.roles[i] != ElementRole::Fixed))
+                tailHeight = qMax(tailHeight, r.bottom() - at);
+        }
+        tail.height = tailHeight;
+        for (int i = 0; i < count; ++i) {
+            const PageElement &e = band.elements.at(i);
+            const QRectF &r = e.rect;
+            switch (band.roles[i]) {
+            case ElementRole::Growing: {
+                const WrappedText &w = band.wrapped[i];
+                const size_t first = band.nextLine.value(i);
+                const size_t end = placedTo.value(i);
+                // Each part's lines start at its top.
+                const int alignment = (e.alignment & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
+                if (r.top() < at - 0.001) {
+                    PageElement part = e;
+                    part.text = w.linesText(first, end);
+                    part.alignment = alignment;
+                    part.rect.setBottom(qMin(r.bottom(), at));
+                    keep(head, part, ElementRole::Fixed, -1);
+                }
+                if (end < w.lines.size() || r.bottom() > at + 0.001) {
+                    PageElement part = e;
+                    part.alignment = alignment;
+                    part.text = w.linesText(end, w.lines.size());
+                    const double top = qMax(0.0, r.top() - at);
+                    const double bottom = reachesBottom(r) ? tail.height
+                                                           : qMax(top + w.height(end, w.lines.size()), r.bottom() - at);
+                    part.rect = QRectF(r.left(), top, r.width(), bottom - top);
+                    const int j = keep(tail, part, end < w.lines.size() ? ElementRole::Growing : ElementRole::Stretched, -1);
+                    if (end < w.lines.size()) {
+                        tail.wrapped.insert(j, w);
+                        tail.nextLine.insert(j, end);
+                    }
+                }
+                break;
+            }
+            case ElementRole::Stretched: {
+                if (r.bottom() <= at + 0.001) {
+                    keep(head, e, ElementRole::Fixed, -1);
+                } else if (r.top() < at - 0.001) {
+                    // The frame down to the cut, the text where it was drawn.
+                    PageElement frame = e;
+                    frame.rect.setBottom(at);
+                    if (band.textBottom[i] >= 0) {
+                        frame.text.clear();
+                        keep(head, frame, ElementRole::Fixed, -1);
+                        PageElement text = e;
+                        text.rect.setBottom(band.textBottom[i]);
+                        text.frameSides = 0;
+                        text.fillColor = QColor();
+                        keep(head, text, ElementRole::Fixed, -1);
+                    } else {
+                        keep(head, frame, ElementRole::Fixed, -1);
+                    }
+                    PageElement below = e;
+                    below.text.clear();
+                    below.rect = QRectF(r.left(), 0, r.width(), reachesBottom(r) ? tail.height : r.bottom() - at);
+                    keep(tail, below, ElementRole::Stretched, -1);
+                } else {
+                    PageElement below = e;
+                    const double top = r.top() - at;
+                    below.rect = QRectF(r.left(), top, r.width(), (reachesBottom(r) ? tail.height : r.bottom() - at) - top);
+                    keep(tail, below, ElementRole::Stretched, band.textBottom[i] >= 0 ? band.textBottom[i] - at : -1);
+                }
+                break;
+            }
+            case ElementRole::Fixed:
+                if (r.top() < at - 0.001) {
+                    keep(head, e, ElementRole::Fixed, -1);
+                } else {
+                    PageElement below = e;
+                    below.rect.translate(0, -at);
+                    keep(tail, below, ElementRole::Fixed, -1);
+                }
+                break;
+            }
+        }
+        band = std::move(head);
+        *rest = std::move(tail);
+        return true;
     }
 
     // Adds a data band's row to the aggregates of its dataset: the report's,
@@ -560,12 +867,45 @@ struct ReportLayout::Private
             openPage();
     }
 
-    void place(const RenderedBand &band)
+    void place(RenderedBand band)
     {
         ensurePage();
+        // A row whose texts grew taller than a page goes on over the pages
+        // that its lines need; any other band stays on one page.
+        if (y + band.height > bottom + 0.001 && band.height > bottom - contentStart + 0.001 && band.canSplit()) {
+            placeAcrossPages(std::move(band));
+            return;
+        }
         if (y + band.height > bottom + 0.001 && y > contentStart)
             newPage();
         put(band);
+    }
+
+    // Begins the band on this page when its first lines fit below what is
+    // there, and cuts it at each page's end until its texts are printed.
+    void placeAcrossPages(RenderedBand band)
+    {
+        while (!cancelled()) {
+            ensurePage();
+            // Headers that fill a page leave no room to go on in.
+            const bool noRoom = y <= contentStart + 0.001 && bottom - y < 1;
+            if (y + band.height <= bottom + 0.001 || !band.canSplit() || noRoom) {
+                if (y + band.height > bottom + 0.001 && y > contentStart)
+                    newPage();
+                put(band);
+                return;
+            }
+            RenderedBand rest;
+            if (!split(band, bottom - y, y <= contentStart + 0.001, &rest)) {
+                newPage(); // an empty page holds a first line at least
+                continue;
+            }
+            put(band);
+            if (rest.elements.isEmpty())
+                return;
+            newPage();
+            band = std::move(rest);
+        }
     }
 
     // Bands that stay on one page when they fit on one at all.
@@ -616,6 +956,47 @@ struct ReportLayout::Private
         error = ds->errorText();
         if (error.isEmpty())
             return false;
+        return true;
+    }
+
+    // Reads the points of every chart before the first page: a chart shows
+    // every row of its dataset wherever it stands, and a dataset cannot be
+    // read from its start again while its rows are being printed.
+    bool readCharts()
+    {
+        for (auto it = compiled.begin(); it != compiled.end(); ++it) {
+            for (CompiledItem &ci : it.value()) {
+                const ReportItem &item = *ci.item;
+                if (item.kind != ReportItem::Kind::Chart || !ci.dataset || ci.column < 0)
+                    continue;
+                ReportDataset *ds = ci.dataset;
+                const int sumColumn = item.chartSum.isEmpty() ? -1 : ds->indexOf(item.chartSum);
+                if (!item.chartSum.isEmpty() && sumColumn < 0)
+                    continue; // a field the data do not have: an empty chart, as a text prints nothing
+                if (!ds->open(ReportDataset::Rows::All, nullptr)) {
+                    error = ds->errorText();
+                    if (error.isEmpty())
+                        error = QStringLiteral("无法读取数据集“%1”。").arg(ds->name());
+                    return false;
+                }
+                const QString field = ds->fields().at(ci.column);
+                ChartGrouping grouping;
+                while (!cancelled() && ds->next()) {
+                    const QVariant category = ds->value(ci.column);
+                    double value = 1;
+                    if (sumColumn >= 0) {
+                        bool ok = false;
+                        value = DisplayFormat::numberOf(ds->value(sumColumn), &ok);
+                        if (!ok)
+                            value = 0;
+                    }
+                    grouping.add(category, formatValue(category, field, item), value);
+                }
+                if (failed(ds))
+                    return false;
+                ci.chart.points = grouping.points();
+            }
+        }
         return true;
     }
 
@@ -788,6 +1169,11 @@ bool ReportLayout::run(const PageSink &sink, const std::atomic_bool *cancel, QSt
     d->sink = &sink;
     d->cancel = cancel;
     d->compile();
+    if (!d->readCharts()) {
+        if (error)
+            *error = d->error;
+        return false;
+    }
     const ReportBand *footer = d->report.band(BandKind::PageFooter);
     d->bottom = d->report.pageSize().height() - d->report.margins.bottom() - (footer ? footer->height : 0);
     d->openPage();

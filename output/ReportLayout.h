@@ -17,10 +17,19 @@ namespace Quellon {
 // Pages: the report title opens the first page, the page header every page
 // and the column header of the list being printed follows it; the page
 // footer's height is kept free at the bottom of every page. A band that does
-// not fit below what is on the page goes to the next; a band taller than a
-// whole page is printed on a page of its own and cut off at the footer
-// (rows of a report are a few lines, a taller one is a mistake in the
-// template that should show, not spill over pages).
+// not fit below what is on the page goes to the next. A band whose growing
+// texts (a memo of many thousand characters) made it taller than a whole
+// page begins where it is and goes on over as many pages as its lines need,
+// cut between two lines, its frames continued on each page. A band drawn
+// taller than a page in the template is printed on a page of its own and
+// cut off at the footer: that is a mistake in the template that should show.
+//
+// A growing text that needs more lines than its cell holds pushes down what
+// lies below the cell and lengthens what reaches down to the cell's bottom
+// (its row's other cells, the frames around it).
+//
+// Charts read their points from every row of their dataset before the first
+// page is laid out.
 //
 // Keep together: a master band's row stays on one page with its detail
 // rows, a detail band's rows with their header and footer, when they fit on

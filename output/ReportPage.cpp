@@ -26,6 +26,13 @@ int textFlags(int alignment, bool wordWrap)
     return flags;
 }
 
+QTextOption textOption(int alignment, bool wordWrap)
+{
+    QTextOption option{Qt::Alignment(alignment)};
+    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    return option;
+}
+
 namespace {
 
 void paintFrame(QPainter &painter, const PageElement &e)
@@ -76,7 +83,10 @@ void ReportPage::paint(QPainter &painter, int pageCount) const
             // not fit; a clip of our own around every text would cost a
             // saved state and a clip path per cell in a PDF.
             const QRectF inner = e.rect.adjusted(TextPadding, 0, -TextPadding, 0);
-            painter.drawText(inner, textFlags(e.alignment, e.wordWrap), e.printedText(pageCount));
+            if (e.wordWrap)
+                painter.drawText(inner, e.printedText(pageCount), textOption(e.alignment, true));
+            else
+                painter.drawText(inner, textFlags(e.alignment, false), e.printedText(pageCount));
             break;
         }
         case PageElement::Kind::Line:
@@ -120,6 +130,9 @@ void ReportPage::paint(QPainter &painter, int pageCount) const
             }
             break;
         }
+        case PageElement::Kind::Chart:
+            e.chart.paint(painter, e.rect, dpi);
+            break;
         }
         paintFrame(painter, e);
     }
@@ -131,6 +144,9 @@ QDataStream &operator<<(QDataStream &out, const PageElement &e)
     out << quint8(e.kind) << e.rect << e.text << e.font.family << e.font.pointSize << e.font.bold << e.font.italic
         << qint32(e.alignment) << e.wordWrap << qint32(e.frameSides) << qint32(e.frameWidth) << e.textColor
         << e.fillColor << e.picture << e.checked;
+    // Only a chart has more: pages without one read as they always did.
+    if (e.kind == PageElement::Kind::Chart)
+        out << e.chart;
     return out;
 }
 
@@ -140,9 +156,11 @@ QDataStream &operator>>(QDataStream &in, PageElement &e)
     qint32 alignment = 0, sides = 0, width = 0;
     in >> kind >> e.rect >> e.text >> e.font.family >> e.font.pointSize >> e.font.bold >> e.font.italic >> alignment
         >> e.wordWrap >> sides >> width >> e.textColor >> e.fillColor >> e.picture >> e.checked;
-    if (kind > quint8(PageElement::Kind::CheckBox))
+    if (kind > quint8(PageElement::Kind::Chart))
         in.setStatus(QDataStream::ReadCorruptData);
     e.kind = PageElement::Kind(kind);
+    if (e.kind == PageElement::Kind::Chart && in.status() == QDataStream::Ok)
+        in >> e.chart;
     e.alignment = alignment;
     e.frameSides = sides;
     e.frameWidth = width;

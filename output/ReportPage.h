@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportChart.h"
 #include "ReportTemplate.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTextOption>
 
 class QPainter;
 
@@ -19,7 +21,7 @@ namespace Quellon {
 // known once the layout is done); it is kept as PagesMark in the text.
 struct PageElement
 {
-    enum class Kind : quint8 { Text, Line, Rectangle, Picture, CheckBox };
+    enum class Kind : quint8 { Text, Line, Rectangle, Picture, CheckBox, Chart };
     static constexpr QChar PagesMark = QChar(0xE000);
 
     Kind kind = Kind::Text;
@@ -34,6 +36,7 @@ struct PageElement
     QColor fillColor;
     QByteArray picture; // the encoded image bytes
     bool checked = false;
+    ReportChart chart; // a chart's points and look, read when the layout began
 
     // The text as printed in a report of pageCount pages.
     QString printedText(int pageCount) const;
@@ -51,6 +54,10 @@ struct ReportPage
 inline constexpr double TextPadding = 5;
 // Qt's drawing flags for an element's text.
 int textFlags(int alignment, bool wordWrap);
+// How a wrapped text breaks its lines: between words, and inside a word too
+// long for a line (a path or a number without blanks) rather than letting it
+// run out of its cell.
+QTextOption textOption(int alignment, bool wordWrap);
 
 QDataStream &operator<<(QDataStream &out, const PageElement &e);
 QDataStream &operator>>(QDataStream &in, PageElement &e);

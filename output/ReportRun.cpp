@@ -17,7 +17,8 @@ namespace Quellon {
 namespace {
 // "QLRP": a prepared report of this program.
 constexpr quint32 PreparedMagic = 0x514C5250;
-constexpr quint32 PreparedVersion = 1;
+// 2: pages may hold charts (version 1 pages read alike).
+constexpr quint32 PreparedVersion = 2;
 } // namespace
 
 struct ReportRun::Private

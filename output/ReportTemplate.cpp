@@ -81,7 +81,8 @@ QStringList ReportTemplate::datasetNames(const QString &mainDataset, bool withOp
         if (b.isData())
             add(datasetOf(b, mainDataset));
         for (const ReportItem &item : b.items) {
-            if (item.kind == ReportItem::Kind::Picture || item.kind == ReportItem::Kind::CheckBox) {
+            if (item.kind == ReportItem::Kind::Picture || item.kind == ReportItem::Kind::CheckBox
+                || item.kind == ReportItem::Kind::Chart) {
                 const int dot = int(item.field.indexOf(QLatin1Char('.')));
                 if (dot > 0)
                     add(item.field.left(dot));
@@ -171,7 +172,7 @@ struct ItemName
 constexpr ItemName ItemNames[] = {
     {ReportItem::Kind::Text, "text"},         {ReportItem::Kind::Line, "line"},
     {ReportItem::Kind::Rectangle, "rectangle"}, {ReportItem::Kind::Picture, "picture"},
-    {ReportItem::Kind::CheckBox, "checkBox"},
+    {ReportItem::Kind::CheckBox, "checkBox"},  {ReportItem::Kind::Chart, "chart"},
 };
 } // namespace
 

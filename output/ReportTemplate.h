@@ -26,18 +26,23 @@ struct ReportFont
     bool operator==(const ReportFont &) const = default;
 };
 
+// The chart item's forms: bars over the categories, or a pie of their shares.
+enum class ChartType : quint8 { Bar, Pie };
+
 struct ReportItem
 {
-    enum class Kind { Text, Line, Rectangle, Picture, CheckBox };
+    enum class Kind { Text, Line, Rectangle, Picture, CheckBox, Chart };
     enum FrameSide { NoFrame = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, AllSides = 15 };
 
     Kind kind = Kind::Text;
     QString name;
     // Inside the band: x from the page's left margin, y from the band's top.
     QRect rect;
-    // A text's literal text with bracketed references ("[F_code]").
+    // A text's literal text with bracketed references ("[F_code]"); a
+    // chart's title.
     QString text;
-    // The field of a picture or a check box ("F_SETimage", "DDSdetail1.F_SETimage").
+    // The field of a picture or a check box ("F_SETimage", "DDSdetail1.F_SETimage");
+    // a chart's category, whose every value is a point of the chart.
     QString field;
     ReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -53,6 +58,11 @@ struct ReportItem
     bool thousands = false;
     // Dates, in the grid layouts' notation ("yyyy-mm-dd hh:nn").
     QString dateFormat;
+    // A chart: its form, the bars' depth, and the field of its dataset whose
+    // sum each point shows (empty: the count of the point's rows).
+    ChartType chartType = ChartType::Bar;
+    bool chartShaded = false;
+    QString chartSum;
 
     bool operator==(const ReportItem &) const = default;
 };

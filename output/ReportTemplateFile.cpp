@@ -130,7 +130,27 @@ QJsonObject itemObject(const ReportItem &item)
     }
     if (!item.dateFormat.isEmpty())
         o.insert(QStringLiteral("dateFormat"), item.dateFormat);
+    if (item.kind == ReportItem::Kind::Chart) {
+        QJsonObject c;
+        c.insert(QStringLiteral("type"), item.chartType == ChartType::Pie ? QStringLiteral("pie") : QStringLiteral("bar"));
+        if (item.chartShaded)
+            c.insert(QStringLiteral("shaded"), true);
+        if (!item.chartSum.isEmpty())
+            c.insert(QStringLiteral("sum"), item.chartSum);
+        o.insert(QStringLiteral("chart"), c);
+    }
     return o;
+}
+
+bool usesCharts(const ReportTemplate &report)
+{
+    for (const ReportBand &band : report.bands) {
+        for (const ReportItem &item : band.items) {
+            if (item.kind == ReportItem::Kind::Chart)
+                return true;
+        }
+    }
+    return false;
 }
 
 QJsonObject bandObject(const ReportBand &band)
@@ -170,7 +190,7 @@ QByteArray toJson(const ReportTemplate &report)
 {
     QJsonObject root;
     root.insert(QStringLiteral("format"), QLatin1String(FormatName));
-    root.insert(QStringLiteral("version"), FormatVersion);
+    root.insert(QStringLiteral("version"), usesCharts(report) ? ChartVersion : 1);
     if (!report.title.isEmpty())
         root.insert(QStringLiteral("title"), report.title);
     QJsonObject page;
@@ -290,6 +310,16 @@ std::optional<ReportTemplate> fromJson(const QByteArray &json, const QString &fi
                 item.thousands = n.value(QStringLiteral("thousands")).toBool();
             }
             item.dateFormat = o.value(QStringLiteral("dateFormat")).toString();
+            if (item.kind == ReportItem::Kind::Chart) {
+                const QJsonObject c = o.value(QStringLiteral("chart")).toObject();
+                const QString type = c.value(QStringLiteral("type")).toString(QStringLiteral("bar"));
+                if (type == QLatin1String("pie"))
+                    item.chartType = ChartType::Pie;
+                else if (type != QLatin1String("bar"))
+                    return fail(damaged(fileName, QStringLiteral("未知的图表类型“%1”。").arg(type)));
+                item.chartShaded = c.value(QStringLiteral("shaded")).toBool();
+                item.chartSum = c.value(QStringLiteral("sum")).toString();
+            }
             band.items << item;
         }
         report.bands << band;

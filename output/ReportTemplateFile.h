@@ -12,7 +12,11 @@ namespace Quellon {
 // REPORT_FORMAT.md). Messages are Chinese and name the file.
 namespace ReportTemplateFile {
 
-inline constexpr int FormatVersion = 1;
+// The newest version this program reads. A template is written with the
+// lowest version that holds what it uses (2 only with a chart), so that a
+// workstation not yet updated still reads every template it can print.
+inline constexpr int FormatVersion = 2;
+inline constexpr int ChartVersion = 2;
 inline constexpr char FormatName[] = "quellon-report";
 
 std::optional<ReportTemplate> load(const QString &path, QString *error);

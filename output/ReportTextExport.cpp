@@ -3,8 +3,11 @@
 #include "ReportRun.h"
 #include "SpreadsheetText.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
@@ -120,6 +123,27 @@ QString cssColor(const QColor &c)
     return c.name(QColor::HexRgb);
 }
 
+// A chart as a picture: a page of HTML has no drawing of its own.
+QByteArray chartPicture(const PageElement &e)
+{
+    // Half a dot per tenth of a millimetre: 127 dots per inch.
+    constexpr double Scale = 0.5;
+    QImage image(qMax(1, qRound(e.rect.width() * Scale)), qMax(1, qRound(e.rect.height() * Scale)), QImage::Format_RGB32);
+    image.setDotsPerMeterX(5000);
+    image.setDotsPerMeterY(5000);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(Scale, Scale);
+        e.chart.paint(painter, QRectF(QPointF(0, 0), e.rect.size()), image.logicalDpiY());
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 QString mm(double tenths)
 {
     return QString::number(tenths / 10.0, 'f', 1) + QLatin1String("mm");
@@ -191,6 +215,10 @@ public:
             case PageElement::Kind::CheckBox:
                 out << "<div style=\"" << style << "border:1px solid #000;text-align:center;\">"
                     << (e.checked ? "&#10003;" : "") << "</div>\n";
+                break;
+            case PageElement::Kind::Chart:
+                out << "<img style=\"" << place << "\" alt=\"" << e.chart.title.toHtmlEscaped() << "\" src=\"data:image/png;base64,"
+                    << QString::fromLatin1(chartPicture(e).toBase64()) << "\">\n";
                 break;
             }
         }

@@ -4,24 +4,22 @@
 #include "ReportTemplate.h"
 #include "SummaryStatistics.h"
 
-#include <QByteArray>
 #include <QString>
 
 namespace Quellon {
 
-// The summary window's printout: the chart as a picture across the page,
-// then the list of groups with their counts, in the program's fixed look
-// for printed lists.
+// The summary window's printout: the page's chart across the top, drawn from
+// the list as the window draws it, then the list of groups with their counts
+// and the total below them, in the program's fixed look for printed lists.
 namespace SummaryPrintout {
 
-inline const QString ChartDatasetName = QStringLiteral("SummaryChart");
 inline const QString ListDatasetName = QStringLiteral("SummaryList");
+inline const QString TotalText = QStringLiteral("合计");
 
-// Without the chart: the list alone.
-ReportTemplate build(const QString &title, bool withChart);
-// The groups as the window lists them (an empty label for both the null and
-// the empty group) and the chart's encoded picture.
-ReportData data(const SummaryResult &result, const QByteArray &chartPng);
+ReportTemplate build(SummarySubject subject, const QString &title);
+// The groups as the window lists them: a blank label for both the null and
+// the empty group, which stay two groups.
+ReportData data(const SummaryResult &result);
 
 } // namespace SummaryPrintout
 } // namespace Quellon

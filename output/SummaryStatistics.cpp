@@ -6,12 +6,10 @@
 #include "PostgresServer.h"
 #include "StoredNames.h"
 
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <cmath>
 
 namespace Quellon {
 
@@ -35,21 +33,6 @@ const QString Transaction = QStringLiteral("F_JYtype");
 const QString OpenFailed = QStringLiteral("打开操作失败，请检查数据连接... ");
 
 } // namespace
-
-QStringList SummaryResult::distinctLabels() const
-{
-    QStringList labels;
-    QSet<QString> used;
-    for (const SummaryGroup &group : groups) {
-        // An axis drops a category without text too.
-        QString label = group.label.isEmpty() ? QStringLiteral(" ") : group.label;
-        while (used.contains(label))
-            label += QLatin1Char(' ');
-        used.insert(label);
-        labels << label;
-    }
-    return labels;
-}
 
 QList<SummaryGrouping> SummaryStatistics::groupings(SummarySubject subject)
 {
@@ -167,31 +150,21 @@ SummaryResult SummaryStatistics::read(const QSqlDatabase &db, const SqlFragment 
     return result;
 }
 
-CountScale SummaryStatistics::countScale(qint64 highest)
+ReportChart SummaryStatistics::chart(SummarySubject subject, const QString &title, const SummaryResult &result)
 {
-    // A tenth more than the highest count leaves room for the label.
-    const double top = qMax(1.0, double(highest) * 1.1);
-    // The first round step not much below a fifth of the range.
-    const double wanted = top / 5 * 0.75;
-    qint64 step = 1;
-    for (qint64 power = 1; step < wanted; power *= 10) {
-        for (const qint64 factor : {1, 2, 5}) {
-            step = factor * power;
-            if (step >= wanted)
-                break;
-        }
+    ReportChart chart;
+    chart.title = title;
+    if (subject == SummarySubject::Houses) {
+        chart.type = ChartType::Bar;
+        chart.shaded = true;
+    } else {
+        chart.type = ChartType::Pie;
     }
-    CountScale scale;
-    scale.step = step;
-    scale.maximum = qint64(std::ceil(top / double(step))) * step;
-    if (scale.maximum <= highest)
-        scale.maximum += step;
-    return scale;
-}
-
-bool SummaryStatistics::sliceLabelShown(int slices, double percent)
-{
-    return slices <= 12 || percent >= 2.0;
+    ChartGrouping grouping;
+    for (const SummaryGroup &group : result.groups)
+        grouping.add(group.isNull ? QVariant() : QVariant(group.label), group.label, double(group.count));
+    chart.points = grouping.points();
+    return chart;
 }
 
 QString SummaryStatistics::failureMessage(const QSqlError &error)

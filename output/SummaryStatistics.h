@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportChart.h"
 #include "SqlFragment.h"
 
 #include <QList>
@@ -47,18 +48,6 @@ struct SummaryResult
     QSqlError error;        // the engine's error, invalid on success
 
     bool ok() const { return !error.isValid(); }
-    // The labels made distinct and never empty by trailing blanks, for a
-    // chart axis that refuses two equal categories (the null and the empty
-    // group) and one without text.
-    QStringList distinctLabels() const;
-};
-
-// The count axis of a bar chart: from 0 to maximum in whole steps.
-struct CountScale
-{
-    qint64 maximum = 1;
-    qint64 step = 1;
-    bool operator==(const CountScale &) const = default;
 };
 
 class SummaryStatistics
@@ -87,12 +76,10 @@ public:
     // value, the same on every engine.
     static SummaryResult read(const QSqlDatabase &db, const SqlFragment &groups, const SqlFragment &houseCount);
 
-    // About five steps of 1, 2 or 5 times a power of ten, never a fraction
-    // of a record, with room above the highest bar for its label.
-    static CountScale countScale(qint64 highest);
-    // A pie of many slices names the thin ones in its legend only: their
-    // labels would lie on top of each other.
-    static bool sliceLabelShown(int slices, double percent);
+    // The page's chart of a result: the houses' in shaded bars (the 3-D
+    // view), the clients' as a pie; a point for every group, as the printout
+    // draws it from the list.
+    static ReportChart chart(SummarySubject subject, const QString &title, const SummaryResult &result);
 
     // What the user is told when a reading fails (kind Error).
     static QString failureMessage(const QSqlError &error);

@@ -1,6 +1,7 @@
 #include "MemoryReportDataset.h"
 #include "GridPrintout.h"
 #include "ReportExport.h"
+#include "ReportFonts.h"
 #include "ReportPage.h"
 #include "ReportRun.h"
 #include "ReportTemplateFile.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
@@ -88,14 +90,17 @@ std::shared_ptr<MemoryReportDataset> numberedRows(const QString &name, int count
 
 // ---- the fixture the shipped templates are laid out over ----
 
+// The region every fixture record lies in.
+const QString FixtureRegion = QStringLiteral("城东区");
+
 QVariantMap houseRow(int id, const QString &code, const QString &estate, const QVariant &sale, const QVariant &rent,
-                     const QVariant &entered)
+                     const QVariant &entered, const QString &region = FixtureRegion)
 {
     return {
         {QStringLiteral("F_ID"), id},
         {QStringLiteral("F_code"), code},
         {QStringLiteral("F_name"), QStringLiteral("城东居住圈")},
-        {QStringLiteral("F_area"), QStringLiteral("城东区")},
+        {QStringLiteral("F_area"), region},
         {QStringLiteral("F_xqName"), estate},
         {QStringLiteral("F_FYaddress"), QStringLiteral("建设路%1号").arg(id * 12)},
         {QStringLiteral("F_FWtype"), QStringLiteral("住宅")},
@@ -146,11 +151,11 @@ QByteArray tinyPng()
     return bytes;
 }
 
-ReportData fixtureData()
+ReportData fixtureData(const QString &region = FixtureRegion)
 {
     ReportData data;
     const QList<QVariantMap> houses = {
-        houseRow(1, QStringLiteral("F0001"), QStringLiteral("阳光小区"), 85.5, 0.0, QStringLiteral("2024-03-01 10:20:00")),
+        houseRow(1, QStringLiteral("F0001"), QStringLiteral("阳光小区"), 85.5, 0.0, QStringLiteral("2024-03-01 10:20:00"), region),
         houseRow(2, QStringLiteral("F0002"), QStringLiteral("翠苑二区"), 0.0, 1800.0, QStringLiteral("1900-08-14")),
         houseRow(3, QStringLiteral("F0003"), QStringLiteral("金色家园"), 1250.0, QVariant(), QDate(2024, 5, 6)),
     };
@@ -184,7 +189,7 @@ ReportData fixtureData()
                                {QStringLiteral("F_cltID"), 7},
                                {QStringLiteral("F_FYcode"), QStringLiteral("F0001")},
                                {QStringLiteral("F_fyName"), QStringLiteral("城东居住圈")},
-                               {QStringLiteral("F_fyArea"), QStringLiteral("城东区")},
+                               {QStringLiteral("F_fyArea"), region},
                                {QStringLiteral("F_fyFWHtype"), QStringLiteral("三室两厅")},
                                {QStringLiteral("F_fyJZmianji"), QStringLiteral("98.5")},
                                {QStringLiteral("F_fySalePrice"), 85.5},
@@ -210,7 +215,7 @@ ReportData fixtureData()
                                 {QStringLiteral("F_JYtype"), QStringLiteral("求购")},
                                 {QStringLiteral("F_cltType"), QStringLiteral("普通客户")},
                                 {QStringLiteral("F_HXtype"), QStringLiteral("三室")},
-                                {QStringLiteral("F_area"), QStringLiteral("城东区")},
+                                {QStringLiteral("F_area"), region},
                                 {QStringLiteral("F_JGname"), QStringLiteral("80-100万")},
                                 {QStringLiteral("F_status"), QStringLiteral("有效")},
                                 {QStringLiteral("F_empName"), QStringLiteral("张三")},
@@ -351,6 +356,10 @@ private slots:
     void aggregates();
     void valuesPrintAsTheProgramShowsThem();
     void canGrowStretchesTheRow();
+    void longMemoGoesOnOverPages_data();
+    void longMemoGoesOnOverPages();
+    void regionPathsWrapInTheirCells_data();
+    void regionPathsWrapInTheirCells();
     void readErrorEndsTheRun();
     void cancelKeepsThePagesSoFar();
     void shippedTemplatesMatchTheirGoldenPages_data();
@@ -636,6 +645,155 @@ void TestReportLayout::canGrowStretchesTheRow()
     QCOMPARE(e.at(2).rect.height(), 60.0);
 }
 
+void TestReportLayout::longMemoGoesOnOverPages_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<int>("memoTop");
+    QTest::addColumn<int>("minPages");
+    QTest::addColumn<int>("maxPages");
+
+    const QString sentence = QStringLiteral("业主表示价格可以再商量，客户对楼层和朝向比较满意，需要再确认车位和物业费。");
+    QString memo;
+    while (memo.size() < 40000)
+        memo += sentence;
+    memo.truncate(40000);
+    // About 21 characters a line and 70 lines a page: some 27 pages.
+    QTest::newRow("40,000 characters in a list row") << memo << 0 << 15 << 60;
+    QTest::newRow("one word of 40,000 letters") << QString(40000, QLatin1Char('a')) << 0 << 5 << 40;
+    QStringList lines;
+    for (int i = 1; i <= 3000; ++i)
+        lines << QStringLiteral("第%1行").arg(i);
+    QTest::newRow("3,000 lines of their own") << lines.join(QLatin1Char('\n')) << 0 << 20 << 90;
+    // A detail sheet: its memo is the last of its rows, below the others.
+    QTest::newRow("memo at the foot of a sheet") << memo << 965 << 15 << 60;
+}
+
+// A memo too long for a page goes on over the pages after it: every
+// character printed once, in order, each page's part within the page, the
+// row's frames continued beside it, and the rows after it following.
+void TestReportLayout::longMemoGoesOnOverPages()
+{
+    QFETCH(QString, memo);
+    QFETCH(int, memoTop);
+    QFETCH(int, minPages);
+    QFETCH(int, maxPages);
+
+    ReportTemplate t;
+    constexpr int Margin = 100;
+    constexpr int Footer = 60;
+    t.margins = QMargins(Margin, Margin, Margin, Margin);
+    t.bands << bandOf(ReportBand::Kind::PageHeader, 60, {textItem(QStringLiteral("HEAD"), QRect(0, 0, 900, 60))})
+            << bandOf(ReportBand::Kind::ColumnHeader, 60, {textItem(QStringLiteral("COLS"), QRect(0, 0, 900, 60))});
+    ReportBand master = bandOf(ReportBand::Kind::MasterData, memoTop + 60);
+    master.dataset = QStringLiteral("M");
+    ReportItem code = textItem(QStringLiteral("R[F_code]"), QRect(0, 0, 300, memoTop + 60));
+    code.frameSides = ReportItem::AllSides;
+    ReportItem text = textItem(QStringLiteral("[F_memo]"), QRect(300, memoTop, 700, 60));
+    text.wordWrap = true;
+    text.canGrow = true;
+    text.frameSides = ReportItem::AllSides;
+    ReportItem date = textItem(QStringLiteral("[F_date]"), QRect(1000, memoTop, 300, 60));
+    date.frameSides = ReportItem::AllSides;
+    master.items << code << text << date;
+    if (memoTop > 0)
+        master.items << textItem(QStringLiteral("地址：[F_code]号"), QRect(300, 0, 700, 60));
+    t.bands << master;
+    t.bands << bandOf(ReportBand::Kind::PageFooter, Footer, {textItem(QStringLiteral("FOOT [Page]"), QRect(0, 0, 900, Footer))});
+    ReportData data;
+    data.add(std::make_shared<MemoryReportDataset>(
+        QStringLiteral("M"), QStringList{QStringLiteral("F_code"), QStringLiteral("F_memo"), QStringLiteral("F_date")},
+        QList<QVariantList>{{QStringLiteral("1"), QStringLiteral("短"), QDate(2024, 3, 1)},
+                            {QStringLiteral("2"), memo, QDate(2024, 3, 2)},
+                            {QStringLiteral("3"), QStringLiteral("也短"), QDate(2024, 3, 3)}}));
+    const auto run = layOut(t, data);
+    QVERIFY2(run->errorText().isEmpty(), qPrintable(run->errorText()));
+    const int pages = run->pageCount();
+    QVERIFY2(pages >= minPages && pages <= maxPages, qPrintable(QString::number(pages)));
+
+    const double memoLeft = Margin + 300;
+    const double contentBottom = t.pageSize().height() - Margin - Footer;
+    QStringList parts;
+    QString rows;
+    for (int p = 0; p < pages; ++p) {
+        bool printed = false;
+        for (const PageElement &e : run->page(p).elements) {
+            if (e.kind != PageElement::Kind::Text || e.text.startsWith(QStringLiteral("FOOT")))
+                continue;
+            QVERIFY2(e.rect.top() >= Margin - 0.01 && e.rect.bottom() <= contentBottom + 0.01,
+                     qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(e.text.left(20))));
+            if (e.text.startsWith(QLatin1Char('R')))
+                rows += e.text.mid(1);
+            if (qAbs(e.rect.left() - memoLeft) > 0.5 || e.text.isEmpty() || e.text.startsWith(QStringLiteral("地址")))
+                continue;
+            parts << e.text;
+            printed = true;
+            // Beside each part the row's frames go on, as far down as it.
+            bool framed = false;
+            for (const PageElement &other : run->page(p).elements) {
+                if (qAbs(other.rect.left() - Margin) < 0.5 && other.frameSides && qAbs(other.rect.bottom() - e.rect.bottom()) < 0.5)
+                    framed = true;
+            }
+            QVERIFY2(framed, qPrintable(QStringLiteral("page %1").arg(p + 1)));
+        }
+        QVERIFY2(printed, qPrintable(QStringLiteral("page %1 holds no part of a memo").arg(p + 1)));
+    }
+    // The row's own cells print once, with its first lines.
+    QCOMPARE(rows, QStringLiteral("123"));
+    QCOMPARE(parts.first(), QStringLiteral("短"));
+    QCOMPARE(parts.last(), QStringLiteral("也短"));
+    QVERIFY(parts.size() >= pages);
+    const QString printed = parts.mid(1, parts.size() - 2).join(QString());
+    if (memo.contains(QLatin1Char('\n')))
+        QCOMPARE(QString(printed).remove(QLatin1Char('\n')), QString(memo).remove(QLatin1Char('\n')));
+    else
+        QCOMPARE(printed, memo);
+}
+
+void TestReportLayout::regionPathsWrapInTheirCells_data()
+{
+    QTest::addColumn<QString>("name");
+    // Lists, statistics and sheets: the region's cell in a row, or in the
+    // middle of a sheet with rows below it.
+    for (const char *name : {"frFyList.frf", "frKhList.frf", "frFyGJdetailTJ.frf", "frKhPSdetailTJ.frf", "frFyXianqing.frf",
+                             "frKhXianqing.frf", "frKhPiPei.frf"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestReportLayout::regionPathsWrapInTheirCells()
+{
+    QFETCH(QString, name);
+    // A tree path as stored: two backslashes, then the levels apart by one.
+    const QString region = QStringLiteral("\\\\浙江省\\杭州市\\拱墅区\\大关街道\\东新园社区\\上塘路与大关路交叉口东北角");
+    const auto run = layOut(shipped(name), fixtureData(region));
+    QVERIFY2(run->errorText().isEmpty(), qPrintable(run->errorText()));
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(10000);
+    device.setDotsPerMeterY(10000);
+    int cells = 0;
+    for (int p = 0; p < run->pageCount(); ++p) {
+        const QList<PageElement> elements = run->page(p).elements;
+        for (const PageElement &cell : elements) {
+            if (cell.kind != PageElement::Kind::Text || cell.text != region)
+                continue;
+            ++cells;
+            QVERIFY(cell.wordWrap);
+            // Tall enough for every line the path breaks into.
+            const QFontMetricsF metrics(ReportFonts::font(cell.font, 254), &device);
+            const double needed = metrics.boundingRect(QRectF(0, 0, cell.rect.width() - 2 * TextPadding, 1e6),
+                                                       Qt::AlignLeft | Qt::TextWrapAnywhere, cell.text).height();
+            QVERIFY2(needed > 60 && cell.rect.height() >= needed - 0.5,
+                     qPrintable(QStringLiteral("%1 needs %2").arg(cell.rect.height()).arg(needed)));
+            // What was below the cell printed below it, not over it.
+            for (const PageElement &other : elements) {
+                const bool sameColumn = other.rect.left() < cell.rect.right() - 1 && other.rect.right() > cell.rect.left() + 1;
+                if (other.kind == PageElement::Kind::Text && sameColumn && other.rect.top() > cell.rect.top() + 1)
+                    QVERIFY2(other.rect.top() >= cell.rect.bottom() - 0.5, qPrintable(other.text));
+            }
+        }
+    }
+    QVERIFY(cells > 0);
+}
+
 void TestReportLayout::readErrorEndsTheRun()
 {
     ReportTemplate t;
@@ -818,7 +976,7 @@ void TestReportLayout::preparedReportRoundTrip()
         QFile f(newer);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QDataStream out(&f);
-        out << quint32(0x514C5250) << quint32(2) << qint32(0);
+        out << quint32(0x514C5250) << quint32(3) << qint32(0);
     }
     QVERIFY(!loaded.loadPrepared(newer, &error));
     QVERIFY2(error.contains(QStringLiteral("较新版本")) && error.contains(newer), qPrintable(error));

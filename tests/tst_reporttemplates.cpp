@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -77,7 +79,15 @@ ReportTemplate everything()
         check.kind = ReportItem::Kind::CheckBox;
         check.rect = QRect(0, 0, 40, 40);
         check.field = QStringLiteral("F_IFsale");
-        b.items << line << box << picture << check;
+        ReportItem chart;
+        chart.kind = ReportItem::Kind::Chart;
+        chart.rect = QRect(0, 0, 1200, 700);
+        chart.field = QStringLiteral("DDSmain.F_FWtype");
+        chart.text = QStringLiteral("房屋类型");
+        chart.chartType = n % 2 ? ChartType::Pie : ChartType::Bar;
+        chart.chartShaded = n % 2 == 0;
+        chart.chartSum = n % 3 ? QStringLiteral("F_jzMianji") : QString();
+        b.items << line << box << picture << check << chart;
         t.bands << b;
         ++n;
     }
@@ -105,6 +115,7 @@ class TestReportTemplates : public QObject
 
 private slots:
     void roundTripKeepsEverything();
+    void versionIsTheLowestThatHoldsTheTemplate();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
     void runRefusesADatasetNotHanded();
@@ -135,12 +146,36 @@ void TestReportTemplates::roundTripKeepsEverything()
     QVERIFY(readFile(path).contains("\"format\": \"quellon-report\""));
 }
 
+// A workstation not yet updated reads every template but one with a chart,
+// and refuses that one rather than printing it without its chart.
+void TestReportTemplates::versionIsTheLowestThatHoldsTheTemplate()
+{
+    ReportTemplate plain = everything();
+    for (ReportBand &band : plain.bands)
+        band.items.removeIf([](const ReportItem &item) { return item.kind == ReportItem::Kind::Chart; });
+    const auto versionOf = [](const ReportTemplate &t) {
+        return QJsonDocument::fromJson(ReportTemplateFile::toJson(t)).object().value(QStringLiteral("version")).toInt();
+    };
+    QCOMPARE(versionOf(plain), 1);
+    QCOMPARE(versionOf(everything()), 2);
+    // A version 1 file of the program before charts reads as it did.
+    QString error;
+    const QByteArray old = R"({"format":"quellon-report","version":1,"bands":[{"kind":"summary","height":50,
+        "items":[{"kind":"text","rect":[0,0,300,50],"text":"[SUM(F_num)]"}]}]})";
+    const auto read = ReportTemplateFile::fromJson(old, QStringLiteral("frOld.frf"), &error);
+    QVERIFY2(read, qPrintable(error));
+    QCOMPARE(read->bands.at(0).items.at(0).text, QStringLiteral("[SUM(F_num)]"));
+}
+
 void TestReportTemplates::refusesWhatItCannotRead_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
-    QTest::newRow("newer version") << QByteArray(R"({"format":"quellon-report","version":2,"bands":[]})")
+    QTest::newRow("newer version") << QByteArray(R"({"format":"quellon-report","version":3,"bands":[]})")
                                    << QStringLiteral("较新版本");
+    QTest::newRow("unknown chart type")
+        << QByteArray(R"({"format":"quellon-report","version":2,"bands":[{"kind":"summary","items":[{"kind":"chart","chart":{"type":"radar"}}]}]})")
+        << QStringLiteral("未知的图表类型“radar”");
     QTest::newRow("damaged json") << QByteArray(R"({"format":"quellon-report","version":1,"bands":[)")
                                   << QStringLiteral("已损坏");
     QTest::newRow("not a template") << QByteArray(R"({"format":"something-else","version":1})")

@@ -5,11 +5,11 @@
 #include "SummaryPrintout.h"
 #include "SummaryReader.h"
 #include "SummaryStatistics.h"
+#include "SummaryTableModel.h"
 #include "TestSupport.h"
 #include "TestMain.h"
 
-#include <QBuffer>
-#include <QImage>
+#include <QFont>
 #include <QSqlQuery>
 #include <QSignalSpy>
 #include <QtTest>
@@ -94,12 +94,13 @@ private slots:
     void houseGroupsCountFromAnIndex();
     void titleFollowsTheChosenItem_data();
     void titleFollowsTheChosenItem();
-    void nullAndEmptyLabelsStayDistinct();
-    void countAxisHasWholeSteps_data();
-    void countAxisHasWholeSteps();
+    void chartKeepsNullAndEmptyGroupsApart();
+    void listKeepsItsTotalBelowTheGroups_data();
+    void listKeepsItsTotalBelowTheGroups();
     void failedReadingHasNothing();
     void newerReadingOvertakesOlder();
-    void printoutHasChartAndList();
+    void printoutHasChartListAndTotal_data();
+    void printoutHasChartListAndTotal();
 
 private:
     std::unique_ptr<FixtureDatabase> m_db;
@@ -276,43 +277,63 @@ void TestSummaryStatistics::titleFollowsTheChosenItem()
     QCOMPARE(SummaryStatistics::titleAfter(which, item, SummaryStatistics::initialTitle(which), result), title);
 }
 
-void TestSummaryStatistics::nullAndEmptyLabelsStayDistinct()
+void TestSummaryStatistics::chartKeepsNullAndEmptyGroupsApart()
 {
-    // A chart axis keeps one of two equal categories and drops the other.
     SummaryResult result;
     result.groups = {{QString(), true, 1}, {QString(), false, 2}, {QStringLiteral(" "), false, 3}, {QStringLiteral("在售"), false, 4}};
-    const QStringList labels = result.distinctLabels();
-    QCOMPARE(labels.size(), 4);
-    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), 4);
-    for (int i = 0; i < labels.size(); ++i) {
-        QVERIFY(!labels.at(i).isEmpty());
-        QCOMPARE(labels.at(i).trimmed(), result.groups.at(i).label.trimmed());
-    }
+    const ReportChart houses = SummaryStatistics::chart(SummarySubject::Houses, QStringLiteral("状    态/房源数分析图"), result);
+    QCOMPARE(houses.type, ChartType::Bar);
+    QVERIFY(houses.shaded); // the house page's 3-D view
+    QCOMPARE(houses.title, QStringLiteral("状    态/房源数分析图"));
+    const QList<ChartPoint> expected = {{QString(), 1}, {QString(), 2}, {QStringLiteral(" "), 3}, {QStringLiteral("在售"), 4}};
+    QCOMPARE(houses.points, expected);
+    const ReportChart clients = SummaryStatistics::chart(SummarySubject::Clients, QStringLiteral("t"), result);
+    QCOMPARE(clients.type, ChartType::Pie);
+    QCOMPARE(clients.points, expected);
 }
 
-void TestSummaryStatistics::countAxisHasWholeSteps_data()
+void TestSummaryStatistics::listKeepsItsTotalBelowTheGroups_data()
 {
-    QTest::addColumn<qint64>("highest");
-    QTest::addColumn<qint64>("maximum");
-    QTest::addColumn<qint64>("step");
-    QTest::newRow("one record") << 1LL << 2LL << 1LL;
-    QTest::newRow("two") << 2LL << 3LL << 1LL;
-    QTest::newRow("just below a round top") << 9LL << 10LL << 2LL;
-    QTest::newRow("round top is the highest") << 10LL << 12LL << 2LL;
-    QTest::newRow("hundreds") << 480LL << 600LL << 100LL;
-    QTest::newRow("demo office") << 40000LL << 50000LL << 10000LL;
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("expected");
+    const QString total = QStringLiteral("合计=10");
+    QTest::newRow("as read") << -1 << int(Qt::AscendingOrder) << QStringList{"=1", "=2", "住宅=4", "商铺=3", total};
+    QTest::newRow("by count, most first")
+        << 1 << int(Qt::DescendingOrder) << QStringList{"住宅=4", "商铺=3", "=2", "=1", total};
+    QTest::newRow("by count, fewest first")
+        << 1 << int(Qt::AscendingOrder) << QStringList{"=1", "=2", "商铺=3", "住宅=4", total};
+    QTest::newRow("by name, backwards")
+        << 0 << int(Qt::DescendingOrder) << QStringList{"商铺=3", "住宅=4", "=2", "=1", total};
 }
 
-void TestSummaryStatistics::countAxisHasWholeSteps()
+void TestSummaryStatistics::listKeepsItsTotalBelowTheGroups()
 {
-    QFETCH(qint64, highest);
-    QFETCH(qint64, maximum);
-    QFETCH(qint64, step);
-    const CountScale scale = SummaryStatistics::countScale(highest);
-    QCOMPARE(scale.maximum, maximum);
-    QCOMPARE(scale.step, step);
-    QVERIFY(scale.maximum > highest);
-    QCOMPARE(scale.maximum % scale.step, 0);
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(QStringList, expected);
+    SummaryResult result;
+    result.groups = {{QString(), true, 1}, {QString(), false, 2}, {QStringLiteral("住宅"), false, 4}, {QStringLiteral("商铺"), false, 3}};
+    result.total = 10;
+    SummaryTableModel model;
+    model.setResult(result);
+    model.sort(column, Qt::SortOrder(order));
+    const auto rows = [&] {
+        QStringList out;
+        for (int r = 0; r < model.rowCount(); ++r)
+            out << model.index(r, 0).data().toString() + QLatin1Char('=') + model.index(r, 1).data().toString();
+        return out;
+    };
+    QCOMPARE(rows(), expected);
+    QCOMPARE(model.groupCount(), 4);
+    QVERIFY(model.isTotalRow(4));
+    QVERIFY(!model.isTotalRow(3));
+    QVERIFY(model.index(4, 0).data(Qt::FontRole).value<QFont>().bold());
+    // A new result keeps the order asked for; one without groups has no total.
+    model.setResult(result);
+    QCOMPARE(rows(), expected);
+    model.setResult({});
+    QCOMPARE(model.rowCount(), 0);
 }
 
 void TestSummaryStatistics::failedReadingHasNothing()
@@ -342,47 +363,59 @@ void TestSummaryStatistics::newerReadingOvertakesOlder()
     QVERIFY(!reader.isReading());
 }
 
-void TestSummaryStatistics::printoutHasChartAndList()
+// The printout draws its chart from the list it prints, as the window draws
+// it, and ends the list with the total.
+void TestSummaryStatistics::printoutHasChartListAndTotal_data()
 {
+    QTest::addColumn<int>("subject");
+    QTest::newRow("houses") << int(SummarySubject::Houses);
+    QTest::newRow("clients") << int(SummarySubject::Clients);
+}
+
+void TestSummaryStatistics::printoutHasChartListAndTotal()
+{
+    QFETCH(int, subject);
+    const auto which = SummarySubject(subject);
     SummaryResult result;
-    result.groups = {{QString(), true, 1}, {QStringLiteral("住宅"), false, 12}};
-    result.total = 13;
-    QImage chart(400, 250, QImage::Format_RGB32);
-    chart.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(chart.save(&buffer, "PNG"));
+    result.groups = {{QString(), true, 1}, {QString(), false, 2}, {QStringLiteral("住宅"), false, 12}};
+    result.total = 15;
+    const QString title = QStringLiteral("房屋类型/房源数分析图");
 
     ReportRun run;
     QSignalSpy done(&run, &ReportRun::finished);
-    run.start(SummaryPrintout::build(QStringLiteral("房屋类型/房源数分析图"), true), SummaryPrintout::data(result, png));
+    run.start(SummaryPrintout::build(which, title), SummaryPrintout::data(result));
     if (!run.isFinished())
         QVERIFY(done.wait(30000));
     QVERIFY2(run.errorText().isEmpty(), qPrintable(run.errorText()));
     QCOMPARE(run.pageCount(), 1);
     QStringList texts;
-    int pictures = 0;
-    double pictureBottom = 0;
+    QList<ReportChart> charts;
+    double chartBottom = 0;
     double headerTop = -1;
     for (const PageElement &e : run.page(0).elements) {
-        if (e.kind == PageElement::Kind::Picture) {
-            ++pictures;
-            QVERIFY(!QImage::fromData(e.picture).isNull());
-            pictureBottom = e.rect.bottom();
+        if (e.kind == PageElement::Kind::Chart) {
+            charts << e.chart;
+            chartBottom = e.rect.bottom();
         } else if (e.kind == PageElement::Kind::Text) {
             texts << e.text;
             if (e.text == QStringLiteral("行业类别"))
                 headerTop = e.rect.top();
         }
     }
-    QCOMPARE(pictures, 1);
-    QVERIFY(texts.contains(QStringLiteral("房屋类型/房源数分析图")));
+    QCOMPARE(charts.size(), 1);
+    const ReportChart shown = SummaryStatistics::chart(which, title, result);
+    QCOMPARE(charts.first().points, shown.points);
+    QCOMPARE(charts.first().type, shown.type);
+    QCOMPARE(charts.first().shaded, shown.shaded);
+    QVERIFY(texts.contains(title));
     QVERIFY(texts.contains(QStringLiteral("住宅")));
     QVERIFY(texts.contains(QStringLiteral("12")));
     QVERIFY(texts.contains(QStringLiteral("数量")));
-    // The list follows the chart instead of printing over it.
-    QVERIFY(headerTop >= pictureBottom);
+    // The list follows the chart instead of printing over it; the total
+    // comes last, once.
+    QVERIFY(headerTop >= chartBottom);
+    QCOMPARE(texts.count(QStringLiteral("合计")), 1);
+    QCOMPARE(texts.mid(texts.size() - 2), (QStringList{QStringLiteral("合计"), QStringLiteral("15")}));
 }
 
 QUELLON_TEST_MAIN(TestSummaryStatistics)

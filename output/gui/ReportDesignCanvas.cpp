@@ -1,5 +1,6 @@
 #include "ReportDesignCanvas.h"
 
+#include "ReportChart.h"
 #include "ReportFonts.h"
 
 #include <QKeyEvent>
@@ -16,6 +17,39 @@ constexpr int BandGap = 6;
 constexpr int HandleSize = 7;
 constexpr int EdgeGrip = 4;     // pixels either side of a band's lower edge
 constexpr int DragStart = 3;    // pixels before a press becomes a drag
+
+// A chart in the design: a line naming the field it groups by, and its form
+// and title over made-up points; its real points come from the data when it
+// prints.
+void paintChart(QPainter &painter, const ReportItem &item, const QRect &r, const QFont &captionFont)
+{
+    painter.fillRect(r, Qt::white);
+    painter.setFont(captionFont);
+    const int captionHeight = painter.fontMetrics().height() + 2;
+    const QString field = item.field.isEmpty() ? QStringLiteral("（未选分类字段）") : item.field;
+    painter.setPen(Qt::darkGray);
+    painter.drawText(r.adjusted(4, 1, -4, 0), Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("图表：") + field + (item.chartSum.isEmpty() ? QString() : QStringLiteral("，合计 ") + item.chartSum));
+    ReportChart sample;
+    sample.type = item.chartType;
+    sample.shaded = item.chartShaded;
+    sample.title = item.text;
+    sample.font = item.font;
+    sample.points = {{QStringLiteral("甲"), 3}, {QStringLiteral("乙"), 5}, {QStringLiteral("丙"), 2}, {QStringLiteral("丁"), 4}};
+    const QRect area = r.adjusted(0, captionHeight, 0, 0);
+    const double dpi = painter.device()->logicalDpiY();
+    const double scale = dpi / 254.0;
+    if (area.height() > 0) {
+        painter.save();
+        painter.translate(area.topLeft());
+        painter.scale(scale, scale);
+        sample.paint(painter, QRectF(0, 0, area.width() / scale, area.height() / scale), dpi);
+        painter.restore();
+    }
+    painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r);
+}
 
 } // namespace
 
@@ -383,6 +417,9 @@ void ReportDesignCanvas::paintEvent(QPaintEvent *)
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(r);
                 painter.drawText(r.adjusted(r.width() + 4, 0, 200, 0), Qt::AlignLeft | Qt::AlignVCenter, item.field);
+                break;
+            case ReportItem::Kind::Chart:
+                paintChart(painter, item, r, font());
                 break;
             }
             if (selected) {

@@ -97,6 +97,7 @@ void ReportDesignerDialog::buildUi()
     tool(QStringLiteral("矩形"), QStringLiteral("addRectangleAction"), ReportItem::Kind::Rectangle);
     tool(QStringLiteral("图片"), QStringLiteral("addPictureAction"), ReportItem::Kind::Picture);
     tool(QStringLiteral("复选框"), QStringLiteral("addCheckBoxAction"), ReportItem::Kind::CheckBox);
+    tool(QStringLiteral("图表"), QStringLiteral("addChartAction"), ReportItem::Kind::Chart);
     bar->addWidget(new QLabel(QStringLiteral(" 字段："), this));
     m_fieldPicker = new QComboBox(this);
     m_fieldPicker->setObjectName(QStringLiteral("fieldPicker"));
@@ -163,6 +164,7 @@ QWidget *ReportDesignerDialog::buildItemForm()
 {
     auto *page = new QWidget(m_forms);
     auto *form = new QFormLayout(page);
+    m_itemLayout = form;
     m_itemName = new QLineEdit(page);
     m_itemName->setObjectName(QStringLiteral("itemName"));
     form->addRow(QStringLiteral("名称"), m_itemName);
@@ -214,6 +216,25 @@ QWidget *ReportDesignerDialog::buildItemForm()
     m_canGrow = new QCheckBox(QStringLiteral("内容多时加高"), page);
     m_canGrow->setObjectName(QStringLiteral("canGrow"));
     form->addRow(QString(), m_canGrow);
+    // A chart's: the field whose values are its points, what each point
+    // shows, bars or a pie.
+    m_chartCategory = new QComboBox(page);
+    m_chartCategory->setObjectName(QStringLiteral("chartCategory"));
+    m_chartCategory->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_chartCategory->setMinimumContentsLength(12);
+    form->addRow(QStringLiteral("分类字段"), m_chartCategory);
+    m_chartValue = new QComboBox(page);
+    m_chartValue->setObjectName(QStringLiteral("chartValue"));
+    m_chartValue->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_chartValue->setMinimumContentsLength(12);
+    form->addRow(QStringLiteral("数值"), m_chartValue);
+    m_chartType = new QComboBox(page);
+    m_chartType->setObjectName(QStringLiteral("chartType"));
+    m_chartType->addItems({QStringLiteral("柱形图"), QStringLiteral("饼图")});
+    form->addRow(QStringLiteral("图形"), m_chartType);
+    m_chartShaded = new QCheckBox(QStringLiteral("立体效果"), page);
+    m_chartShaded->setObjectName(QStringLiteral("chartShaded"));
+    form->addRow(QString(), m_chartShaded);
 
     for (QLineEdit *edit : {m_itemName, m_itemText, m_dateFormat})
         connect(edit, &QLineEdit::editingFinished, this, &ReportDesignerDialog::applyItemForm);
@@ -221,7 +242,10 @@ QWidget *ReportDesignerDialog::buildItemForm()
     connect(m_fontSize, &QDoubleSpinBox::valueChanged, this, &ReportDesignerDialog::applyItemForm);
     connect(m_alignment, &QComboBox::currentIndexChanged, this, &ReportDesignerDialog::applyItemForm);
     connect(m_decimals, &QSpinBox::valueChanged, this, &ReportDesignerDialog::applyItemForm);
-    for (QCheckBox *box : {m_bold, m_thousands, m_wordWrap, m_canGrow, m_frame[0], m_frame[1], m_frame[2], m_frame[3]})
+    for (QComboBox *box : {m_chartCategory, m_chartValue, m_chartType})
+        connect(box, &QComboBox::currentIndexChanged, this, &ReportDesignerDialog::applyItemForm);
+    for (QCheckBox *box : {m_bold, m_thousands, m_wordWrap, m_canGrow, m_frame[0], m_frame[1], m_frame[2], m_frame[3],
+                           m_chartShaded})
         connect(box, &QCheckBox::toggled, this, &ReportDesignerDialog::applyItemForm);
     return page;
 }
@@ -291,6 +315,63 @@ void ReportDesignerDialog::fillFieldPicker()
                                special);
 }
 
+void ReportDesignerDialog::fillChartFields(const ReportItem &item)
+{
+    // Every field by its title, named with its dataset: a chart reads the
+    // rows of the dataset its category names.
+    m_chartCategory->clear();
+    m_chartCategory->addItem(QStringLiteral("（请选择）"), QString());
+    for (const QString &name : m_data.names()) {
+        const ReportDataset *dataset = m_data.dataset(name);
+        for (const QString &field : dataset->fields()) {
+            const QString title = dataset->title(field);
+            m_chartCategory->addItem((title == field ? field : QStringLiteral("%1（%2）").arg(title, field)) + QStringLiteral(" - ") + name,
+                                     name + QLatin1Char('.') + field);
+        }
+    }
+    int index = m_chartCategory->findData(item.field, Qt::UserRole, Qt::MatchFixedString);
+    if (index < 0 && !item.field.isEmpty()) {
+        m_chartCategory->addItem(item.field, item.field); // named by the template, not handed now
+        index = m_chartCategory->count() - 1;
+    }
+    m_chartCategory->setCurrentIndex(qMax(0, index));
+
+    m_chartValue->clear();
+    m_chartValue->addItem(QStringLiteral("记录数"), QString());
+    const int dot = int(item.field.indexOf(QLatin1Char('.')));
+    if (const ReportDataset *dataset = m_data.dataset(dot > 0 ? item.field.left(dot) : m_data.mainDataset())) {
+        for (const QString &field : dataset->fields()) {
+            const QString title = dataset->title(field);
+            m_chartValue->addItem(QStringLiteral("合计：") + (title == field ? field : QStringLiteral("%1（%2）").arg(title, field)), field);
+        }
+    }
+    index = m_chartValue->findData(item.chartSum, Qt::UserRole, Qt::MatchFixedString);
+    if (index < 0 && !item.chartSum.isEmpty()) {
+        m_chartValue->addItem(QStringLiteral("合计：") + item.chartSum, item.chartSum);
+        index = m_chartValue->count() - 1;
+    }
+    m_chartValue->setCurrentIndex(qMax(0, index));
+    m_chartType->setCurrentIndex(item.chartType == ChartType::Pie ? 1 : 0);
+    m_chartShaded->setChecked(item.chartShaded);
+    m_chartShaded->setEnabled(item.chartType == ChartType::Bar);
+}
+
+void ReportDesignerDialog::showItemRows(ReportItem::Kind kind)
+{
+    const bool chart = kind == ReportItem::Kind::Chart;
+    const bool text = kind == ReportItem::Kind::Text;
+    for (QWidget *row : {static_cast<QWidget *>(m_chartCategory), static_cast<QWidget *>(m_chartValue),
+                         static_cast<QWidget *>(m_chartType), static_cast<QWidget *>(m_chartShaded)})
+        m_itemLayout->setRowVisible(row, chart);
+    for (QWidget *row : {static_cast<QWidget *>(m_alignment), static_cast<QWidget *>(m_decimals),
+                         static_cast<QWidget *>(m_thousands), static_cast<QWidget *>(m_dateFormat),
+                         static_cast<QWidget *>(m_wordWrap), static_cast<QWidget *>(m_canGrow)})
+        m_itemLayout->setRowVisible(row, text);
+    // A chart's text is its title; a picture's or check box's, its field.
+    if (auto *label = qobject_cast<QLabel *>(m_itemLayout->labelForField(m_itemText)))
+        label->setText(chart ? QStringLiteral("标题") : text ? QStringLiteral("内容") : QStringLiteral("字段"));
+}
+
 void ReportDesignerDialog::showSelection()
 {
     m_filling = true;
@@ -298,7 +379,11 @@ void ReportDesignerDialog::showSelection()
     if (selection.size() == 1) {
         const ReportItem &item = *m_design.item(selection.constFirst());
         m_itemName->setText(item.name);
-        m_itemText->setText(item.kind == ReportItem::Kind::Text ? item.text : item.field);
+        const bool titled = item.kind == ReportItem::Kind::Text || item.kind == ReportItem::Kind::Chart;
+        m_itemText->setText(titled ? item.text : item.field);
+        showItemRows(item.kind);
+        if (item.kind == ReportItem::Kind::Chart)
+            fillChartFields(item);
         m_fontFamily->setCurrentText(item.font.family);
         m_fontSize->setValue(item.font.pointSize);
         m_bold->setChecked(item.font.bold);
@@ -343,10 +428,25 @@ void ReportDesignerDialog::applyItemForm()
     const ReportDesign::ItemRef ref = m_design.selection().constFirst();
     ReportItem item = *m_design.item(ref);
     item.name = m_itemName->text().trimmed();
-    if (item.kind == ReportItem::Kind::Text)
+    if (item.kind == ReportItem::Kind::Text || item.kind == ReportItem::Kind::Chart)
         item.text = m_itemText->text();
     else
         item.field = m_itemText->text().trimmed();
+    if (item.kind == ReportItem::Kind::Chart) {
+        const QString category = m_chartCategory->currentData().toString();
+        const auto datasetOf = [](const QString &field) {
+            const int dot = int(field.indexOf(QLatin1Char('.')));
+            return dot > 0 ? field.left(dot) : QString();
+        };
+        // A sum of a field of another dataset than the new category's is no
+        // longer offered: the chart counts rows again.
+        item.chartSum = datasetOf(category).compare(datasetOf(item.field), Qt::CaseInsensitive) == 0
+                            ? m_chartValue->currentData().toString()
+                            : QString();
+        item.field = category;
+        item.chartType = m_chartType->currentIndex() == 1 ? ChartType::Pie : ChartType::Bar;
+        item.chartShaded = item.chartType == ChartType::Bar && m_chartShaded->isChecked();
+    }
     item.font.family = m_fontFamily->currentText().trimmed();
     item.font.pointSize = m_fontSize->value();
     item.font.bold = m_bold->isChecked();

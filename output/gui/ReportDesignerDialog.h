@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QFormLayout;
 class QLineEdit;
 class QSpinBox;
 class QStackedWidget;
@@ -43,6 +44,8 @@ private:
     QWidget *buildItemForm();
     QWidget *buildBandForm();
     void fillFieldPicker();
+    void fillChartFields(const ReportItem &item);
+    void showItemRows(ReportItem::Kind kind);
     void showSelection();
     void applyItemForm();
     void applyBandForm();
@@ -62,6 +65,7 @@ private:
     QAction *m_undo = nullptr;
     QAction *m_redo = nullptr;
     // Item form.
+    QFormLayout *m_itemLayout = nullptr;
     QLineEdit *m_itemName = nullptr;
     QLineEdit *m_itemText = nullptr;
     QComboBox *m_fontFamily = nullptr;
@@ -74,6 +78,10 @@ private:
     QLineEdit *m_dateFormat = nullptr;
     QCheckBox *m_wordWrap = nullptr;
     QCheckBox *m_canGrow = nullptr;
+    QComboBox *m_chartCategory = nullptr;
+    QComboBox *m_chartValue = nullptr;
+    QComboBox *m_chartType = nullptr;
+    QCheckBox *m_chartShaded = nullptr;
     // Band form.
     QComboBox *m_dataset = nullptr;
     QComboBox *m_rows = nullptr;

@@ -4,31 +4,22 @@
 #include "DetailStatistics.h"
 #include "Messages.h"
 #include "ProductInfo.h"
+#include "ReportChartView.h"
 #include "ReportPreviewDialog.h"
 #include "SummaryPrintout.h"
 #include "SummaryReader.h"
+#include "SummaryTableModel.h"
 #include "WindowPlacement.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QBuffer>
-#include <QChart>
-#include <QChartView>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 namespace Quellon {
@@ -39,31 +30,6 @@ const QString ClientHeader = QStringLiteral("客户信息统计图表");
 const QString HouseTotal = QStringLiteral("房源总数：");
 constexpr int PanelWidth = 150;
 
-// Category labels lie flat while they fit side by side and turn as they
-// crowd, so that thirty groups still read.
-int labelAngle(int groups)
-{
-    if (groups > 12)
-        return -90;
-    if (groups > 6)
-        return -45;
-    return 0;
-}
-
-// The chart draws its title as rich text, which would fold the blanks
-// inside "状    态" into one.
-QString shownTitle(const QString &title)
-{
-    return QString(title).replace(QLatin1Char(' '), QChar(0x00A0));
-}
-
-// Neighbouring slices far apart in hue, so that thirty still tell apart.
-QColor sliceColor(int index)
-{
-    const int hue = int(index * 137.508) % 360;
-    const int value = index % 2 == 0 ? 230 : 190;
-    return QColor::fromHsv(hue, 170, value);
-}
 } // namespace
 
 SummaryStatisticsDialog::SummaryStatisticsDialog(Database &db, const LoginSession &session, QWidget *parent)
@@ -148,25 +114,13 @@ QWidget *SummaryStatisticsDialog::buildPage(Page &p)
 
     p.views = new QTabWidget(splitter);
     p.views->setObjectName(prefix + QStringLiteral("Views"));
-    p.chart = new QChart;
     p.title = SummaryStatistics::initialTitle(p.subject);
-    p.chart->setTitle(shownTitle(p.title));
-    QFont titleFont = p.chart->titleFont();
-    titleFont.setPointSize(titleFont.pointSize() + 3);
-    titleFont.setBold(true);
-    p.chart->setTitleFont(titleFont);
-    if (houses) {
-        p.chart->legend()->hide();
-    } else {
-        p.chart->legend()->setAlignment(Qt::AlignRight);
-        p.chart->setBackgroundVisible(false);
-    }
-    p.chartView = new QChartView(p.chart, p.views);
-    p.chartView->setRenderHint(QPainter::Antialiasing);
-    p.views->addTab(p.chartView, QStringLiteral(" 图解式 "));
+    p.chart = new ReportChartView(p.views);
+    p.chart->setObjectName(prefix + QStringLiteral("Chart"));
+    p.chart->setChart(SummaryStatistics::chart(p.subject, p.title, {}));
+    p.views->addTab(p.chart, QStringLiteral(" 图解式 "));
 
-    p.model = new QStandardItemModel(0, 2, this);
-    p.model->setHorizontalHeaderLabels({QStringLiteral("行业类别"), QStringLiteral("数量")});
+    p.model = new SummaryTableModel(this);
     p.table = new QTableView(p.views);
     p.table->setObjectName(prefix + QStringLiteral("Table"));
     p.table->setModel(p.model);
@@ -177,6 +131,9 @@ QWidget *SummaryStatisticsDialog::buildPage(Page &p)
     p.table->verticalHeader()->setDefaultSectionSize(p.table->fontMetrics().height() + 6);
     p.table->horizontalHeader()->setStretchLastSection(true);
     p.table->setColumnWidth(0, 220);
+    // A click on a title sorts the groups; until then they stand as read.
+    p.table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    p.table->setSortingEnabled(true);
     p.views->addTab(p.table, QStringLiteral(" 列表式 "));
 
     splitter->addWidget(side);
@@ -232,87 +189,12 @@ void SummaryStatisticsDialog::showResult(Page &p, const SummaryResult &result)
 {
     p.result = result;
     p.title = SummaryStatistics::titleAfter(p.subject, p.chosenItem, p.title, result);
-    p.chart->setTitle(shownTitle(p.title));
-    fillChart(p);
-    fillList(p);
+    p.chart->setChart(SummaryStatistics::chart(p.subject, p.title, result));
+    p.model->setResult(result);
     showHouseCount(result);
     if (!result.ok())
         showMessage(SummaryStatistics::failureMessage(result.error), MessageKind::Error);
     emit pageUpdated(p.subject);
-}
-
-void SummaryStatisticsDialog::fillChart(Page &p)
-{
-    p.chart->removeAllSeries();
-    const QList<QAbstractAxis *> axes = p.chart->axes();
-    for (QAbstractAxis *axis : axes) {
-        p.chart->removeAxis(axis);
-        delete axis;
-    }
-    if (p.result.groups.isEmpty())
-        return;
-    const QStringList labels = p.result.distinctLabels();
-    if (p.subject == SummarySubject::Houses) {
-        auto *set = new QBarSet(QStringLiteral("数量"));
-        set->setColor(Qt::red);
-        set->setBorderColor(Qt::darkRed);
-        set->setLabelColor(Qt::black);
-        qint64 highest = 0;
-        for (const SummaryGroup &group : std::as_const(p.result.groups)) {
-            *set << double(group.count);
-            highest = qMax(highest, group.count);
-        }
-        auto *series = new QBarSeries;
-        series->append(set);
-        p.chart->addSeries(series);
-        auto *categories = new QBarCategoryAxis;
-        categories->append(labels);
-        categories->setLabelsAngle(labelAngle(int(labels.size())));
-        categories->setTruncateLabels(false);
-        p.chart->addAxis(categories, Qt::AlignBottom);
-        series->attachAxis(categories);
-        auto *values = new QValueAxis;
-        const CountScale scale = SummaryStatistics::countScale(highest);
-        values->setRange(0, double(scale.maximum));
-        values->setTickType(QValueAxis::TicksDynamic);
-        values->setTickAnchor(0);
-        values->setTickInterval(double(scale.step));
-        values->setLabelFormat(QStringLiteral("%d"));
-        p.chart->addAxis(values, Qt::AlignLeft);
-        series->attachAxis(values);
-        series->setLabelsFormat(QStringLiteral("@value"));
-        series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-        series->setLabelsVisible(true);
-        return;
-    }
-    auto *series = new QPieSeries;
-    series->setPieSize(0.6);
-    const int slices = int(p.result.groups.size());
-    for (int i = 0; i < slices; ++i) {
-        const SummaryGroup &group = p.result.groups.at(i);
-        const double percent = p.result.total > 0 ? 100.0 * double(group.count) / double(p.result.total) : 0;
-        QPieSlice *slice = series->append(
-            QStringLiteral("%1 %2%").arg(labels.at(i).trimmed(), QString::number(percent, 'f', 1)), double(group.count));
-        slice->setColor(sliceColor(i));
-        slice->setLabelVisible(SummaryStatistics::sliceLabelShown(slices, percent));
-    }
-    p.chart->addSeries(series);
-    // A long legend in a smaller hand still fits beside the pie.
-    QFont legendFont = p.chart->legend()->font();
-    legendFont.setPointSizeF(slices > 16 ? 7 : 9);
-    p.chart->legend()->setFont(legendFont);
-}
-
-void SummaryStatisticsDialog::fillList(Page &p)
-{
-    p.model->removeRows(0, p.model->rowCount());
-    for (const SummaryGroup &group : std::as_const(p.result.groups)) {
-        auto *name = new QStandardItem(group.label);
-        auto *count = new QStandardItem;
-        count->setData(group.count, Qt::DisplayRole);
-        count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        p.model->appendRow({name, count});
-    }
 }
 
 void SummaryStatisticsDialog::pageChanged(int index)
@@ -341,14 +223,7 @@ void SummaryStatisticsDialog::printPage(Page &p)
         showMessage(QStringLiteral("请先在“统计方式”中选择一项，统计出结果后再打印。"), MessageKind::Information);
         return;
     }
-    // The chart as it stands on the screen. A result that arrived just now
-    // is laid out by events still queued; they go first.
-    QCoreApplication::sendPostedEvents();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    p.chartView->grab().save(&buffer, "PNG");
-    previewReport(this, SummaryPrintout::build(p.title, true), SummaryPrintout::data(p.result, png));
+    previewReport(this, SummaryPrintout::build(p.subject, p.title), SummaryPrintout::data(p.result));
 }
 
 void showSummaryStatistics(QWidget *parent, Database &db, const LoginSession &session)

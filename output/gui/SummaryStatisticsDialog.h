@@ -6,19 +6,18 @@
 
 #include <array>
 
-class QChart;
-class QChartView;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 
 namespace Quellon {
 
 class Database;
+class ReportChartView;
 class SummaryReader;
+class SummaryTableModel;
 struct LoginSession;
 
 // "统计分析": live houses or clients within the operator's scope counted by
@@ -35,9 +34,7 @@ public:
     QTabWidget *pages() const { return m_pages; }
     QListWidget *groupingList(SummarySubject subject) const { return page(subject).groupings; }
     QTabWidget *views(SummarySubject subject) const { return page(subject).views; }
-    QChart *chart(SummarySubject subject) const { return page(subject).chart; }
-    // The chart's title as the program names it (the chart shows its blanks
-    // as unbreakable ones).
+    ReportChartView *chart(SummarySubject subject) const { return page(subject).chart; }
     QString chartTitle(SummarySubject subject) const { return page(subject).title; }
     QTableView *table(SummarySubject subject) const { return page(subject).table; }
     QPushButton *printButton(SummarySubject subject) const { return page(subject).print; }
@@ -57,10 +54,9 @@ private:
         SummarySubject subject = SummarySubject::Houses;
         QListWidget *groupings = nullptr;
         QTabWidget *views = nullptr;
-        QChartView *chartView = nullptr;
-        QChart *chart = nullptr;
+        ReportChartView *chart = nullptr;
         QTableView *table = nullptr;
-        QStandardItemModel *model = nullptr;
+        SummaryTableModel *model = nullptr;
         QPushButton *print = nullptr;
         SummaryReader *reader = nullptr;
         QString title;
@@ -73,8 +69,6 @@ private:
     Page &page(SummarySubject subject) { return m_pageData.at(int(subject)); }
     void choose(Page &page, int row);
     void showResult(Page &page, const SummaryResult &result);
-    void fillChart(Page &page);
-    void fillList(Page &page);
     void pageChanged(int index);
     void refreshHouseCount();
     void showHouseCount(const SummaryResult &result);

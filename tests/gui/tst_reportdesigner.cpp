@@ -1,6 +1,7 @@
 #include "MemoryReportDataset.h"
 #include "ReportDesignCanvas.h"
 #include "ReportDesignerDialog.h"
+#include "ReportPage.h"
 #include "ReportPreviewDialog.h"
 #include "ReportRun.h"
 #include "ReportTemplateStore.h"
@@ -10,6 +11,7 @@
 #include "TestMain.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -29,6 +31,7 @@ private slots:
     void closingAsksAboutChanges_data();
     void closingAsksAboutChanges();
     void rubberBandAndAlign();
+    void chartOfAGrouping();
 
 private:
     QTemporaryDir m_user;
@@ -39,9 +42,11 @@ private:
     ReportDesignerDialog *open()
     {
         ReportData data;
-        data.add(MemoryReportDataset::fromMaps(QStringLiteral("DDSmain"), {QStringLiteral("F_code"), QStringLiteral("F_name")},
-                                               {{{"F_code", "F0001"}, {"F_name", "幸福小区"}},
-                                                {{"F_code", "F0002"}, {"F_name", "阳光花园"}}}));
+        data.add(MemoryReportDataset::fromMaps(
+            QStringLiteral("DDSmain"), {QStringLiteral("F_code"), QStringLiteral("F_name"), QStringLiteral("F_area"), QStringLiteral("F_price")},
+            {{{"F_code", "F0001"}, {"F_name", "幸福小区"}, {"F_area", "城东区"}, {"F_price", 85.5}},
+             {{"F_code", "F0002"}, {"F_name", "阳光花园"}, {"F_area", "城东区"}, {"F_price", 120}},
+             {{"F_code", "F0003"}, {"F_name", "金色家园"}, {"F_area", "城西区"}, {"F_price", 60}}}));
         data.setMainDataset(QStringLiteral("DDSmain"));
         m_dialog = std::make_unique<ReportDesignerDialog>(ReportDesign::emptyReport(QStringLiteral("frTest.frf")),
                                                           QStringLiteral("frTest.frf"), data,
@@ -197,6 +202,81 @@ void TestReportDesigner::rubberBandAndAlign()
     find<QAction>("closeAction")->trigger();
     QVERIFY(!m_dialog->isVisible());
     QVERIFY(QDir(m_user.path()).isEmpty());
+}
+
+// A chart put in the report's title and bound to a grouping in the property
+// form: the preview draws the grouped rows, the saved template keeps it.
+void TestReportDesigner::chartOfAGrouping()
+{
+    QVERIFY(open());
+    constexpr int Title = 0;
+    find<QAction>("addChartAction")->trigger();
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, canvas()->toWidget(Title, QPoint(100, 10)));
+    QCOMPARE(m_dialog->design().selection().size(), 1);
+    const ReportDesign::ItemRef chart = m_dialog->design().selection().constFirst();
+    QCOMPARE(m_dialog->design().item(chart)->kind, ReportItem::Kind::Chart);
+    // The band grew to hold it.
+    QVERIFY(m_dialog->design().report().bands.at(Title).height >= rectOf(chart).bottom());
+
+    auto *category = find<QComboBox>("chartCategory");
+    auto *value = find<QComboBox>("chartValue");
+    auto *type = find<QComboBox>("chartType");
+    auto *shaded = find<QCheckBox>("chartShaded");
+    QVERIFY(category->isVisible() && value->isVisible() && type->isVisible() && shaded->isVisible());
+    QVERIFY(!find<QCheckBox>("canGrow")->isVisible()); // a text's, not a chart's
+    // The field by its name, as the user types it into the closed list.
+    category->setFocus();
+    QuellonTest::typeText(category, QStringLiteral("F_area"));
+    QCOMPARE(category->currentData().toString(), QStringLiteral("DDSmain.F_area"));
+    QCOMPARE(m_dialog->design().item(chart)->field, QStringLiteral("DDSmain.F_area"));
+    // The value list now offers the fields of that dataset to add up.
+    value->setFocus();
+    QuellonTest::typeText(value, QStringLiteral("合计：F_p"));
+    QCOMPARE(value->currentData().toString(), QStringLiteral("F_price"));
+    QTest::mouseClick(shaded, Qt::LeftButton, {}, QPoint(5, shaded->height() / 2));
+    auto *title = find<QLineEdit>("itemText");
+    title->selectAll();
+    QuellonTest::typeText(title, QStringLiteral("城区售价"));
+    QTest::keyClick(title, Qt::Key_Return);
+    const ReportItem made = *m_dialog->design().item(chart);
+    QCOMPARE(made.chartSum, QStringLiteral("F_price"));
+    QCOMPARE(made.chartType, ChartType::Bar);
+    QVERIFY(made.chartShaded);
+    QCOMPARE(made.text, QStringLiteral("城区售价"));
+
+    QList<ReportChart> drawn;
+    WhenModal<ReportPreviewDialog> preview([&](ReportPreviewDialog *dialog) {
+        if (!QTest::qWaitFor([&] { return dialog->run().isFinished(); }))
+            return;
+        for (const PageElement &e : dialog->run().page(0).elements) {
+            if (e.kind == PageElement::Kind::Chart)
+                drawn << e.chart;
+        }
+        dialog->reject();
+    });
+    find<QAction>("previewAction")->trigger();
+    QCOMPARE(preview.seen, 1);
+    QCOMPARE(drawn.size(), 1);
+    QCOMPARE(drawn.first().title, QStringLiteral("城区售价"));
+    QCOMPARE(drawn.first().points, (QList<ChartPoint>{{QStringLiteral("城东区"), 205.5}, {QStringLiteral("城西区"), 60}}));
+
+    // A pie from the same form; saved, it reads back as made.
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_Down);
+    QCOMPARE(m_dialog->design().item(chart)->chartType, ChartType::Pie);
+    QVERIFY(!shaded->isEnabled()); // a pie has no depth
+    find<QAction>("saveAction")->trigger();
+    QCOMPARE(m_messages->count(), 1);
+    m_messages->clear();
+    QString error;
+    const std::optional<ReportTemplate> saved =
+        ReportTemplateStore(m_user.path(), m_shipped.path()).load(QStringLiteral("frTest.frf"), &error);
+    QVERIFY2(saved, qPrintable(error));
+    const ReportItem back = saved->bands.at(Title).items.last();
+    QCOMPARE(back.kind, ReportItem::Kind::Chart);
+    QCOMPARE(back.field, QStringLiteral("DDSmain.F_area"));
+    QCOMPARE(back.chartSum, QStringLiteral("F_price"));
+    QCOMPARE(back.chartType, ChartType::Pie);
 }
 
 QUELLON_TEST_MAIN(TestReportDesigner)

@@ -1,6 +1,7 @@
 #include "LoginSession.h"
 #include "OfficeBuilder.h"
 #include "ProductInfo.h"
+#include "ReportChartView.h"
 #include "ReportPreviewDialog.h"
 #include "ReportPage.h"
 #include "ReportRun.h"
@@ -9,20 +10,15 @@
 #include "WhenModal.h"
 #include "TestMain.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QValueAxis>
 #include <QtTest>
 
 using namespace Quellon;
@@ -41,6 +37,14 @@ LoginSession admin()
     LoginSession s;
     s.operatorName = QStringLiteral("admin");
     return s;
+}
+
+QStringList points(const ReportChart &chart)
+{
+    QStringList out;
+    for (const ChartPoint &p : chart.points)
+        out << p.label + QLatin1Char('=') + ReportChart::valueText(p.value);
+    return out;
 }
 
 QStringList tableRows(const QTableView *table)
@@ -140,11 +144,10 @@ void TestSummaryStatisticsGui::keysChooseTheGroupings()
     QCOMPARE(title(Houses), QStringLiteral("房屋户型/房源数分析图"));
 }
 
-// The chart's title as drawn (its blanks kept as unbreakable ones), when it
-// is the one the window names.
+// The chart's title as drawn, when it is the one the window names.
 QString TestSummaryStatisticsGui::title(SummarySubject subject) const
 {
-    const QString drawn = m_dialog->chart(subject)->title().replace(QChar(0x00A0), QLatin1Char(' '));
+    const QString drawn = m_dialog->chart(subject)->chart().title;
     return drawn == m_dialog->chartTitle(subject) ? drawn : QStringLiteral("drawn %1, named %2").arg(drawn, m_dialog->chartTitle(subject));
 }
 
@@ -165,7 +168,7 @@ void TestSummaryStatisticsGui::opensWithTotalAndInitialTitles()
     QCOMPARE(m_dialog->groupingList(Houses)->item(6)->text(), QStringLiteral("状    态"));
     QCOMPARE(title(Houses), QStringLiteral("合同数分析图"));
     QCOMPARE(title(Clients), QStringLiteral("房源数分析图"));
-    QVERIFY(m_dialog->chart(Houses)->series().isEmpty());
+    QVERIFY(m_dialog->chart(Houses)->chart().points.isEmpty());
     QCOMPARE(m_dialog->table(Houses)->model()->rowCount(), 0);
     QCOMPARE(m_dialog->table(Houses)->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("行业类别"));
     QCOMPARE(m_dialog->table(Houses)->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("数量"));
@@ -177,33 +180,30 @@ void TestSummaryStatisticsGui::clickedItemDrawsBarsAndList()
     MessageRecorder messages;
     QVERIFY(click(Houses, QStringLiteral("状    态")));
     QCOMPARE(title(Houses), QStringLiteral("状    态/房源数分析图"));
-    QCOMPARE(m_dialog->chart(Houses)->series().size(), 1);
-    auto *bars = qobject_cast<QBarSeries *>(m_dialog->chart(Houses)->series().first());
-    QVERIFY(bars);
-    QCOMPARE(bars->barSets().size(), 1);
-    QBarSet *set = bars->barSets().first();
-    QCOMPARE(set->count(), 3);
-    QCOMPARE(set->color(), QColor(Qt::red));
-    QVERIFY(bars->isLabelsVisible());
-    // Whole numbers on the count axis, with room above the highest bar.
-    auto *counts = qobject_cast<QValueAxis *>(m_dialog->chart(Houses)->axes(Qt::Vertical).value(0));
-    QVERIFY(counts);
-    QCOMPARE(counts->max(), 3.0);
-    QCOMPARE(counts->tickInterval(), 1.0);
-    // Null first, then the empty text, each its own bar.
-    QCOMPARE(set->at(0), 1.0);
-    QCOMPARE(set->at(1), 1.0);
-    QCOMPARE(set->at(2), 2.0);
-    QCOMPARE(tableRows(m_dialog->table(Houses)), (QStringList{"=1", "=1", "在售=2"}));
+    // Shaded bars, null first, then the empty text, each its own bar.
+    const ReportChart &bars = m_dialog->chart(Houses)->chart();
+    QCOMPARE(bars.type, ChartType::Bar);
+    QVERIFY(bars.shaded);
+    QCOMPARE(points(bars), (QStringList{"=1", "=1", "在售=2"}));
+    // The list ends with the total of the counts.
+    QCOMPARE(tableRows(m_dialog->table(Houses)), (QStringList{"=1", "=1", "在售=2", "合计=4"}));
     QVERIFY(m_dialog->table(Houses)->editTriggers() == QAbstractItemView::NoEditTriggers);
     QCOMPARE(m_dialog->statusPanel(2)->text(), QStringLiteral("房源总数：4"));
     QCOMPARE(messages.count(), 0);
 
+    // A click on the count's title sorts the groups by it; the total stays last.
+    QHeaderView *header = m_dialog->table(Houses)->horizontalHeader();
+    m_dialog->views(Houses)->setCurrentIndex(1);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+    QCOMPARE(tableRows(m_dialog->table(Houses)), (QStringList{"=1", "=1", "在售=2", "合计=4"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+    QCOMPARE(tableRows(m_dialog->table(Houses)), (QStringList{"在售=2", "=1", "=1", "合计=4"}));
+
     // The next item replaces the bars.
     QVERIFY(click(Houses, QStringLiteral("业 务 员")));
     QCOMPARE(title(Houses), QStringLiteral("业 务 员/房源数分析图"));
-    QCOMPARE(m_dialog->chart(Houses)->series().size(), 1);
-    QCOMPARE(tableRows(m_dialog->table(Houses)), (QStringList{"张三=3", "李四=1"}));
+    QCOMPARE(points(m_dialog->chart(Houses)->chart()), (QStringList{"张三=3", "李四=1"}));
+    QCOMPARE(tableRows(m_dialog->table(Houses)).last(), QStringLiteral("合计=4"));
 }
 
 void TestSummaryStatisticsGui::clientPageDrawsPieAndKeepsHouseTotal()
@@ -219,13 +219,9 @@ void TestSummaryStatisticsGui::clientPageDrawsPieAndKeepsHouseTotal()
 
     QVERIFY(click(Clients, QStringLiteral("业 务 员")));
     QCOMPARE(title(Clients), QStringLiteral("业 务 员/客户数分析图"));
-    auto *pie = qobject_cast<QPieSeries *>(m_dialog->chart(Clients)->series().value(0));
-    QVERIFY(pie);
-    QCOMPARE(pie->count(), 2);
-    QCOMPARE(pie->slices().at(0)->label(), QStringLiteral("张三 66.7%"));
-    QCOMPARE(pie->slices().at(1)->label(), QStringLiteral("李四 33.3%"));
-    QVERIFY(pie->slices().at(0)->isLabelVisible());
-    QVERIFY(m_dialog->chart(Clients)->legend()->isVisible());
+    const ReportChart &pie = m_dialog->chart(Clients)->chart();
+    QCOMPARE(pie.type, ChartType::Pie);
+    QCOMPARE(points(pie), (QStringList{"张三=2", "李四=1"}));
     // The house page was left as it was.
     QCOMPARE(title(Houses), QStringLiteral("合同数分析图"));
 
@@ -240,7 +236,7 @@ void TestSummaryStatisticsGui::emptyHouseTableLeavesTitle()
     QCOMPARE(m_dialog->statusPanel(2)->text(), QStringLiteral("房源总数：0"));
     QVERIFY(click(Houses, QStringLiteral("房屋类型")));
     QCOMPARE(title(Houses), QStringLiteral("合同数分析图"));
-    QVERIFY(m_dialog->chart(Houses)->series().isEmpty());
+    QVERIFY(m_dialog->chart(Houses)->chart().points.isEmpty());
     QCOMPARE(m_dialog->table(Houses)->model()->rowCount(), 0);
 }
 
@@ -256,7 +252,7 @@ void TestSummaryStatisticsGui::failedReadingClearsAndTells()
     QVERIFY(messages.lastText().startsWith(QStringLiteral("打开操作失败，请检查数据连接... ")));
     // Nothing of the reading before stays to pass for this one's.
     QCOMPARE(title(Houses), QStringLiteral("状    态/房源数分析图"));
-    QVERIFY(m_dialog->chart(Houses)->series().isEmpty());
+    QVERIFY(m_dialog->chart(Houses)->chart().points.isEmpty());
     QCOMPARE(m_dialog->table(Houses)->model()->rowCount(), 0);
     QCOMPARE(m_dialog->statusPanel(2)->text(), QStringLiteral("房源总数："));
 }
@@ -268,28 +264,31 @@ void TestSummaryStatisticsGui::thirtyGroupsTurnTheirLabels()
         QVERIFY(office.house({{"F_LaiYuan", QStringLiteral("来源%1").arg(i, 2, 10, QLatin1Char('0'))}}) > 0);
     open();
     QVERIFY(click(Houses, QStringLiteral("信息来源")));
-    const QList<QAbstractAxis *> axes = m_dialog->chart(Houses)->axes(Qt::Horizontal);
-    QCOMPARE(axes.size(), 1);
-    auto *categories = qobject_cast<QBarCategoryAxis *>(axes.first());
-    QVERIFY(categories);
     // The four houses without a source are one group.
-    QCOMPARE(categories->count(), 31);
-    QCOMPARE(categories->labelsAngle(), -90);
-    QVERIFY(!categories->truncateLabels());
+    QCOMPARE(m_dialog->chart(Houses)->chart().points.size(), 31);
+    // Drawn at the window's size, the bars leave the white of the chart red.
+    const QImage drawn = m_dialog->chart(Houses)->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < drawn.height(); y += 2) {
+        for (int x = 0; x < drawn.width(); x += 2) {
+            const QColor c = drawn.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 120 && c.blue() < 120;
+        }
+    }
+    QVERIFY2(red > 100, qPrintable(QString::number(red)));
 }
 
 void TestSummaryStatisticsGui::printShowsChartAndList()
 {
     open();
     QVERIFY(click(Houses, QStringLiteral("业 务 员")));
-    int pictures = -1;
+    QList<ReportChart> charts;
     QStringList texts;
     WhenModal<ReportPreviewDialog> preview([&](ReportPreviewDialog *dialog) {
         dialog->run().waitForFinished();
-        pictures = 0;
         for (const PageElement &e : dialog->run().page(0).elements) {
-            if (e.kind == PageElement::Kind::Picture)
-                ++pictures;
+            if (e.kind == PageElement::Kind::Chart)
+                charts << e.chart;
             else if (e.kind == PageElement::Kind::Text)
                 texts << e.text;
         }
@@ -297,10 +296,13 @@ void TestSummaryStatisticsGui::printShowsChartAndList()
     });
     QTest::mouseClick(m_dialog->printButton(Houses), Qt::LeftButton);
     QCOMPARE(preview.seen, 1);
-    QCOMPARE(pictures, 1);
+    QCOMPARE(charts.size(), 1);
+    QCOMPARE(charts.first().points, m_dialog->chart(Houses)->chart().points);
+    QVERIFY(charts.first().shaded);
     QVERIFY(texts.contains(QStringLiteral("业 务 员/房源数分析图")));
     QVERIFY(texts.contains(QStringLiteral("张三")));
     QVERIFY(texts.contains(QStringLiteral("3")));
+    QCOMPARE(texts.mid(texts.size() - 2), (QStringList{QStringLiteral("合计"), QStringLiteral("4")}));
 
     // Nothing chosen on the client page: nothing to print.
     MessageRecorder messages;
