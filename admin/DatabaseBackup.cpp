@@ -3,7 +3,6 @@
 #include "BackupService.h"
 #include "Clock.h"
 #include "Database.h"
-#include "DatabaseCompactor.h"
 #include "DatabaseCopier.h"
 #include "FileMover.h"
 #include "PostgresServer.h"
@@ -89,34 +88,6 @@ DatabaseBackup::Outcome outcome(DatabaseBackup::Outcome::Result result, const QS
     return o;
 }
 
-// A connection of its own to a file, removed with the object.
-class FileConnection
-{
-public:
-    explicit FileConnection(const QString &file, const QString &options = {})
-        : m_name(QStringLiteral("backup-") + QUuid::createUuid().toString(QUuid::Id128))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(options);
-        m_open = db.open();
-    }
-    ~FileConnection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool isOpen() const { return m_open; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-    bool m_open = false;
-};
-
 // A backup that passes for one but lacks tables or columns its version has.
 DatabaseBackup::Outcome incomplete(const QString &file, const QStringList &missing)
 {
@@ -191,7 +162,7 @@ DatabaseBackup::Outcome DatabaseBackup::checkBackup(const QString &file)
     if (!SqliteFile::checkIntegrity(file, &why))
         return outcome(Outcome::Refused,
                        why + QLatin1Char('\n') + QStringLiteral("该文件不能用于恢复，当前数据未作任何改动。"));
-    FileConnection connection(file, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    SqliteFile::Connection connection(file, SqliteFile::Connection::Access::ReadOnly);
     if (!connection.isOpen())
         return outcome(Outcome::Refused, QStringLiteral("无法打开文件“%1”。").arg(shown));
     const QSqlDatabase db = connection.db();
@@ -246,7 +217,7 @@ DatabaseBackup::Outcome DatabaseBackup::restore(const QString &file, const QStri
     QFile(prepared).setPermissions(m_db.isServer() ? QFile::ReadOwner | QFile::WriteOwner
                                                    : QFileInfo(m_db.databaseFile()).permissions());
     {
-        FileConnection connection(prepared, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        SqliteFile::Connection connection(prepared);
         QString error;
         bool ok = connection.isOpen() && SchemaInstaller::upgrade(connection.db(), &error);
         if (ok) {
@@ -306,21 +277,7 @@ bool DatabaseBackup::usedByOthers(const QString &file) const
         if (!WorkstationLock::acquire(file, &holder, &error))
             return true;
     }
-    // Any connection to the file, busy or idle, keeps this one from taking
-    // the file for itself; without waiting, the attempt says at once.
-    FileConnection probe(file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-    if (!probe.isOpen())
-        return true;
-    QSqlQuery q(probe.db());
-    bool alone = q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) && q.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    if (alone) {
-        q.exec(QStringLiteral("ROLLBACK"));
-        // Whatever a program that ended without closing left in the log goes
-        // into the file now; the last connection to close removes the log.
-        alone = q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() && q.value(0).toInt() == 0;
-    }
-    q.finish();
-    return !alone;
+    return SqliteFile::usedByOthers(file);
 }
 
 DatabaseBackup::Outcome DatabaseBackup::restoreFile(const QString &prepared)
@@ -384,7 +341,7 @@ DatabaseBackup::Outcome DatabaseBackup::restoreServer(const QString &prepared, c
     // a failure leaves the server's data exactly as it was.
     Outcome done;
     {
-        FileConnection source(prepared, QStringLiteral("QSQLITE_OPEN_READONLY"));
+        SqliteFile::Connection source(prepared, SqliteFile::Connection::Access::ReadOnly);
         DatabaseCopier copier;
         copier.setReplaceRecords(true);
         copier.setProgress([this](const QString &, qint64 rows, qint64 total) {
@@ -419,7 +376,7 @@ DatabaseBackup::Outcome DatabaseBackup::compact()
     m_db.closeDatabase(Database::WorkstationLockOnClose::Keep);
     progress(10);
     QString error;
-    const bool ok = compactDatabase(file, &error);
+    const bool ok = SqliteFile::compact(file, &error);
     if (!m_db.reopenDatabase())
         return outcome(Outcome::Failed, QStringLiteral("压缩数据库失败！") + QLatin1Char('\n') + QStringLiteral("数据库无法重新打开。"));
     if (!ok)

@@ -46,18 +46,7 @@ void DatabaseCopyJob::start()
 
 bool DatabaseCopyJob::openTarget(const QString &connection)
 {
-    if (!PostgresServer::isDriverAvailable()) {
-        m_error = PostgresServer::missingDriverMessage();
-        return false;
-    }
-    QSqlDatabase target = QSqlDatabase::addDatabase(PostgresServer::driverName(), connection);
-    PostgresServer::configure(target, m_target.server, m_target.password);
-    if (target.open())
-        return true;
-    qWarning().noquote() << "connecting to" << m_target.server.displayName() << "for the copy failed:"
-                         << target.lastError().text();
-    m_error = PostgresServer::connectFailure(m_target.server, m_target.password).message;
-    return false;
+    return PostgresServer::openConnection(connection, m_target.server, m_target.password, &m_error);
 }
 
 void DatabaseCopyJob::run()

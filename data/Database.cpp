@@ -540,6 +540,17 @@ void Database::announce(const DataChange &change)
         emit dataChanged(change);
 }
 
+bool Database::beginSnapshot(QSqlDatabase &db)
+{
+    if (!db.transaction())
+        return false;
+    // A file's transaction reads one moment already; on the server each
+    // statement of a plain one would see its own.
+    if (db.driverName() == PostgresServer::driverName())
+        QSqlQuery(db).exec(QStringLiteral("set transaction isolation level repeatable read"));
+    return true;
+}
+
 Database::Failure Database::classify(const QSqlError &error)
 {
     if (!error.isValid() || error.type() == QSqlError::NoError)

@@ -147,6 +147,11 @@ public:
         return failure == Failure::Busy || failure == Failure::KeyTaken || failure == Failure::Conflict;
     }
 
+    // Begins a transaction on a connection of any thread in which every
+    // read sees the data of one moment, on both engines; false when none
+    // could begin (each read then sees its own). Ended by commit.
+    static bool beginSnapshot(QSqlDatabase &db);
+
     // Binds the values of a fragment to a prepared query, in order.
     static void bind(QSqlQuery &query, const QVariantList &values);
     // Runs a statement on a query of any connection (a worker's own too):

@@ -340,4 +340,22 @@ bool PostgresServer::isUniqueViolation(const QSqlError &error)
     return sqlState(error) == QLatin1String("23505");
 }
 
+bool PostgresServer::openConnection(const QString &name, const ServerAddress &address, const QString &password,
+                                    QString *error)
+{
+    if (!isDriverAvailable()) {
+        if (error)
+            *error = missingDriverMessage();
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(driverName(), name);
+    configure(db, address, password);
+    if (db.open())
+        return true;
+    qWarning().noquote() << "connecting to" << address.displayName() << "failed:" << db.lastError().text();
+    if (error)
+        *error = connectFailure(address, password).message;
+    return false;
+}
+
 } // namespace Quellon

@@ -36,6 +36,11 @@ public:
     // Points an unopened connection at the server. An empty password leaves
     // it to the client library's password file.
     static void configure(QSqlDatabase &db, const ServerAddress &address, const QString &password);
+    // Adds a connection of the given name to the server and opens it; false
+    // with the words for the user in *error (the driver missing, or why the
+    // server refused), the engine's words going to the log.
+    static bool openConnection(const QString &name, const ServerAddress &address, const QString &password,
+                               QString *error);
     // How this program's connections name themselves to the server: the
     // program, the computer and the process, so that another workstation's
     // connections can be told from this one's own (its workers included).

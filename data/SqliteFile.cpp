@@ -334,4 +334,80 @@ bool SqliteFile::checkIntegrity(const QString &file, QString *error, Check check
     return why.isEmpty();
 }
 
+SqliteFile::Connection::Connection(const QString &file, Access access)
+    : m_name(QStringLiteral("file-") + QUuid::createUuid().toString(QUuid::Id128))
+{
+    m_open = add(m_name, file, access);
+}
+
+bool SqliteFile::Connection::add(const QString &name, const QString &file, Access access)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(access == Access::ReadOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
+                                                    : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (db.open())
+        return true;
+    qWarning().noquote() << "opening" << file << "failed:" << db.lastError().text();
+    return false;
+}
+
+SqliteFile::Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool SqliteFile::compact(const QString &file, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!QFileInfo(file).isFile())
+        return fail(QStringLiteral("数据库文件“%1”不存在。").arg(QDir::toNativeSeparators(file)));
+    Connection connection(file);
+    if (!connection.isOpen())
+        return fail(QStringLiteral("无法打开数据库文件“%1”。").arg(QDir::toNativeSeparators(file)));
+    QSqlQuery q(connection.db());
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok"))
+        return fail(QStringLiteral("数据库完整性检查未通过"));
+    q.finish();
+    if (!q.exec(QStringLiteral("VACUUM"))) {
+        qWarning().noquote() << "compacting" << file << "failed:" << q.lastError().text();
+        return fail(QStringLiteral("数据库压缩失败，请确认没有其他人正在使用该数据库、磁盘空间是否足够。"));
+    }
+    return true;
+}
+
+bool SqliteFile::usedByOthers(const QString &file)
+{
+    const QString name = QStringLiteral("probe-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool alone = false;
+    {
+        // Any connection to the file, busy or idle, keeps this one from
+        // taking the file for itself; without waiting, the attempt says at once.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            alone = q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) && q.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            if (alone) {
+                q.exec(QStringLiteral("ROLLBACK"));
+                // The last connection to close removes the log.
+                alone = q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() && q.value(0).toInt() == 0;
+            }
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return !alone;
+}
+
 } // namespace Quellon

@@ -57,6 +57,39 @@ public:
     static void refreshStatistics(QSqlDatabase db);
     // Brings the statistics up to date before the connection closes.
     static void optimize(QSqlDatabase db);
+    // Compacts the file in place after checking it whole; the caller's own
+    // connection is closed first and opened again afterwards. False, the
+    // file left as it was, when it cannot be opened, fails its check or
+    // cannot be rewritten: *error says why in Chinese, the engine's words go
+    // to the log.
+    static bool compact(const QString &file, QString *error = nullptr);
+    // Whether any other connection, of this program or another, has the
+    // file open: asked without waiting, by trying to take it for a moment.
+    // Alone, whatever a program that ended without closing left in the
+    // write-ahead log goes into the file on the way.
+    static bool usedByOthers(const QString &file);
+
+    // A connection of its own to a file, for the copies, checks and
+    // restores that work beside the program's connection; closed and
+    // removed with the object.
+    class Connection
+    {
+    public:
+        enum class Access { ReadOnly, ReadWrite };
+        explicit Connection(const QString &file, Access access = Access::ReadWrite);
+        // The same under a name the caller keeps (and removes itself).
+        static bool add(const QString &name, const QString &file, Access access);
+        ~Connection();
+        Connection(const Connection &) = delete;
+        Connection &operator=(const Connection &) = delete;
+        bool isOpen() const { return m_open; }
+        QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+    private:
+        QString m_name;
+        bool m_open = false;
+    };
+
     // Removes a database file with the journal and log files SQLite keeps beside it.
     static void removeWithCompanions(const QString &file);
 

@@ -4,7 +4,7 @@
 #include "DisplayFormat.h"
 #include "FooterSumWorker.h"
 #include "KeyReadWorker.h"
-#include "SqliteStatement.h"
+#include "KeyReader.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -257,20 +257,12 @@ bool GridModel::loadKeys(QList<qint64> &keys)
 {
     keys.clear();
     const SqlFragment sql = m_query.keysSql();
-    // The keys of a whole list are read on the engine's own interface: through
-    // the driver each row would cost several times the engine's work.
-    if (sqlite3 *handle = SqliteStatement::handleOf(m_dm.database())) {
-        SqliteStatement statement;
-        if (statement.prepare(handle, sql.sql().toStdString())) {
-            statement.values(sql.values());
-            while (statement.next())
-                keys.append(statement.columnInt(0));
-            if (statement.errorText().isEmpty())
-                return true;
-        }
-        qWarning().noquote() << "grid keys:" << statement.errorText();
-        keys.clear();
-    }
+    QSqlError error;
+    if (KeyReader::read(m_dm.database(), sql, keys, &error))
+        return true;
+    qWarning().noquote() << "grid keys:" << error.text();
+    // Again through the connection's own path, which connects a lost server
+    // again and tells the user what failed.
     QSqlQuery q;
     q.setForwardOnly(true);
     if (!m_dm.openQuery(sql, q))

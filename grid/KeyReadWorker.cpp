@@ -1,9 +1,6 @@
 #include "KeyReadWorker.h"
 
-#include "Database.h"
-#include "SqliteStatement.h"
-
-#include <QSqlQuery>
+#include "KeyReader.h"
 
 namespace Quellon {
 
@@ -15,26 +12,7 @@ void KeyReadWorker::read(const Request &request)
     QSqlError error;
     QString openError;
     const bool opened = runOnConnection(request, [&](const QSqlDatabase &db) {
-        if (sqlite3 *engine = SqliteStatement::handleOf(db)) {
-            // Through the driver each key would cost several times the engine's work.
-            SqliteStatement statement;
-            if (statement.prepare(engine, request.sql.sql().toStdString())) {
-                statement.values(request.sql.values());
-                while (statement.next())
-                    keys.append(statement.columnInt(0));
-            }
-            if (!statement.errorText().isEmpty())
-                error = QSqlError({}, statement.errorText(), QSqlError::StatementError,
-                                  QString::number(statement.errorCode()));
-            return;
-        }
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        const bool ran = Database::execBound(q, request.sql);
-        while (ran && q.next() && wanted(request.token))
-            keys.append(q.value(0).toLongLong());
-        if (q.lastError().isValid())
-            error = q.lastError();
+        KeyReader::read(db, request.sql, keys, &error, [&] { return wanted(request.token); });
     }, &openError);
     if (!opened)
         error = QSqlError(openError, {}, QSqlError::ConnectionError);

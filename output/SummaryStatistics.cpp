@@ -3,7 +3,6 @@
 #include "Database.h"
 #include "ListFilter.h"
 #include "LoginSession.h"
-#include "PostgresServer.h"
 #include "StoredNames.h"
 
 #include <QSqlDatabase>
@@ -93,10 +92,7 @@ SummaryResult SummaryStatistics::read(const QSqlDatabase &db, const SqlFragment 
     QSqlDatabase connection = db;
     // The count and the groups are to tell of one moment; on the server
     // each statement of a plain transaction would see its own.
-    const bool onServer = db.driverName() == PostgresServer::driverName();
-    const bool inTransaction = connection.transaction();
-    if (inTransaction && onServer)
-        QSqlQuery(db).exec(QStringLiteral("set transaction isolation level repeatable read"));
+    const bool inTransaction = Database::beginSnapshot(connection);
 
     const auto run = [&](const SqlFragment &statement, QSqlQuery &q) {
         q.setForwardOnly(true);

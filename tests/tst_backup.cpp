@@ -1,7 +1,7 @@
 #include "BackupService.h"
 #include "Clock.h"
-#include "DatabaseCompactor.h"
 #include "FileMover.h"
+#include "SqliteFile.h"
 #include "TestSupport.h"
 #include "TestMain.h"
 
@@ -244,7 +244,7 @@ void TestBackup::compactKeepsRows()
     const QString file = db.file();
     db.dm().closeDatabase();
     QString error;
-    QVERIFY2(compactDatabase(file, &error), qPrintable(error));
+    QVERIFY2(SqliteFile::compact(file, &error), qPrintable(error));
     QVERIFY(db.dm().reopenDatabase());
     QCOMPARE(db.dm().queryInt("select count(*) from House"), 5);
 }
@@ -258,10 +258,10 @@ void TestBackup::compactRefusesGarbage()
     f.write(QByteArray("garbage").repeated(1000));
     f.close();
     QString error;
-    QVERIFY(!compactDatabase(file, &error));
+    QVERIFY(!SqliteFile::compact(file, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(QFileInfo(file).size(), qint64(7000));
-    QVERIFY(!compactDatabase(dir.filePath("missing.db")));
+    QVERIFY(!SqliteFile::compact(dir.filePath("missing.db")));
 }
 
 QUELLON_GUILESS_TEST_MAIN(TestBackup)

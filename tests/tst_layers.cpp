@@ -71,6 +71,7 @@ class TestLayers : public QObject
 private slots:
     void includesFollowTheOrder();
     void librariesLinkOnlyModulesBelow();
+    void engineSpecificsStayInData();
 };
 
 void TestLayers::includesFollowTheOrder()
@@ -142,6 +143,32 @@ void TestLayers::librariesLinkOnlyModulesBelow()
         }
     }
     QVERIFY(checked >= 10);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+// What is particular to one engine (its driver's name, its own statements,
+// its error codes, its C interface) is known to data/ alone: every other
+// module asks data/ and runs on both engines alike.
+void TestLayers::engineSpecificsStayInData()
+{
+    static const QRegularExpression specific(
+        QStringLiteral("\"QSQLITE|\"QPSQL|\\bPRAGMA\\s|\\bsqlite3|\\bPQ[a-zA-Z]+\\(|driverName\\(\\)|\"[0-9][0-9A-Z]{4}\""));
+    QStringList wrong;
+    for (const QString &file : moduleFiles()) {
+        if (file.startsWith(QLatin1String("data/")))
+            continue;
+        QFile f(SourceDir + QLatin1Char('/') + file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        int number = 0;
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            ++number;
+            if (line.trimmed().startsWith(QLatin1String("//")))
+                continue;
+            const QRegularExpressionMatch m = specific.match(line);
+            if (m.hasMatch())
+                wrong << QStringLiteral("%1:%2: %3").arg(file).arg(number).arg(m.captured(0));
+        }
+    }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 

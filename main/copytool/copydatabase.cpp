@@ -6,6 +6,7 @@
 #include "DatabaseCopier.h"
 #include "PostgresServer.h"
 #include "ServerAddress.h"
+#include "SqliteFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -114,29 +115,14 @@ bool open(const QString &where, const QString &name, bool source, QString *error
             *error = QStringLiteral("“%1”不是有效的服务器地址，应写作 postgresql://用户@服务器:端口/数据库名。").arg(where);
             return false;
         }
-        if (!PostgresServer::isDriverAvailable()) {
-            *error = QStringLiteral("缺少 Qt 的 PostgreSQL 驱动（libqt6sql6-psql），无法连接数据库服务器。");
-            return false;
-        }
-        QSqlDatabase db = QSqlDatabase::addDatabase(PostgresServer::driverName(), name);
-        PostgresServer::configure(db, address, password);
-        if (!db.open()) {
-            qWarning().noquote() << "connecting to" << address.displayName() << "failed:" << db.lastError().text();
-            *error = PostgresServer::connectFailure(address, password).message;
-            return false;
-        }
-        return true;
+        return PostgresServer::openConnection(name, address, password, error);
     }
     const QString file = databaseFile(where);
     if (source && !QFileInfo(file).isFile()) {
         *error = QStringLiteral("找不到数据库文件“%1”。").arg(QDir::toNativeSeparators(file));
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        qWarning().noquote() << "opening" << file << "failed:" << db.lastError().text();
+    if (!SqliteFile::Connection::add(name, file, SqliteFile::Connection::Access::ReadOnly)) {
         *error = QStringLiteral("无法打开数据库文件“%1”。").arg(QDir::toNativeSeparators(file));
         return false;
     }
