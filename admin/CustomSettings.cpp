@@ -64,8 +64,12 @@ bool CustomSettings::renumber(Database &db, RecordKind kind, QString *refusal)
         return false;
     }
     // One statement: the codes change all together or not at all.
-    return db.execute(SqlFragment(QStringLiteral("update %1 set F_code = %2")
-                                      .arg(table, db.dialect().zeroPadded(Column::Id, CodeDigits))));
+    if (!db.execute(SqlFragment(QStringLiteral("update %1 set F_code = %2")
+                                    .arg(table, db.dialect().zeroPadded(Column::Id, CodeDigits)))))
+        return false;
+    // Every record of the table changed.
+    db.announce({table, DataChange::Saved, {}});
+    return true;
 }
 
 } // namespace Quellon

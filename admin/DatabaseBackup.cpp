@@ -10,6 +10,7 @@
 #include "SqliteFile.h"
 #include "StoredNames.h"
 #include "WorkstationLock.h"
+#include "WriteTransaction.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -248,6 +249,7 @@ DatabaseBackup::Outcome DatabaseBackup::restore(const QString &file, const QStri
     if (done.ok()) {
         pruneSafetyCopies(QFileInfo(done.file).absolutePath());
         progress(100);
+        m_db.announce({{}, DataChange::Replaced, {}});
     }
     return done;
 }
@@ -377,7 +379,11 @@ DatabaseBackup::Outcome DatabaseBackup::compact()
     progress(10);
     QString error;
     const bool ok = SqliteFile::compact(file, &error);
-    if (!m_db.reopenDatabase())
+    const bool reopened = m_db.reopenDatabase();
+    // The lists read through the new connection.
+    if (reopened)
+        m_db.announce({{}, DataChange::Replaced, {}});
+    if (!reopened)
         return outcome(Outcome::Failed, QStringLiteral("压缩数据库失败！") + QLatin1Char('\n') + QStringLiteral("数据库无法重新打开。"));
     if (!ok)
         return outcome(Outcome::Failed, QStringLiteral("压缩数据库失败！") + QLatin1Char('\n') + error);
@@ -414,28 +420,24 @@ QList<DataCleanup::Group> DataCleanup::impliedBy(Group group)
 
 namespace {
 
+// Every statement or none; the lists read everything again afterwards.
 bool runAll(Database &db, const QList<SqlFragment> &statements, QString *error, QList<int> *rows = nullptr)
 {
-    QSqlError begun;
-    if (!db.tryBeginTransaction(&begun)) {
-        if (error)
-            *error = begun.text();
-        return false;
-    }
+    WriteTransaction write(db);
     for (const SqlFragment &statement : statements) {
-        QSqlQuery q(db.database());
-        QString why;
-        if (!db.tryQuery(statement, q, &why)) {
-            qWarning().noquote() << "clean-up failed:" << why << "|" << statement.sql();
-            if (error)
-                *error = why;
-            db.rollbackTransaction();
-            return false;
-        }
+        if (!write.exec(statement))
+            break;
         if (rows)
-            *rows << q.numRowsAffected();
+            *rows << write.rowsAffected();
     }
-    return db.commitTransaction();
+    write.announce({{}, DataChange::Replaced, {}});
+    if (write.commit())
+        return true;
+    if (error)
+        *error = write.explanation();
+    if (rows)
+        rows->clear();
+    return false;
 }
 
 SqlFragment deleteAll(const QString &table)

@@ -140,7 +140,7 @@ std::optional<TreeNode> TreeCodeService::add(const TreeNode &node, Relation rela
              SqlFragment(QStringLiteral("insert into t_treecode(F_code,F_name,F_likecode,F_flag) values(?,?,?,?)"),
                          {added.code, added.name, added.path, m_flag}),
              &error)
-        || !transaction.commit()) {
+        || (m_db.announce({Table::TreeCode, DataChange::Saved, {}}), !transaction.commit())) {
         reportFailure(error);
         return std::nullopt;
     }
@@ -160,7 +160,9 @@ std::optional<TreeNode> TreeCodeService::rename(const TreeNode &node, const QStr
     if (!transaction.isActive())
         return std::nullopt;
     QString error;
-    if (!renameRows(node, newName, newPath, &error) || !transaction.commit()) {
+    // The records filed under the node carry its path: their lists read again.
+    if (!renameRows(node, newName, newPath, &error)
+        || (m_db.announce({Table::TreeCode, DataChange::Saved, {}}), !transaction.commit())) {
         reportFailure(error);
         return std::nullopt;
     }
@@ -234,10 +236,13 @@ bool TreeCodeService::renameRows(const TreeNode &node, const QString &newName, c
         return false;
     if (shared)
         return true;
-    return run(query,
-               SqlFragment(QStringLiteral("update %1 set %2 = ").arg(records->table, records->column))
-                   + rebased(records->column) + SqlFragment::where(atOrBelow(records->column)),
-               error);
+    if (!run(query,
+             SqlFragment(QStringLiteral("update %1 set %2 = ").arg(records->table, records->column))
+                 + rebased(records->column) + SqlFragment::where(atOrBelow(records->column)),
+             error))
+        return false;
+    m_db.announce({records->table, DataChange::Saved, {}});
+    return true;
 }
 
 bool TreeCodeService::remove(const TreeNode &node)
@@ -245,9 +250,12 @@ bool TreeCodeService::remove(const TreeNode &node)
     // An empty code would match every row of the tree.
     if (node.isRoot() || node.code.isEmpty())
         return false;
-    return m_db.execute(SqlFragment(QStringLiteral("delete from t_treecode"))
-                        + SqlFragment::where(m_db.dialect().startsWith(QStringLiteral("F_code"), node.code)
-                                             && SqlFragment::equals(QStringLiteral("F_flag"), m_flag)));
+    if (!m_db.execute(SqlFragment(QStringLiteral("delete from t_treecode"))
+                      + SqlFragment::where(m_db.dialect().startsWith(QStringLiteral("F_code"), node.code)
+                                           && SqlFragment::equals(QStringLiteral("F_flag"), m_flag))))
+        return false;
+    m_db.announce({Table::TreeCode, DataChange::Deleted, {}});
+    return true;
 }
 
 } // namespace Quellon

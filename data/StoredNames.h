@@ -17,6 +17,8 @@ inline const QString Match = QStringLiteral("T_FYcltLink");
 inline const QString Picture = QStringLiteral("t_imageREC");
 // The office's own report templates (kept in the database on a server).
 inline const QString ReportTemplate = QStringLiteral("ReportTemplate");
+// The region tree and the client-category tree, told apart by F_flag.
+inline const QString TreeCode = QStringLiteral("t_treecode");
 } // namespace Table
 
 namespace Column {

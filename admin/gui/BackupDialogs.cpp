@@ -72,8 +72,8 @@ private:
 
 // ---------------------------------------------------------------- backup
 
-BackupDialog::BackupDialog(Database &db, AppConfig &config, std::function<void()> restored, QWidget *parent)
-    : QDialog(parent), m_db(db), m_config(config), m_restored(std::move(restored))
+BackupDialog::BackupDialog(Database &db, AppConfig &config, QWidget *parent)
+    : QDialog(parent), m_db(db), m_config(config)
 {
     setWindowTitle(QStringLiteral("系统备份及恢复"));
     setObjectName(QStringLiteral("backupDialog"));
@@ -254,12 +254,8 @@ bool BackupDialog::restore()
         switch (done.result) {
         case DatabaseBackup::Outcome::Done:
             restored = true;
-            if (confirm(QStringLiteral("数据恢复成功,重新启动当前程序吗？"))) {
+            if (confirm(QStringLiteral("数据恢复成功,重新启动当前程序吗？")))
                 emit restartRequested();
-            } else if (m_restored) {
-                // The connection was opened afresh on the restored data.
-                m_restored();
-            }
             break;
         case DatabaseBackup::Outcome::InUse:
             showMessage(done.message, MessageKind::Warning);
@@ -280,9 +276,8 @@ bool BackupDialog::restore()
 
 // ---------------------------------------------------------------- clean-up
 
-DataCleanupDialog::DataCleanupDialog(Database &db, const LoginSession &session, std::function<void()> cleared,
-                                     QWidget *parent)
-    : QDialog(parent), m_db(db), m_mayClear(session.mayAdminister()), m_cleared(std::move(cleared))
+DataCleanupDialog::DataCleanupDialog(Database &db, const LoginSession &session, QWidget *parent)
+    : QDialog(parent), m_db(db), m_mayClear(session.mayAdminister())
 {
     setWindowTitle(QStringLiteral("数据清理"));
     setObjectName(QStringLiteral("dataCleanupDialog"));
@@ -365,8 +360,6 @@ bool DataCleanupDialog::clear()
         showMessage(QStringLiteral("操作失败，请检查连接..."), MessageKind::Error);
         return false;
     }
-    if (!groups.isEmpty() && m_cleared)
-        m_cleared();
     showMessage(QStringLiteral("数据清理成功！"), MessageKind::Information);
     return true;
 }

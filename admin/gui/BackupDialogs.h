@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -22,9 +21,9 @@ class BackupDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // restored runs after a restore put other data in place: the caller's
-    // lists read it again.
-    BackupDialog(Database &db, AppConfig &config, std::function<void()> restored, QWidget *parent = nullptr);
+    // After a restore the database announces that its data was replaced:
+    // the lists read it again.
+    BackupDialog(Database &db, AppConfig &config, QWidget *parent = nullptr);
 
     QLineEdit *folderEdit() const { return m_folder; }
 
@@ -44,7 +43,6 @@ private:
 
     Database &m_db;
     AppConfig &m_config;
-    std::function<void()> m_restored;
     QLineEdit *m_folder = nullptr;
     QButtonGroup *m_choices = nullptr;
     QPushButton *m_restore = nullptr;
@@ -55,11 +53,9 @@ class DataCleanupDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // cleared runs after data was deleted.
     // Only an operator who may administer the office can clear (the button
     // is disabled with a hint for others).
-    DataCleanupDialog(Database &db, const LoginSession &session, std::function<void()> cleared,
-                      QWidget *parent = nullptr);
+    DataCleanupDialog(Database &db, const LoginSession &session, QWidget *parent = nullptr);
 
     QCheckBox *box(int group) const { return m_boxes.value(group); }
     bool clear();
@@ -71,7 +67,6 @@ private:
 
     Database &m_db;
     bool m_mayClear;
-    std::function<void()> m_cleared;
     QList<QCheckBox *> m_boxes;
 };
 

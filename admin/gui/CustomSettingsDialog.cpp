@@ -24,8 +24,8 @@
 namespace Quellon {
 
 CustomSettingsDialog::CustomSettingsDialog(Database &db, LoginSession &session, AppConfig *config,
-                                           std::function<void(RecordKind)> listRenumbered, QWidget *parent)
-    : QDialog(parent), m_db(db), m_session(session), m_config(config), m_listRenumbered(std::move(listRenumbered))
+                                           QWidget *parent)
+    : QDialog(parent), m_db(db), m_session(session), m_config(config)
 {
     setWindowTitle(QStringLiteral("自定义设置"));
     setObjectName(QStringLiteral("customSettings"));
@@ -154,8 +154,6 @@ void CustomSettingsDialog::renumber(RecordKind kind)
             showMessage(refusal, MessageKind::Warning);
         return;
     }
-    if (m_listRenumbered)
-        m_listRenumbered(kind);
     showMessage(kind == RecordKind::House ? QStringLiteral("生成房产流水编号成功！") : QStringLiteral("生成客户流水编号成功！"),
                 MessageKind::Information);
 }

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QList>
 
-#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -26,9 +25,7 @@ class CustomSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // listRenumbered: the page of that kind lists its codes again.
-    CustomSettingsDialog(Database &db, LoginSession &session, AppConfig *config,
-                         std::function<void(RecordKind)> listRenumbered, QWidget *parent = nullptr);
+    CustomSettingsDialog(Database &db, LoginSession &session, AppConfig *config, QWidget *parent = nullptr);
 
     QList<QLineEdit *> captionEdits() const { return m_captions; }
     QSpinBox *moneyPlaces() const { return m_money; }
@@ -43,7 +40,6 @@ private:
     Database &m_db;
     LoginSession &m_session;
     AppConfig *m_config;
-    std::function<void(RecordKind)> m_listRenumbered;
     QTabWidget *m_pages = nullptr;
     QList<QLineEdit *> m_captions;
     QSpinBox *m_money = nullptr;

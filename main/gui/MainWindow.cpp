@@ -184,30 +184,21 @@ void MainWindow::createActions()
         for (const ReportEntry &entry : *menu)
             connect(action(*entry.command), &QAction::triggered, this, [this, entry] { printReport(entry); });
     }
-    // After a restore or a clean-up every page reads its rows again.
-    const auto readAllAgain = [this] {
-        m_clientPage->refresh();
-        m_recycleBin->refresh();
-        m_reminders->refresh();
-        refresh();
-    };
-    connect(action(Command::BackupRestore), &QAction::triggered, this, [this, readAllAgain] {
-        BackupDialog dialog(m_db, m_config, readAllAgain, this);
+    // After a restore, a clean-up or compacting the pages read their rows
+    // again on the database's announcement.
+    connect(action(Command::BackupRestore), &QAction::triggered, this, [this] {
+        BackupDialog dialog(m_db, m_config, this);
         connect(&dialog, &BackupDialog::restartRequested, this, [&dialog] {
             dialog.reject();
             restartProgram();
         });
         dialog.exec();
     });
-    connect(action(Command::DataCleanup), &QAction::triggered, this, [this, readAllAgain] {
-        DataCleanupDialog dialog(m_db, m_session, readAllAgain, this);
+    connect(action(Command::DataCleanup), &QAction::triggered, this, [this] {
+        DataCleanupDialog dialog(m_db, m_session, this);
         dialog.exec();
     });
-    // Compacting opens the connection afresh: the lists read through the new one.
-    connect(action(Command::CompactDatabase), &QAction::triggered, this, [this, readAllAgain] {
-        Maintenance::compact(this, m_db);
-        readAllAgain();
-    });
+    connect(action(Command::CompactDatabase), &QAction::triggered, this, [this] { Maintenance::compact(this, m_db); });
     connect(action(Command::CompanyInfo), &QAction::triggered, this,
             [this] { CompanyInfoDialog::manage(m_db, m_session.imeName, this); });
     // Operators and grants take effect at each one's next login.
@@ -215,9 +206,7 @@ void MainWindow::createActions()
     connect(action(Command::ChangePassword), &QAction::triggered, this,
             [this] { ChangePasswordDialog::manage(m_db, m_session.operatorName, this); });
     connect(action(Command::CustomFields), &QAction::triggered, this, [this] {
-        CustomSettingsDialog dialog(m_db, m_session, &m_config, [this](RecordKind kind) {
-            (kind == RecordKind::House ? m_housePage : m_clientPage)->refresh();
-        }, this);
+        CustomSettingsDialog dialog(m_db, m_session, &m_config, this);
         // New captions and formats reach the lists and edit windows now.
         if (dialog.exec() == QDialog::Accepted) {
             m_housePage->applySession(m_session);
@@ -270,11 +259,9 @@ void MainWindow::createActions()
             [this](ReportCatalog::ReminderTab tab) { designReportOf(ReportCatalog::reminderDesign(tab)); });
     connect(action(Command::Regions), &QAction::triggered, this, [this] {
         CodeTreeWindow::manage(m_db, CodeTreeWindow::ManageArea, m_session.imeName, this);
-        m_housePage->applySession(m_session);
     });
     connect(action(Command::ClientCategories), &QAction::triggered, this, [this] {
         CodeTreeWindow::manage(m_db, CodeTreeWindow::ManageClientType, m_session.imeName, this);
-        m_clientPage->applySession(m_session);
     });
     const auto onListPage = [this](void (RecordListPage::*command)(RecordStore::Mode), RecordStore::Mode mode) {
         return [this, command, mode] {
@@ -404,16 +391,10 @@ void MainWindow::createMenus()
     QMenu *data = addMenu(QStringLiteral("数据(&A)"), Permissions::dataMenu());
     addActions(data, {Command::ImportHouses});
     connect(addPlainEntry(data, QStringLiteral("清空房源空行"), QStringLiteral("clearEmptyHousesAction")), &QAction::triggered,
-            this, [this] {
-                if (Maintenance::removeEmptyHouses(this, m_db))
-                    m_housePage->refresh();
-            });
+            this, [this] { Maintenance::removeEmptyHouses(this, m_db); });
     addActions(data, {Command::ImportClients});
     connect(addPlainEntry(data, QStringLiteral("清空客户空行"), QStringLiteral("clearEmptyClientsAction")), &QAction::triggered,
-            this, [this] {
-                if (Maintenance::removeEmptyClients(this, m_db))
-                    m_clientPage->refresh();
-            });
+            this, [this] { Maintenance::removeEmptyClients(this, m_db); });
     addActions(data, {Command::DataCleanup, Command::BackupRestore, Command::Separator, Command::CompactDatabase, Command::ConnectDatabase});
 
     QMenu *view = addMenu(QStringLiteral("视图(&W)"), QStringLiteral("viewMenu"));

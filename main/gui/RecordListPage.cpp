@@ -65,7 +65,11 @@ RecordListPage::RecordListPage(Database &db, RecordPageConfig config, QWidget *p
     // row. A detail record written or deleted shows in the detail list of its
     // kind, on both pages for a match.
     connect(&m_db, &Database::dataChanged, this, [this](const DataChange &change) {
-        if (change.table == m_config.table)
+        // Trees, codes and records may all be new; reading the tree again
+        // reads the list under its node again.
+        if (change.what == DataChange::Replaced || change.table == Table::TreeCode)
+            reloadTree();
+        else if (change.table == m_config.table)
             showChangedRecords(change);
         else if (!change.table.isEmpty()
                  && change.table == DetailActions::table(m_config.detailTabs.value(m_detailEntry).kind))
@@ -364,7 +368,11 @@ void RecordListPage::applySession(const LoginSession &session)
         m_filling = false;
     }
     fieldChanged();
+    reloadTree();
+}
 
+void RecordListPage::reloadTree()
+{
     const QString selectedPath = TreeNodeItem::data(m_tree->currentItem()).path;
     QTreeWidgetItem *root = TreeLoader::load(m_tree, m_config.treeRootCaption, m_config.treeFlag, m_db);
     root->setExpanded(true);

@@ -131,6 +131,8 @@ signals:
     void advancedQueryReleased();
 
 private:
+    // Reads the page's tree again, keeping the chosen node, and lists it.
+    void reloadTree();
     QWidget *buildSearchBar();
     QWidget *buildDetailArea();
     QWidget *buildFieldTab(const RecordPageConfig::DetailTab &tab);

@@ -22,7 +22,7 @@ RecycleBinPage::RecycleBinPage(Database &db, QWidget *parent) : QWidget(parent),
     setObjectName(QStringLiteral("recycleBinPage"));
     // A house or client moved to the bin from any page shows up here.
     connect(&m_db, &Database::dataChanged, this, [this](const DataChange &change) {
-        if (change.what == DataChange::Recycled)
+        if (change.what == DataChange::Recycled || change.what == DataChange::Replaced)
             refresh();
     });
     m_tabList = {

@@ -47,7 +47,7 @@ RemindersPage::RemindersPage(Database &db, AppConfig &config, QWidget *parent)
     connect(&m_db, &Database::dataChanged, this, [this](const DataChange &change) {
         static const QStringList affecting = {Table::HouseFollowUp, Table::HouseDeal, Table::ClientFollowUp,
                                               Table::House, Table::Client};
-        if (!affecting.contains(change.table))
+        if (!affecting.contains(change.table) && change.what != DataChange::Replaced)
             return;
         if (isVisible())
             refresh();

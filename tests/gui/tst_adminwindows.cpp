@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -92,7 +93,7 @@ void TestAdminWindows::settingsReachTheLoginAndTheFile()
     AppConfig config(m_dir.filePath(QStringLiteral("config.ini")));
     LoginSession session = LoginService::loadState(db(), QStringLiteral("admin"), {});
     const QString priceFormat = session.priceFormat;
-    CustomSettingsDialog dialog(db(), session, &config, {});
+    CustomSettingsDialog dialog(db(), session, &config);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // It opens on the decimal places.
@@ -144,8 +145,8 @@ void TestAdminWindows::renumberingAsksFirst()
     if (!session.isAdmin())
         session.visibility = {{Permissions::actionName(Command::Operators), grantedOperators}};
     const bool allowed = session.mayAdminister();
-    QList<RecordKind> reread;
-    CustomSettingsDialog dialog(db(), session, nullptr, [&](RecordKind kind) { reread << kind; });
+    QSignalSpy announced(&db(), &Database::dataChanged);
+    CustomSettingsDialog dialog(db(), session, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *button = dialog.findChild<QPushButton *>(QStringLiteral("renumberClients"));
@@ -163,7 +164,10 @@ void TestAdminWindows::renumberingAsksFirst()
     QVERIFY(m_messages->messages.first().second.contains(QStringLiteral("客户编号")));
     QCOMPARE(m_messages->titles.first(), QStringLiteral("系统提示"));
     QCOMPARE(QuellonTest::joinedRows(db(), QStringLiteral("select F_code from Client order by F_ID")), codes);
-    QCOMPARE(reread, yes ? QList<RecordKind>{RecordKind::Client} : QList<RecordKind>{});
+    // The client list reads its codes again.
+    QCOMPARE(announced.count(), yes ? 1 : 0);
+    if (yes)
+        QCOMPARE(announced.first().first().value<DataChange>().table, QStringLiteral("Client"));
     if (yes)
         QCOMPARE(m_messages->lastText(), QStringLiteral("生成客户流水编号成功！"));
 }

@@ -27,6 +27,21 @@ using QuellonTest::MessageRecorder;
 using QuellonTest::WhenModal;
 
 namespace {
+// Counts the database's announcements that its data as a whole was
+// replaced, on which every list reads again.
+struct ReplacedCount
+{
+    explicit ReplacedCount(Database &db)
+    {
+        QObject::connect(&db, &Database::dataChanged, &context, [this](const DataChange &change) {
+            if (change.what == DataChange::Replaced)
+                ++count;
+        });
+    }
+    QObject context;
+    int count = 0;
+};
+
 
 LoginSession adminSession()
 {
@@ -115,7 +130,7 @@ void TestBackupWindows::settingsAreStored()
     QTemporaryDir configDir;
     AppConfig config(QDir(configDir.path()).filePath("config.ini"));
     config.setAutoBackupChoice(2);
-    BackupDialog dialog(db.dm(), config, {});
+    BackupDialog dialog(db.dm(), config);
     QVERIFY(dialog.findChild<QRadioButton *>("autoBackup2")->isChecked());
 
     const QString folder = QDir(db.folder()).filePath("backup/daily");
@@ -131,7 +146,7 @@ void TestBackupWindows::settingsAreStored()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
     // The next opening shows what was stored.
-    BackupDialog again(db.dm(), config, {});
+    BackupDialog again(db.dm(), config);
     QVERIFY(again.findChild<QRadioButton *>("autoBackup3")->isChecked());
     QCOMPARE(again.folderEdit()->text(), folder);
 }
@@ -144,7 +159,7 @@ void TestBackupWindows::folderChooserFillsTheField()
     AppConfig config(QDir(configDir.path()).filePath("config.ini"));
     const QString chosen = QDir(db.folder()).filePath("chosen");
     QVERIFY(QDir().mkpath(chosen));
-    BackupDialog dialog(db.dm(), config, {});
+    BackupDialog dialog(db.dm(), config);
     typeInto(dialog.folderEdit(), db.folder());
     WhenModal<QFileDialog> choose([&](QFileDialog *chooser) {
         QCOMPARE(chooser->windowTitle(), QStringLiteral("选择文件路径"));
@@ -176,7 +191,7 @@ void TestBackupWindows::backupTwiceOnADayAsks()
     QTemporaryDir configDir;
     AppConfig config(QDir(configDir.path()).filePath("config.ini"));
     QVERIFY(addHouse(db.dm(), 1, "第一"));
-    BackupDialog dialog(db.dm(), config, {});
+    BackupDialog dialog(db.dm(), config);
     typeInto(dialog.folderEdit(), db.folder());
     messages.answerNext(AnswerNo); // no compacting
     click(&dialog, "backupButton");
@@ -248,8 +263,8 @@ void TestBackupWindows::restore()
         QVERIFY(QuellonTest::writeFile(backup, "编号,名称\n1,2\n"));
     }
 
-    int reread = 0;
-    BackupDialog dialog(db.dm(), config, [&] { ++reread; });
+    ReplacedCount reread(db.dm());
+    BackupDialog dialog(db.dm(), config);
     QSignalSpy restarts(&dialog, &BackupDialog::restartRequested);
     ChosenFile chosen(backup);
     WhenModal<QInputDialog> typeCode([&](QInputDialog *input) {
@@ -268,8 +283,8 @@ void TestBackupWindows::restore()
     QCOMPARE(messages.unusedAnswers(), 0);
     QCOMPARE(QuellonTest::joinedRows(db.dm(), "select F_name from House order by F_mainID"), names);
     QCOMPARE(restarts.count(), restart ? 1 : 0);
-    // Started again, the program reads everything anew anyway.
-    QCOMPARE(reread, names == "备份中" && !restart ? 1 : 0);
+    // Whatever the user answers, the database says its data was replaced.
+    QCOMPARE(reread.count, names == "备份中" ? 1 : 0);
     if (code == DatabaseBackup::restoreCode())
         QCOMPARE(QDir(chosen.startedIn).absolutePath(), QDir(db.folder()).absolutePath());
     QVERIFY(buttonOf(&dialog, "restoreButton")->isEnabled());
@@ -290,8 +305,8 @@ void TestBackupWindows::restoreWhileAnotherProgramHasTheFile()
     QVERIFY(db.openAnother(other));
     QCOMPARE(other.queryInt("select count(*) from House"), 2);
 
-    int reread = 0;
-    BackupDialog dialog(db.dm(), config, [&] { ++reread; });
+    ReplacedCount reread(db.dm());
+    BackupDialog dialog(db.dm(), config);
     ChosenFile chosen(backup);
     WhenModal<QInputDialog> typeCode([](QInputDialog *input) {
         QTest::keyClicks(input->findChild<QLineEdit *>(), QStringLiteral("628493"));
@@ -303,7 +318,7 @@ void TestBackupWindows::restoreWhileAnotherProgramHasTheFile()
     QCOMPARE(messages.messages.at(1), qMakePair(int(MessageKind::Warning),
                                                 QStringLiteral("数据库正在被使用！请确定已关闭其它使用该数据库程序！")));
     QCOMPARE(messages.messages.at(2), qMakePair(int(MessageKind::Error), QStringLiteral("恢复失败！")));
-    QCOMPARE(reread, 0);
+    QCOMPARE(reread.count, 0);
     QVERIFY(db.dm().isConnected());
     QCOMPARE(QuellonTest::joinedRows(db.dm(), "select F_name from House order by F_mainID"), QStringLiteral("备份中,备份后"));
     QVERIFY(buttonOf(&dialog, "restoreButton")->isEnabled());
@@ -317,8 +332,8 @@ void TestBackupWindows::cleanupTicksAndClears()
     QVERIFY(addHouse(dm, 1, "房源"));
     QVERIFY(QuellonTest::insertRow(dm, Table::Picture, {{"F_mainID", 1}}));
     QVERIFY(QuellonTest::insertRow(dm, Table::Client, {{"F_mainID", 1}, {"F_code", "1"}}));
-    int reread = 0;
-    DataCleanupDialog dialog(dm, adminSession(), [&] { ++reread; });
+    ReplacedCount reread(dm);
+    DataCleanupDialog dialog(dm, adminSession());
     for (int g = 0; g < DataCleanup::GroupCount; ++g)
         QVERIFY(!dialog.box(g)->isChecked());
     QTest::mouseClick(dialog.box(DataCleanup::Clients), Qt::LeftButton);
@@ -345,7 +360,7 @@ void TestBackupWindows::cleanupTicksAndClears()
     QCOMPARE(dm.queryInt("select count(*) from House"), 0);
     QCOMPARE(dm.queryInt("select count(*) from t_imageREC"), 0);
     QCOMPARE(dm.queryInt("select count(*) from Client"), 1);
-    QCOMPARE(reread, 1);
+    QCOMPARE(reread.count, 1);
     QVERIFY(dialog.isVisible() || !dialog.result());
 
     // A failure rolls back and says so.
@@ -385,7 +400,7 @@ void TestBackupWindows::cleanupBacksUpFirst()
     if (folderSet)
         QVERIFY(QDir().mkpath(folder));
     QVERIFY(dm.execute(SqlFragment("update SysInfo set F_BakPath = ?", {folder})));
-    DataCleanupDialog dialog(dm, adminSession(), {});
+    DataCleanupDialog dialog(dm, adminSession());
     QTest::mouseClick(dialog.box(DataCleanup::Houses), Qt::LeftButton);
     messages.answerNext(AnswerYes);
     messages.answerNext(wanted ? AnswerYes : AnswerNo);
@@ -411,7 +426,7 @@ void TestBackupWindows::cleanupNeedsAnAdministrator()
     QVERIFY(addHouse(db.dm(), 1, "房源"));
     LoginSession salesperson;
     salesperson.operatorName = QStringLiteral("张三");
-    DataCleanupDialog dialog(db.dm(), salesperson, {});
+    DataCleanupDialog dialog(db.dm(), salesperson);
     QTest::mouseClick(dialog.box(DataCleanup::Houses), Qt::LeftButton);
     QPushButton *ok = buttonOf(&dialog, "okButton");
     QVERIFY(!ok->isEnabled());

@@ -29,6 +29,7 @@
 #include "Step.h"
 #include "TestSupport.h"
 #include "TypeText.h"
+#include "TreeCodeService.h"
 #include "TreePath.h"
 #include "WhenModal.h"
 #include "XlsxReader.h"
@@ -196,6 +197,7 @@ private slots:
     void matchWindowKeepsItsLayout();
     void recycleBinRestoresAndDeletesForGood();
     void restoreAndCleanupListTheNewData();
+    void treeEditsReachThePageTree();
     void pagesFollowWritesElsewhere();
     void importedHousesShowInTheList();
     void opensOnDueRemindersWhenSet_data();
@@ -1946,6 +1948,24 @@ void TestMainWindow::restoreAndCleanupListTheNewData()
     QCOMPARE(clear.seen, 1);
     QCOMPARE(m_messages->lastText(), QStringLiteral("数据清理成功！"));
     QTRY_COMPARE(houses->rowCount(), 0);
+}
+
+// A region added or renamed by any window reaches the house page's tree
+// through the database's announcement.
+void TestMainWindow::treeEditsReachThePageTree()
+{
+    STEP(logIn(Admin));
+    auto *tree = find<QTreeWidget>(QStringLiteral("houseTree"));
+    QVERIFY(tree);
+    QVERIFY(!treeItem(tree, QStringLiteral("新区")));
+    TreeCodeService regions(m_db->dm(), TreeCodeService::areaFlag());
+    const std::optional<TreeNode> added = regions.add(TreeNode{}, TreeCodeService::Relation::Child, QStringLiteral("新区"));
+    QVERIFY(added);
+    QTRY_VERIFY(treeItem(tree, QStringLiteral("新区")));
+    tree->setCurrentItem(treeItem(tree, QStringLiteral("新区")));
+    QVERIFY(regions.rename(*added, QStringLiteral("新城区")));
+    QTRY_VERIFY(treeItem(tree, QStringLiteral("新城区")));
+    QVERIFY(!treeItem(tree, QStringLiteral("新区")));
 }
 
 // The data menu's import, from a file to the house list, which shows the new
