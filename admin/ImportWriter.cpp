@@ -6,11 +6,11 @@
 #include "EditRecord.h"
 #include "ImportPreview.h"
 #include "LoginSession.h"
-#include "OperationLog.h"
 #include "RecordStore.h"
 #include "SingleLineText.h"
 #include "SqlDialect.h"
 #include "StoredNames.h"
+#include "WriteTransaction.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -118,16 +118,13 @@ ImportWriter::Result ImportWriter::write(const ImportPreview &preview, const QLi
         }
     }
 
-    QSqlError beginError;
-    if (!m_db.tryBeginTransaction(&beginError))
-        return fail(Database::explainError(beginError));
+    // Every row or none, with the log's entry; the query is made after the
+    // transaction so that it is gone before the transaction ends.
+    WriteTransaction write(m_db);
+    if (!write.ok())
+        return fail(write.explanation());
     QSqlQuery q(m_db.database());
     q.setForwardOnly(true);
-    const auto abandon = [&](const QString &why) {
-        q.finish();
-        m_db.rollbackTransaction();
-        return fail(why);
-    };
 
     // Codes the sheet gives that the table or an earlier row already holds
     // are replaced, as the edit window replaces a code taken meanwhile.
@@ -139,12 +136,12 @@ ImportWriter::Result ImportWriter::write(const ImportPreview &preview, const QLi
     brought.removeAll(QString());
     QSet<QString> used;
     if (!ImportPreview::existingValues(m_db, d.table, d.codeColumn, brought, used))
-        return abandon(QStringLiteral("无法读取已有的编号。"));
+        return fail(QStringLiteral("无法读取已有的编号。"));
     bool counted = false;
     QString nextCode = CodeNumbering(m_db).next(SqlFragment(d.codesDescendingStatement()), RecordStore::CodeDigits,
                                                 &counted);
     if (!counted)
-        return abandon(QStringLiteral("无法生成新的编号。"));
+        return fail(QStringLiteral("无法生成新的编号。"));
     const auto freshCode = [&] {
         while (used.contains(nextCode))
             nextCode = CodeNumbering::after(nextCode, RecordStore::CodeDigits);
@@ -156,7 +153,7 @@ ImportWriter::Result ImportWriter::write(const ImportPreview &preview, const QLi
     RecordStore store(m_db, d);
     qint64 link = store.nextLinkNumber();
     if (link < 1)
-        return abandon(QStringLiteral("无法生成新的关联编号。"));
+        return fail(QStringLiteral("无法生成新的关联编号。"));
     const qint64 firstLink = link;
 
     // Codes the sheet gives are taken first, so a generated code never
@@ -227,31 +224,30 @@ ImportWriter::Result ImportWriter::write(const ImportPreview &preview, const QLi
         if (++pending == BatchRows) {
             pending = 0;
             if (!flush(BatchRows))
-                return abandon(Database::explainError(q.lastError()));
+                return fail(Database::explainError(q.lastError()));
             if (progress && !progress(double(i + 1) / rows.size())) {
                 q.finish();
-                m_db.rollbackTransaction();
+                write.rollback();
                 result.cancelled = true;
                 return result;
             }
         }
     }
     if (pending > 0 && !flush(pending))
-        return abandon(Database::explainError(q.lastError()));
+        return fail(Database::explainError(q.lastError()));
     q.finish();
-    if (!m_db.commitTransaction())
-        return fail(QStringLiteral("数据库未能完成写入。"));
+    if (!rows.isEmpty()) {
+        write.announce({d.table, DataChange::Saved, {}});
+        write.log(m_session.operatorName, QStringLiteral("导入%1%2条（关联编号%3至%4）")
+                                              .arg(d.kind == RecordKind::House ? QStringLiteral("房源") : QStringLiteral("客户"))
+                                              .arg(rows.size())
+                                              .arg(firstLink)
+                                              .arg(link - 1));
+    }
+    if (!write.commit())
+        return fail(write.error().isValid() ? write.explanation() : QStringLiteral("数据库未能完成写入。"));
     result.ok = true;
     result.written = int(rows.size());
-    if (result.written > 0) {
-        m_db.announce({d.table, DataChange::Saved, {}});
-        OperationLog(m_db).write(m_session.operatorName,
-                                 QStringLiteral("导入%1%2条（关联编号%3至%4）")
-                                     .arg(d.kind == RecordKind::House ? QStringLiteral("房源") : QStringLiteral("客户"))
-                                     .arg(result.written)
-                                     .arg(firstLink)
-                                     .arg(link - 1));
-    }
     return result;
 }
 

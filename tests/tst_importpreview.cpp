@@ -107,6 +107,7 @@ private slots:
     void importedHousesAreWholeRecords();
     void importedClientsCarryTheOperator();
     void refusedRowLeavesNothingWritten();
+    void importAndItsLogEntryGoTogether();
     void rowsWithBadCellsAreNotWritten();
     void filesThroughTheReaders_data();
     void filesThroughTheReaders();
@@ -704,6 +705,26 @@ void TestImportPreview::refusedRowLeavesNothingWritten()
     const ImportWriter::Result again = ImportWriter(db(), operatorSession()).write(preview, preview.goodRows());
     QVERIFY2(again.ok, qPrintable(again.message));
     QCOMPARE(db().queryInt(QStringLiteral("select count(*) from House")), 249);
+}
+
+// The log's entry is a statement of the import: an import that cannot be
+// logged writes nothing, and one that is written is logged.
+void TestImportPreview::importAndItsLogEntryGoTogether()
+{
+    SheetTable table;
+    table.setRows(Rows{{"居住圈"}, {"甲"}, {"乙"}});
+    ImportPreview preview(RecordDefinition::houses());
+    preview.build(table, ImportMapping::read(db(), RecordKind::House));
+    QVERIFY(QuellonTest::refuseWrites(db(), QStringLiteral("nolog"), QStringLiteral("insert"), QStringLiteral("LogRec")));
+    const ImportWriter::Result refused = ImportWriter(db(), operatorSession()).write(preview, preview.goodRows());
+    QVERIFY(!refused.ok);
+    QCOMPARE(db().queryInt(QStringLiteral("select count(*) from House")), 0);
+    QVERIFY(QuellonTest::allowWrites(db(), QStringLiteral("nolog"), QStringLiteral("LogRec")));
+    const ImportWriter::Result written = ImportWriter(db(), operatorSession()).write(preview, preview.goodRows());
+    QVERIFY2(written.ok, qPrintable(written.message));
+    QCOMPARE(db().queryInt(QStringLiteral("select count(*) from House")), 2);
+    const QString logged = QuellonTest::joinedRows(db(), QStringLiteral("select F_OperType from LogRec where F_OperType like '导入%'"));
+    QVERIFY2(logged.startsWith(QStringLiteral("导入房源2条")) && !logged.contains(QLatin1Char(',')), qPrintable(logged));
 }
 
 void TestImportPreview::rowsWithBadCellsAreNotWritten()
