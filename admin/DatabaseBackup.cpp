@@ -454,7 +454,7 @@ SqlFragment deleteTree(const QString &flag)
 // A house's name is F_name, a client's F_cltName.
 QString nameColumn(const QString &owner)
 {
-    return owner == Table::Client ? QStringLiteral("F_cltName") : QStringLiteral("F_name");
+    return owner == Table::Client ? Column::ClientName : QStringLiteral("F_name");
 }
 
 SqlFragment deleteDetailsOfEmpty(const QString &detail, const QString &link, const QString &owner)

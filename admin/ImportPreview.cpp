@@ -18,7 +18,6 @@ namespace Quellon {
 
 namespace {
 // The houses' region, a path of the region tree.
-const QString RegionColumn = QStringLiteral("F_area");
 // Values looked up in one statement: well under any engine's limit of
 // bound values.
 constexpr int LookupBatch = 500;
@@ -145,7 +144,7 @@ QStringList ImportPreview::duplicateKeyColumns(const RecordDefinition &definitio
     // The code and the source link too: the same file imported again is
     // noticed by them.
     if (definition.kind == RecordKind::House)
-        return {Column::Code, QStringLiteral("F_FYaddress"), QStringLiteral("F_LXphone"), QStringLiteral("F_LXhandPhone"),
+        return {Column::Code, Column::HouseAddress, QStringLiteral("F_LXphone"), QStringLiteral("F_LXhandPhone"),
                 Column::SourceLink};
     return {Column::Code, QStringLiteral("F_cltPhone"), QStringLiteral("F_cltAddress"), Column::SourceLink};
 }
@@ -188,7 +187,7 @@ int ImportPreview::regionColumn() const
     if (m_definition->kind != RecordKind::House)
         return -1;
     for (int c = 0; c < m_columns.size(); ++c) {
-        if (m_columns.at(c).column() == RegionColumn)
+        if (m_columns.at(c).column() == Column::Region)
             return c;
     }
     return -1;
@@ -337,7 +336,7 @@ void ImportPreview::recheck(int sheetRow, int column)
     // would never list the record; a name that points at one node becomes
     // its path, as if typed.
     if (why.isEmpty() && !value.isEmpty() && !m_regionPaths.isEmpty() && m_definition->kind == RecordKind::House
-        && field.column == RegionColumn) {
+        && field.column == Column::Region) {
         const QString path = regionPath(value, m_regionPaths, m_regionPathsByName, &why);
         if (!path.isEmpty() && path != value)
             m_edits.insert(k, path);

@@ -90,9 +90,9 @@ ImportWriter::Result ImportWriter::write(const ImportPreview &preview, const QLi
     const int codeField = indexOf(d.codeColumn);
     const int codeColumn = int(fieldOf.indexOf(codeField)); // in the preview; -1 when not offered
     const int salespersonField = indexOf(d.salespersonColumn);
-    const int transactionField = d.kind == RecordKind::House ? indexOf(QStringLiteral("F_JYtype")) : -1;
-    const int rentField = indexOf(QStringLiteral("F_IFzu"));
-    const int saleField = indexOf(QStringLiteral("F_IFsale"));
+    const int transactionField = d.kind == RecordKind::House ? indexOf(Column::TransactionType) : -1;
+    const int rentField = indexOf(Column::ForRent);
+    const int saleField = indexOf(Column::ForSale);
     // The window writes only rows without a bad cell; a caller that did not
     // check gets nothing written rather than a half-converted row.
     for (int row : rows) {

@@ -2,6 +2,7 @@
 
 #include "NumberFormats.h"
 #include "Permissions.h"
+#include "StoredNames.h"
 
 namespace Quellon {
 
@@ -33,7 +34,7 @@ int LoginSession::scopeFromStored(const QVariant &stored, bool *known)
 
 SqlFragment LoginSession::scopeFilter(const QString &alias) const
 {
-    const QString column = alias.isEmpty() ? QStringLiteral("F_empName") : alias + QStringLiteral(".F_empName");
+    const QString column = alias.isEmpty() ? Column::Salesperson : alias + QStringLiteral(".F_empName");
     if (scope == OwnRecords)
         return SqlFragment::equals(column, operatorName);
     if (scope == ListedSalespersons)

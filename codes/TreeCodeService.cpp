@@ -26,7 +26,7 @@ struct PathColumn
 std::optional<PathColumn> pathColumnOf(const QString &flag)
 {
     if (flag.compare(TreeCodeService::areaFlag(), Qt::CaseInsensitive) == 0)
-        return PathColumn{Table::House, QStringLiteral("F_area")};
+        return PathColumn{Table::House, Column::Region};
     if (flag.compare(TreeCodeService::clientTypeFlag(), Qt::CaseInsensitive) == 0)
         return PathColumn{Table::Client, QStringLiteral("F_cltType")};
     return std::nullopt;
@@ -85,9 +85,9 @@ QString TreeCodeService::newCode(const TreeNode &node, Relation relation)
     const QString prefix = TreeCodeRule::prefix(code, relation);
     const SqlDialect &dialect = m_db.dialect();
     const SqlFragment level = prefix.isEmpty()
-                                  ? SqlFragment(dialect.length(QStringLiteral("F_code")) + QStringLiteral(" = ?"),
+                                  ? SqlFragment(dialect.length(Column::Code) + QStringLiteral(" = ?"),
                                                 {TreeCodeRule::LevelDigits})
-                                  : dialect.startsWith(QStringLiteral("F_code"), prefix);
+                                  : dialect.startsWith(Column::Code, prefix);
     bool read = false;
     const QString maxCode = m_db.queryText(SqlFragment(QStringLiteral("select Max(F_code) from t_treecode"))
                                                + SqlFragment::where(level && SqlFragment::equals(QStringLiteral("F_flag"), m_flag)),
@@ -215,8 +215,8 @@ bool TreeCodeService::renameRows(const TreeNode &node, const QString &newName, c
     // Descendants are found by code, so a same-named node elsewhere in the
     // tree keeps its children's paths.
     const SqlFragment descendants = SqlFragment::equals(QStringLiteral("F_flag"), m_flag)
-                                    && dialect.startsWith(QStringLiteral("F_code"), node.code)
-                                    && SqlFragment(dialect.length(QStringLiteral("F_code")) + QStringLiteral(" > ?"),
+                                    && dialect.startsWith(Column::Code, node.code)
+                                    && SqlFragment(dialect.length(Column::Code) + QStringLiteral(" > ?"),
                                                    {int(node.code.size())})
                                     && atOrBelow(QStringLiteral("F_likecode"));
     if (!run(query,
@@ -251,7 +251,7 @@ bool TreeCodeService::remove(const TreeNode &node)
     if (node.isRoot() || node.code.isEmpty())
         return false;
     if (!m_db.execute(SqlFragment(QStringLiteral("delete from t_treecode"))
-                      + SqlFragment::where(m_db.dialect().startsWith(QStringLiteral("F_code"), node.code)
+                      + SqlFragment::where(m_db.dialect().startsWith(Column::Code, node.code)
                                            && SqlFragment::equals(QStringLiteral("F_flag"), m_flag))))
         return false;
     m_db.announce({Table::TreeCode, DataChange::Deleted, {}});

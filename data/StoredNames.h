@@ -31,6 +31,17 @@ inline const QString MatchClient = QStringLiteral("F_cltID");
 // 0 live, 2 in the recycle bin.
 inline const QString RecycleFlag = QStringLiteral("F_flag");
 inline const QString Code = QStringLiteral("F_code");
+// The salesperson a house, client or detail row belongs to.
+inline const QString Salesperson = QStringLiteral("F_empName");
+// A house's or client's transaction type (出租, 出售, 求租...), and the two
+// flags a house's type is split into.
+inline const QString TransactionType = QStringLiteral("F_JYtype");
+inline const QString ForRent = QStringLiteral("F_IFzu");
+inline const QString ForSale = QStringLiteral("F_IFsale");
+inline const QString HouseAddress = QStringLiteral("F_FYaddress");
+inline const QString ClientName = QStringLiteral("F_cltName");
+// A house's region: its path in the region tree.
+inline const QString Region = QStringLiteral("F_area");
 // Where an imported house or client came from (a listing's id or web
 // address elsewhere); only the import writes it.
 inline const QString SourceLink = QStringLiteral("F_LYlink");

@@ -104,13 +104,13 @@ const QList<std::pair<const char *, const char *>> &houseColumnList()
 const QStringList &houseContactColumns()
 {
     static const QStringList list{QStringLiteral("F_LXempName"), QStringLiteral("F_LXphone"), QStringLiteral("F_LXhandPhone"),
-                                  QStringLiteral("F_FYaddress")};
+                                  Column::HouseAddress};
     return list;
 }
 
 const QStringList &clientContactColumns()
 {
-    static const QStringList list{QStringLiteral("F_cltName"), QStringLiteral("F_cltPhone")};
+    static const QStringList list{Column::ClientName, QStringLiteral("F_cltPhone")};
     return list;
 }
 
@@ -166,7 +166,7 @@ QList<DetailStatistics::Config> makeConfigs()
     // house page's deal list masks it.
     cj.maskedFields = houseContactColumns() + clientContactColumns();
     for (const QString &field : clientContactColumns())
-        cj.ownSalesperson.insert(field, QStringLiteral("F_empName"));
+        cj.ownSalesperson.insert(field, Column::Salesperson);
     all << cj;
 
     DetailStatistics::Config kh;
@@ -245,8 +245,8 @@ QList<DetailStatistics::Config> makeConfigs()
         {"F_cltType", "客户分类"},    {"F_cltJYtype", "交易类型"}, {"F_cltWork", "工作状况"},  {"F_cltInfo", "客户其他信息"},
         {"F_cltStatus", "客户状态"},  {"F_memo1", "备注"},        {"F_editDate", "日期"},      {"F_empName", "业务员"},
     });
-    ps.maskedFields = {QStringLiteral("F_cltName"), QStringLiteral("F_cltphone")};
-    ps.maskingSalesperson = QStringLiteral("F_empName");
+    ps.maskedFields = {Column::ClientName, QStringLiteral("F_cltphone")};
+    ps.maskingSalesperson = Column::Salesperson;
     all << ps;
     return all;
 }

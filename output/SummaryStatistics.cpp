@@ -23,10 +23,8 @@ const QString Land = QStringLiteral("F_TDtype");
 const QString Residence = QStringLiteral("F_LH");
 const QString Source = QStringLiteral("F_LaiYuan");
 const QString Status = QStringLiteral("F_Status");
-const QString Salesperson = QStringLiteral("F_empName");
 const QString Sex = QStringLiteral("F_Sex");
 const QString IdDocument = QStringLiteral("F_ZJname");
-const QString Transaction = QStringLiteral("F_JYtype");
 } // namespace GroupColumn
 
 const QString OpenFailed = QStringLiteral("打开操作失败，请检查数据连接... ");
@@ -40,11 +38,11 @@ QList<SummaryGrouping> SummaryStatistics::groupings(SummarySubject subject)
         return {{QStringLiteral("房屋类型"), HouseType}, {QStringLiteral("房屋户型"), Layout},
                 {QStringLiteral("权属性质"), Ownership}, {QStringLiteral("土地性质"), Land},
                 {QStringLiteral("能否落户"), Residence}, {QStringLiteral("信息来源"), Source},
-                {QStringLiteral("状    态"), Status},   {QStringLiteral("业 务 员"), Salesperson}};
+                {QStringLiteral("状    态"), Status},   {QStringLiteral("业 务 员"), Column::Salesperson}};
     }
     return {{QStringLiteral("性    别"), Sex},    {QStringLiteral("证件名称"), IdDocument},
-            {QStringLiteral("交易类型"), Transaction}, {QStringLiteral("信息来源"), Source},
-            {QStringLiteral("状    态"), Status}, {QStringLiteral("业 务 员"), Salesperson}};
+            {QStringLiteral("交易类型"), Column::TransactionType}, {QStringLiteral("信息来源"), Source},
+            {QStringLiteral("状    态"), Status}, {QStringLiteral("业 务 员"), Column::Salesperson}};
 }
 
 QString SummaryStatistics::table(SummarySubject subject)

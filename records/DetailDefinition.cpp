@@ -51,7 +51,7 @@ DetailDefinition deals()
         of("F_empName", K::Text, 50, "经办人", "cjempname"),
     };
     d.dateColumn = QStringLiteral("F_CJdate");
-    d.maskedColumns = {QStringLiteral("F_cltName"), QStringLiteral("F_cltPhone")};
+    d.maskedColumns = {Column::ClientName, QStringLiteral("F_cltPhone")};
     // Nothing reads it; the day of the save at least tells when it was written.
     d.stampColumn = QStringLiteral("F_editDate");
     return d;

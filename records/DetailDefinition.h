@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordDefinition.h"
+#include "StoredNames.h"
 
 namespace Quellon {
 
@@ -22,7 +23,7 @@ struct DetailDefinition
     // Contact data shown as "*" to a masked operator on a row whose
     // salesperson (F_empName) is not he, as the detail grids show it.
     QStringList maskedColumns;
-    QString salespersonColumn = QStringLiteral("F_empName");
+    QString salespersonColumn = Column::Salesperson;
 
     static const DetailDefinition &houseFollowUps();
     static const DetailDefinition &clientFollowUps();

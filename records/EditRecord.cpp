@@ -23,9 +23,6 @@ QDate storedDate(const QVariant &stored)
     return DisplayFormat::storedDate(stored).date();
 }
 
-const QString RentFlag = QStringLiteral("F_IFzu");
-const QString SaleFlag = QStringLiteral("F_IFsale");
-const QString TransactionColumn = QStringLiteral("F_JYtype");
 const QStringList RentPrices{QStringLiteral("F_zuPrice"), QStringLiteral("F_SJprice1")};
 const QString RentUnit = QStringLiteral("F_dprice1");
 const QStringList SalePrices{QStringLiteral("F_salePrice"), QStringLiteral("F_dprice2"), QStringLiteral("F_SJprice2")};
@@ -105,9 +102,9 @@ void EditRecord::load(const QVariantMap &stored)
     if (m_definition->kind == RecordKind::House) {
         bool rent = false;
         bool sale = false;
-        if (TransactionType::parse(text(TransactionColumn).trimmed(), &rent, &sale)) {
-            setValue(RentFlag, rent);
-            setValue(SaleFlag, sale);
+        if (TransactionType::parse(text(Column::TransactionType).trimmed(), &rent, &sale)) {
+            setValue(Column::ForRent, rent);
+            setValue(Column::ForSale, sale);
             if (!rent) {
                 for (const QString &c : RentPrices)
                     setValue(c, 0.0);
@@ -143,8 +140,8 @@ QVariant EditRecord::boundValue(const EditField &f) const
     default:
         break;
     }
-    if (m_definition->kind == RecordKind::House && f.column == TransactionColumn) {
-        const QString type = TransactionType::text(value(RentFlag).toBool(), value(SaleFlag).toBool());
+    if (m_definition->kind == RecordKind::House && f.column == Column::TransactionType) {
+        const QString type = TransactionType::text(value(Column::ForRent).toBool(), value(Column::ForSale).toBool());
         return type.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(type);
     }
     return SingleLineText::clean(v.toString()).trimmed();

@@ -32,9 +32,9 @@ QVariantMap rowOf(const QSqlQuery &q)
 const QList<QPair<QString, QString>> &MatchStore::houseCopies()
 {
     static const QList<QPair<QString, QString>> copies{
-        {QStringLiteral("F_FYcode"), QStringLiteral("F_code")},       {QStringLiteral("F_fyName"), QStringLiteral("F_name")},
+        {QStringLiteral("F_FYcode"), Column::Code},       {QStringLiteral("F_fyName"), QStringLiteral("F_name")},
         {QStringLiteral("F_fyFWtype"), QStringLiteral("F_FWtype")},   {QStringLiteral("F_fyFWHtype"), QStringLiteral("F_FWhtype")},
-        {QStringLiteral("F_fyArea"), QStringLiteral("F_area")},       {QStringLiteral("F_fyLouceng"), QStringLiteral("F_louceng")},
+        {QStringLiteral("F_fyArea"), Column::Region},       {QStringLiteral("F_fyLouceng"), QStringLiteral("F_louceng")},
         {QStringLiteral("F_fyJZmianji"), QStringLiteral("F_jzMianji")}, {QStringLiteral("F_fyJZmem"), QStringLiteral("F_jzMem")},
         {QStringLiteral("F_fyZuPrice"), QStringLiteral("F_zuPrice")}, {QStringLiteral("F_fySalePrice"), QStringLiteral("F_salePrice")},
         {QStringLiteral("F_fyStatus"), QStringLiteral("F_status")},   {QStringLiteral("F_fyLaiyuan"), QStringLiteral("F_Laiyuan")},
@@ -47,9 +47,9 @@ const QList<QPair<QString, QString>> &MatchStore::clientCopies()
 {
     // The client's sex goes into the column the match grids show for it.
     static const QList<QPair<QString, QString>> copies{
-        {QStringLiteral("F_cltCode"), QStringLiteral("F_code")},      {QStringLiteral("F_cltName"), QStringLiteral("F_cltName")},
+        {QStringLiteral("F_cltCode"), Column::Code},      {Column::ClientName, Column::ClientName},
         {QStringLiteral("F_cltSex"), QStringLiteral("F_sex")},        {QStringLiteral("F_cltphone"), QStringLiteral("F_cltPhone")},
-        {QStringLiteral("F_cltType"), QStringLiteral("F_cltType")},   {QStringLiteral("F_cltJYtype"), QStringLiteral("F_JYtype")},
+        {QStringLiteral("F_cltType"), QStringLiteral("F_cltType")},   {QStringLiteral("F_cltJYtype"), Column::TransactionType},
         {QStringLiteral("F_cltWork"), QStringLiteral("F_cltWork")},   {QStringLiteral("F_cltInfo"), QStringLiteral("F_cltInfo")},
         {QStringLiteral("F_cltStatus"), QStringLiteral("F_status")},  {QStringLiteral("F_cltLaiyuan"), QStringLiteral("F_laiyuan")},
     };
@@ -93,18 +93,18 @@ GridQuery MatchStore::pickQuery(RecordKind side, qint64 ownerLink, const QSet<qi
         where &= SqlFragment(QStringLiteral("not (") + inPicked.sql() + QLatin1Char(')'), inPicked.values());
     }
     if (!filter.treePath.isEmpty() && filter.treePath != TreePath::rootPath())
-        where &= dialect.pathOrBelow(clients ? QStringLiteral("F_cltType") : QStringLiteral("F_area"), filter.treePath,
+        where &= dialect.pathOrBelow(clients ? QStringLiteral("F_cltType") : Column::Region, filter.treePath,
                                      TreePath::separator());
     const QString t1 = filter.text1.trimmed();
     const QString t2 = filter.text2.trimmed();
     const QString t3 = filter.text3.trimmed();
     if (clients) {
         if (!t1.isEmpty())
-            where &= dialect.containsTyped(QStringLiteral("F_cltName"), t1);
+            where &= dialect.containsTyped(Column::ClientName, t1);
         if (!t2.isEmpty())
             where &= dialect.containsTyped(QStringLiteral("F_cltAddress"), t2);
         if (!t3.isEmpty())
-            where &= dialect.containsTyped(QStringLiteral("F_JYtype"), t3);
+            where &= dialect.containsTyped(Column::TransactionType, t3);
     } else {
         if (!t1.isEmpty())
             where &= dialect.startsWithTyped(QStringLiteral("F_name"), t1);
@@ -114,7 +114,7 @@ GridQuery MatchStore::pickQuery(RecordKind side, qint64 ownerLink, const QSet<qi
             where &= dialect.startsWithTyped(QStringLiteral("F_FWhtype"), t3);
     }
     where &= session.scopeFilter();
-    GridQuery query(SqlFragment(QStringLiteral("select * from ") + table) + SqlFragment::where(where), QStringLiteral("F_code"));
+    GridQuery query(SqlFragment(QStringLiteral("select * from ") + table) + SqlFragment::where(where), Column::Code);
     query.setRowTable(table);
     return query;
 }
@@ -148,7 +148,7 @@ QVariantMap MatchStore::record(const QString &table, qint64 id)
 bool MatchStore::save(const QList<Row> &added, const QList<Row> &changed, QString *message, int *written)
 {
     QStringList columns{QStringLiteral("F_fyID"), QStringLiteral("F_cltID"), QStringLiteral("F_editDate"),
-                        QStringLiteral("F_operName"), QStringLiteral("F_empName"), QStringLiteral("F_memo1")};
+                        QStringLiteral("F_operName"), Column::Salesperson, QStringLiteral("F_memo1")};
     for (const auto &copy : houseCopies())
         columns << copy.first;
     for (const auto &copy : clientCopies())
@@ -175,7 +175,7 @@ bool MatchStore::save(const QList<Row> &added, const QList<Row> &changed, QStrin
     }
     for (const Row &row : changed) {
         const SqlFragment update = SqlFragment::update(
-            Table::Match, {QStringLiteral("F_empName"), QStringLiteral("F_memo1")},
+            Table::Match, {Column::Salesperson, QStringLiteral("F_memo1")},
             {row.value(QStringLiteral("f_empname")).toString().trimmed(), row.value(QStringLiteral("f_memo1")).toString().trimmed()},
             Column::Id, row.value(QStringLiteral("f_id")));
         if (!write.exec(update))

@@ -83,15 +83,15 @@ RecordDefinition makeHouses()
         of("F_RQ3", K::OptionalDate, "日期项三"),
     };
     d.maskedColumns = {QStringLiteral("F_LXempName"), QStringLiteral("F_LXemail"), QStringLiteral("F_LXphone"),
-                       QStringLiteral("F_LXhandPhone"), QStringLiteral("F_FYaddress")};
+                       QStringLiteral("F_LXhandPhone"), Column::HouseAddress};
     d.linkHolders = {{Table::House, Column::LinkNumber},
                      {Table::HouseFollowUp, Column::LinkNumber},
                      {Table::HouseDeal, Column::LinkNumber},
                      {Table::Picture, Column::LinkNumber},
                      {Table::Match, QStringLiteral("F_fyID")}};
-    d.codeColumn = QStringLiteral("F_code");
+    d.codeColumn = Column::Code;
     d.nameColumn = QStringLiteral("F_name");
-    d.addressColumn = QStringLiteral("F_FYaddress");
+    d.addressColumn = Column::HouseAddress;
     d.salespersonColumn = QStringLiteral("F_EmpName");
     d.nameRequired = false;
     d.notOwnerMessage = QStringLiteral("此房产记录不是当前业务员的，您不能修改当前记录!");
@@ -136,13 +136,13 @@ RecordDefinition makeClients()
         text("F_status", 50, "状态", "status"),
         text("F_empName", 50, "业务员", "empname"),
     };
-    d.maskedColumns = {QStringLiteral("F_cltName"), QStringLiteral("F_cltPhone")};
+    d.maskedColumns = {Column::ClientName, QStringLiteral("F_cltPhone")};
     d.linkHolders = {{Table::Client, Column::LinkNumber},
                      {Table::ClientFollowUp, Column::LinkNumber},
                      {Table::Match, QStringLiteral("F_cltID")}};
-    d.codeColumn = QStringLiteral("F_code");
-    d.nameColumn = QStringLiteral("F_cltName");
-    d.salespersonColumn = QStringLiteral("F_empName");
+    d.codeColumn = Column::Code;
+    d.nameColumn = Column::ClientName;
+    d.salespersonColumn = Column::Salesperson;
     d.operatorColumn = QStringLiteral("F_operName");
     d.nameRequired = true;
     d.notOwnerMessage = QStringLiteral("此客户记录不是当前业务员的，您不能修改当前记录!");

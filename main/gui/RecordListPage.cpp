@@ -352,7 +352,7 @@ void RecordListPage::applySession(const LoginSession &session)
     for (auto it = m_detailGrids.cbegin(); it != m_detailGrids.cend(); ++it) {
         ColumnMasking detail = masking;
         detail.maskedFields = m_config.detailTabs.at(it.key()).maskedFields;
-        detail.salespersonField = QStringLiteral("F_empName");
+        detail.salespersonField = Column::Salesperson;
         it.value()->model()->setMasking(detail);
     }
     m_offered = m_config.offeredFields(session);

@@ -55,13 +55,13 @@ RecordPageConfig RecordPageConfig::houses()
                              {{QStringLiteral("居 住 圈"), QStringLiteral("F_name")},
                               {QStringLiteral("房屋类型"), QStringLiteral("F_FWtype")},
                               {QStringLiteral("房屋户型"), QStringLiteral("F_FWhtype")},
-                              {QStringLiteral("所在地区"), QStringLiteral("F_area")},
+                              {QStringLiteral("所在地区"), Column::Region},
                               {QStringLiteral("所在楼层"), QStringLiteral("F_louceng")},
                               {QStringLiteral("建筑面积"), QStringLiteral("F_jzMianji")},
                               {QStringLiteral("装修状况"), QStringLiteral("F_jzMem")},
                               {QStringLiteral("建筑年月"), QStringLiteral("F_jzYear")},
                               {QStringLiteral("小区名称"), QStringLiteral("F_xqName")},
-                              {QStringLiteral("房源地址"), QStringLiteral("F_FYaddress")},
+                              {QStringLiteral("房源地址"), Column::HouseAddress},
                               {QStringLiteral("附近超市"), QStringLiteral("F_chaoshi")},
                               {QStringLiteral("附近医院"), QStringLiteral("F_yiyuan")},
                               {QStringLiteral("家用电器"), QStringLiteral("F_dianqi")},
@@ -73,7 +73,7 @@ RecordPageConfig RecordPageConfig::houses()
                               {QStringLiteral("土地性质"), QStringLiteral("F_tdType")},
                               {QStringLiteral("产权证号"), QStringLiteral("F_cqCode")},
                               {QStringLiteral("能否落户"), QStringLiteral("F_LH")},
-                              {QStringLiteral("编  号"), QStringLiteral("F_code")},
+                              {QStringLiteral("编  号"), Column::Code},
                               {QStringLiteral("日  期"), QStringLiteral("F_editDate")},
                               {QStringLiteral("状  态"), QStringLiteral("F_status")},
                               {QStringLiteral("操作员"), QStringLiteral("F_OperName")},
@@ -100,7 +100,7 @@ RecordPageConfig RecordPageConfig::houses()
     c.detailTabs << deals;
     TabConfig matches = gridTab(DetailKind::HouseMatches, QStringLiteral("匹配客户"), GridLayoutNames::HouseMatches, &DetailQueries::houseMatches);
     matches.multiSelect = true;
-    matches.maskedFields = {QStringLiteral("F_cltName"), QStringLiteral("F_cltphone")};
+    matches.maskedFields = {Column::ClientName, QStringLiteral("F_cltphone")};
     matches.hidesEditAction = true;
     c.detailTabs << matches;
     return c;
@@ -116,29 +116,29 @@ RecordPageConfig RecordPageConfig::clients()
     c.transactionCaptions = {QStringLiteral("全部"), QStringLiteral("求租"), QStringLiteral("求购")};
     c.gridLayout = GridLayoutNames::ClientMain;
     c.countText = QStringLiteral("客户登记总数： %1 个  ");
-    c.nameColumn = QStringLiteral("F_cltName");
+    c.nameColumn = Column::ClientName;
     c.searchFields = &ClientListQuery::searchFields;
     c.offeredFields = &ClientListQuery::offeredFields;
     c.listQuery = &ClientListQuery::query;
     c.maskedFields = &ClientListQuery::maskedFields;
 
     c.detailTabs << fieldTab(QStringLiteral("需求信息"),
-                             {{QStringLiteral("交易类型："), QStringLiteral("F_JYtype")},
+                             {{QStringLiteral("交易类型："), Column::TransactionType},
                               {QStringLiteral("要求户型："), QStringLiteral("F_HXtype")},
                               {QStringLiteral("楼盘名称："), QStringLiteral("F_WYname")},
                               {QStringLiteral("要求地段："), QStringLiteral("F_DDname")},
-                              {QStringLiteral("要求区域："), QStringLiteral("F_area")},
+                              {QStringLiteral("要求区域："), Column::Region},
                               {QStringLiteral("房价要求："), QStringLiteral("F_JGname")},
                               {QStringLiteral("房屋用途："), QStringLiteral("F_YT")},
                               {QStringLiteral("配套设施："), QStringLiteral("F_sheShi")},
                               {QStringLiteral("其他交易要求："), QStringLiteral("F_memo1"), true},
-                              {QStringLiteral("编号"), QStringLiteral("F_code")},
+                              {QStringLiteral("编号"), Column::Code},
                               {QStringLiteral("日期"), QStringLiteral("F_editDate")},
                               {QStringLiteral("状态"), QStringLiteral("F_status")},
                               {QStringLiteral("信息来源"), QStringLiteral("F_laiyuan")},
                               {QStringLiteral("业务员"), QStringLiteral("F_EmpName")}});
     c.detailTabs << fieldTab(QStringLiteral("客户资料"),
-                             {{QStringLiteral("客户姓名："), QStringLiteral("F_cltName")},
+                             {{QStringLiteral("客户姓名："), Column::ClientName},
                               {QStringLiteral("性    别："), QStringLiteral("F_sex")},
                               {QStringLiteral("联系电话："), QStringLiteral("F_cltPhone")},
                               {QStringLiteral("联系地址："), QStringLiteral("F_cltAddress")},

@@ -2,6 +2,7 @@
 
 #include "CodeTreeWindow.h"
 #include "ImeRule.h"
+#include "StoredNames.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,10 +22,10 @@ ClientEditDialog::ClientEditDialog(Database &db, const LoginSession &session, QW
     auto *grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    QLineEdit *code = addLineEdit(QStringLiteral("F_code"), false);
+    QLineEdit *code = addLineEdit(Column::Code, false);
     code->setProperty(ImeRule::ModeProperty, int(ImeRule::ImeDisable));
     addPair(grid, 0, 0, QStringLiteral("编    号："), code);
-    addPair(grid, 0, 1, QStringLiteral("客户姓名："), addLineEdit(QStringLiteral("F_cltName")));
+    addPair(grid, 0, 1, QStringLiteral("客户姓名："), addLineEdit(Column::ClientName));
     addPair(grid, 1, 0, QStringLiteral("性    别："),
             addFixedComboBox(QStringLiteral("F_sex"), {QStringLiteral("男"), QStringLiteral("女")}));
     addPair(grid, 1, 1, QStringLiteral("联系电话："), addLineEdit(QStringLiteral("F_cltPhone"), false));
@@ -46,11 +47,11 @@ ClientEditDialog::ClientEditDialog(Database &db, const LoginSession &session, QW
         grid->setRowStretch(row + 1, 1);
     };
     addWideMemo(5, QStringLiteral("客户其他信息："), QStringLiteral("F_cltInfo"));
-    addPair(grid, 7, 0, QStringLiteral("交易类型："), addComboBox(QStringLiteral("F_JYtype")));
+    addPair(grid, 7, 0, QStringLiteral("交易类型："), addComboBox(Column::TransactionType));
     addPair(grid, 7, 1, QStringLiteral("要求户型："), addComboBox(QStringLiteral("F_HXtype")));
     addPair(grid, 8, 0, QStringLiteral("楼盘名称："), addListPicker(QStringLiteral("F_WYname"), QStringLiteral("楼盘项目列表")));
     addPair(grid, 8, 1, QStringLiteral("要求地段："), addListPicker(QStringLiteral("F_DDname"), QStringLiteral("地段项目列表")));
-    addPair(grid, 9, 0, QStringLiteral("要求区域："), addListPicker(QStringLiteral("F_area"), QStringLiteral("区域项目列表")));
+    addPair(grid, 9, 0, QStringLiteral("要求区域："), addListPicker(Column::Region, QStringLiteral("区域项目列表")));
     addPair(grid, 9, 1, QStringLiteral("房价要求："), addLineEdit(QStringLiteral("F_JGname")));
     addPair(grid, 10, 0, QStringLiteral("房屋用途："), addLineEdit(QStringLiteral("F_YT")));
     addPair(grid, 10, 1, QStringLiteral("配套设施："), addListPicker(QStringLiteral("F_sheShi"), QStringLiteral("配置设施项目列表")));
@@ -58,7 +59,7 @@ ClientEditDialog::ClientEditDialog(Database &db, const LoginSession &session, QW
     addPair(grid, 13, 0, QStringLiteral("录入日期："), addDateEdit(QStringLiteral("F_editDate")));
     addPair(grid, 13, 1, QStringLiteral("信息来源："), addComboBox(QStringLiteral("F_laiyuan")));
     addPair(grid, 14, 0, QStringLiteral("状    态："), addComboBox(QStringLiteral("F_status")));
-    addPair(grid, 14, 1, QStringLiteral("业 务 员："), addComboBox(QStringLiteral("F_empName")));
+    addPair(grid, 14, 1, QStringLiteral("业 务 员："), addComboBox(Column::Salesperson));
     layout->addLayout(grid, 1);
     layout->addWidget(buildButtonBar());
     finishFields();

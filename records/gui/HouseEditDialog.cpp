@@ -4,6 +4,7 @@
 #include "ImeRule.h"
 #include "NumberEdit.h"
 #include "OptionalDateEdit.h"
+#include "StoredNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,8 +21,6 @@
 namespace Quellon {
 
 namespace {
-const QString RentFlag = QStringLiteral("F_IFzu");
-const QString SaleFlag = QStringLiteral("F_IFsale");
 
 // The custom items: their KeyValue rows and the captions shown when the
 // agency gave none.
@@ -77,11 +76,11 @@ QWidget *HouseEditDialog::buildUpperArea()
     grid->setVerticalSpacing(4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    QLineEdit *code = addLineEdit(QStringLiteral("F_code"), false);
+    QLineEdit *code = addLineEdit(Column::Code, false);
     code->setProperty(ImeRule::ModeProperty, int(ImeRule::ImeDisable));
     addPair(grid, 0, 0, QStringLiteral("编    号："), code);
     addPair(grid, 0, 1, QStringLiteral("居 住 圈："), addLineEdit(QStringLiteral("F_name")));
-    addPair(grid, 1, 0, QStringLiteral("所在地区："), addTreePicker(QStringLiteral("F_area"), CodeTreeWindow::SelectArea), 2);
+    addPair(grid, 1, 0, QStringLiteral("所在地区："), addTreePicker(Column::Region, CodeTreeWindow::SelectArea), 2);
     addPair(grid, 2, 0, QStringLiteral("房屋类型："), addComboBox(QStringLiteral("F_FWtype")));
     addPair(grid, 2, 1, QStringLiteral("房屋户型："), addComboBox(QStringLiteral("F_FWhtype")));
     addPair(grid, 3, 0, QStringLiteral("所在楼层："), addLineEdit(QStringLiteral("F_louceng")));
@@ -89,7 +88,7 @@ QWidget *HouseEditDialog::buildUpperArea()
     addPair(grid, 4, 0, QStringLiteral("建筑面积："), withUnit(addLineEdit(QStringLiteral("F_jzMianji"), false), QStringLiteral("㎡")));
     addPair(grid, 4, 1, QStringLiteral("实用面积："), withUnit(addLineEdit(QStringLiteral("F_sjMianji"), false), QStringLiteral("㎡")));
     addPair(grid, 5, 0, QStringLiteral("小区名称："), addLineEdit(QStringLiteral("F_xqName")));
-    addPair(grid, 5, 1, QStringLiteral("房源地址："), addLineEdit(QStringLiteral("F_FYaddress")));
+    addPair(grid, 5, 1, QStringLiteral("房源地址："), addLineEdit(Column::HouseAddress));
     addPair(grid, 6, 0, QStringLiteral("附近超市："), addListPicker(QStringLiteral("F_chaoshi"), QStringLiteral("超市项目列表")));
     addPair(grid, 6, 1, QStringLiteral("附近医院："), addListPicker(QStringLiteral("F_yiyuan"), QStringLiteral("医院项目列表")));
     addPair(grid, 7, 0, QStringLiteral("家用电器："), addListPicker(QStringLiteral("F_dianqi"), QStringLiteral("电器项目列表")));
@@ -116,7 +115,7 @@ QWidget *HouseEditDialog::buildPricePanels()
 
     m_rentPanel = new QGroupBox(QStringLiteral("出租信息"), box);
     auto *rent = new QGridLayout(m_rentPanel);
-    QCheckBox *rentBox = addCheckBox(RentFlag, QStringLiteral("出租"));
+    QCheckBox *rentBox = addCheckBox(Column::ForRent, QStringLiteral("出租"));
     rent->addWidget(rentBox, 0, 0, 1, 2);
     addPair(rent, 1, 0, QStringLiteral("租价"), addNumberEdit(QStringLiteral("F_zuPrice")));
     addPair(rent, 2, 0, QStringLiteral("单位"), addComboBox(QStringLiteral("F_dprice1")));
@@ -124,7 +123,7 @@ QWidget *HouseEditDialog::buildPricePanels()
 
     m_salePanel = new QGroupBox(QStringLiteral("出售信息"), box);
     auto *sale = new QGridLayout(m_salePanel);
-    QCheckBox *saleBox = addCheckBox(SaleFlag, QStringLiteral("出售"));
+    QCheckBox *saleBox = addCheckBox(Column::ForSale, QStringLiteral("出售"));
     sale->addWidget(saleBox, 0, 0, 1, 2);
     addPair(sale, 1, 0, QStringLiteral("售价(万元)"), addNumberEdit(QStringLiteral("F_salePrice")));
     addPair(sale, 2, 0, QStringLiteral("单价(元/㎡)"), addNumberEdit(QStringLiteral("F_dprice2")));
@@ -246,8 +245,8 @@ void HouseEditDialog::updatePricePanels()
                 w->setEnabled(on);
         }
     };
-    enable(m_rentPanel, RentFlag);
-    enable(m_salePanel, SaleFlag);
+    enable(m_rentPanel, Column::ForRent);
+    enable(m_salePanel, Column::ForSale);
 }
 
 } // namespace Quellon

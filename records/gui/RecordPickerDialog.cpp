@@ -102,7 +102,7 @@ RecordPickerDialog::RecordPickerDialog(Database &db, RecordKind side, const Logi
     masking.enabled = session.masked;
     masking.operatorName = session.operatorName;
     masking.maskedFields = (clients ? RecordDefinition::clients() : RecordDefinition::houses()).maskedColumns;
-    masking.salespersonField = QStringLiteral("F_empName");
+    masking.salespersonField = Column::Salesperson;
     m_grid->model()->setMasking(masking);
 
     // The list's own columns, as on the main pages.

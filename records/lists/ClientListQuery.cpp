@@ -6,6 +6,7 @@
 #include "RecordDefinition.h"
 #include "RecordSummary.h"
 #include "SqlDialect.h"
+#include "StoredNames.h"
 
 namespace Quellon {
 
@@ -26,8 +27,8 @@ const ListFilter &clientFilter()
 {
     static const ListFilter filter(
         {
-            clientText(QStringLiteral("编号"), QStringLiteral("F_code")),
-            clientText(QStringLiteral("客户姓名"), QStringLiteral("F_cltName"), SearchField::Contains),
+            clientText(QStringLiteral("编号"), Column::Code),
+            clientText(QStringLiteral("客户姓名"), Column::ClientName, SearchField::Contains),
             SearchField::fromValues(QStringLiteral("性别"), QStringLiteral("F_sex"), SearchField::StartsWith,
                                     {QStringLiteral("男"), QStringLiteral("女")}),
             clientText(QStringLiteral("联系电话"), QStringLiteral("F_cltPhone"), SearchField::Contains),
@@ -35,19 +36,19 @@ const ListFilter &clientFilter()
             clientText(QStringLiteral("证件号码"), QStringLiteral("F_ZJcode")),
             clientText(QStringLiteral("联系地址"), QStringLiteral("F_cltAddress")),
             clientText(QStringLiteral("工作状况"), QStringLiteral("F_cltWork")),
-            clientCodes(QStringLiteral("交易类型"), QStringLiteral("F_JYtype"), ListCodeKinds::transaction()),
+            clientCodes(QStringLiteral("交易类型"), Column::TransactionType, ListCodeKinds::transaction()),
             clientText(QStringLiteral("楼盘名称"), QStringLiteral("F_WYname")),
             clientText(QStringLiteral("要求地段"), QStringLiteral("F_DDname")),
-            clientText(QStringLiteral("要求区域"), QStringLiteral("F_area")),
+            clientText(QStringLiteral("要求区域"), Column::Region),
             clientText(QStringLiteral("房价要求"), QStringLiteral("F_JGname")),
             clientText(QStringLiteral("房屋用途"), QStringLiteral("F_YT")),
             clientText(QStringLiteral("配套设施"), QStringLiteral("F_sheShi")),
             clientCodes(QStringLiteral("信息来源"), QStringLiteral("F_laiyuan"), ListCodeKinds::source()),
             clientCodes(QStringLiteral("状态"), QStringLiteral("F_status"), ListCodeKinds::status()),
-            clientCodes(QStringLiteral("业 务 员"), QStringLiteral("F_empName"), ListCodeKinds::salesperson()).maskedOnlyField(),
+            clientCodes(QStringLiteral("业 务 员"), Column::Salesperson, ListCodeKinds::salesperson()).maskedOnlyField(),
         },
         // "求租求购" clients look for both.
-        {QStringLiteral("F_cltType"), QStringLiteral("F_JYtype"), QStringLiteral("求租"), QStringLiteral("求购"),
+        {QStringLiteral("F_cltType"), Column::TransactionType, QStringLiteral("求租"), QStringLiteral("求购"),
          RecordDefinition::clients().maskedColumns});
     return filter;
 }
@@ -85,8 +86,8 @@ QStringList ClientListQuery::maskedFields()
 QString ClientListQuery::summaryText(const QVariantMap &client)
 {
     static const QList<RecordSummary::Line> lines{
-        {QStringLiteral("  编    号:"), QStringLiteral("F_code")},
-        {QStringLiteral("  客户名称:"), QStringLiteral("F_cltName")},
+        {QStringLiteral("  编    号:"), Column::Code},
+        {QStringLiteral("  客户名称:"), Column::ClientName},
         {QStringLiteral("  性    别:"), QStringLiteral("F_sex")},
         {QStringLiteral("  联系电话:"), QStringLiteral("F_cltPhone")},
         {QStringLiteral("  客户分类:"), QStringLiteral("F_cltType")},
@@ -96,10 +97,10 @@ QString ClientListQuery::summaryText(const QVariantMap &client)
         {QStringLiteral("  工作状况:"), QStringLiteral("F_cltWork")},
         {},
         {},
-        {QStringLiteral("  交易类型:"), QStringLiteral("F_JYtype")},
+        {QStringLiteral("  交易类型:"), Column::TransactionType},
         {QStringLiteral("  楼盘名称:"), QStringLiteral("F_WYname")},
         {QStringLiteral("  要求地段:"), QStringLiteral("F_DDname")},
-        {QStringLiteral("  要求区域:"), QStringLiteral("F_area")},
+        {QStringLiteral("  要求区域:"), Column::Region},
         {QStringLiteral("  房价要求:"), QStringLiteral("F_JGname")},
         {QStringLiteral("  房屋用途:"), QStringLiteral("F_YT")},
         {QStringLiteral("  配套设施:"), QStringLiteral("F_sheShi")},

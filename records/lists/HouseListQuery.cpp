@@ -6,6 +6,7 @@
 #include "RecordDefinition.h"
 #include "RecordSummary.h"
 #include "SqlDialect.h"
+#include "StoredNames.h"
 
 namespace Quellon {
 
@@ -27,7 +28,7 @@ const ListFilter &houseFilter()
 {
     static const ListFilter filter(
         {
-            houseText(QStringLiteral("编号"), QStringLiteral("F_code")),
+            houseText(QStringLiteral("编号"), Column::Code),
             houseText(QStringLiteral("居住圈"), QStringLiteral("F_name")),
             houseCodes(QStringLiteral("房屋类型"), QStringLiteral("F_FWtype"), ListCodeKinds::houseType()),
             houseCodes(QStringLiteral("房屋户型"), QStringLiteral("F_FWhtype"), ListCodeKinds::houseLayout()),
@@ -35,7 +36,7 @@ const ListFilter &houseFilter()
             houseText(QStringLiteral("建筑面积"), QStringLiteral("F_jzMianji")),
             houseText(QStringLiteral("装修状况"), QStringLiteral("F_jzMem")),
             houseText(QStringLiteral("小区名称"), QStringLiteral("F_xqName")),
-            houseText(QStringLiteral("房源地址"), QStringLiteral("F_FYaddress")),
+            houseText(QStringLiteral("房源地址"), Column::HouseAddress),
             houseText(QStringLiteral("附近超市"), QStringLiteral("F_chaoshi")),
             houseText(QStringLiteral("附近医院"), QStringLiteral("F_yiyuan")),
             houseText(QStringLiteral("家用电器"), QStringLiteral("F_dianqi")),
@@ -53,7 +54,7 @@ const ListFilter &houseFilter()
             houseCodes(QStringLiteral("业 务 员"), QStringLiteral("F_EmpName"), ListCodeKinds::salesperson()).maskedOnlyField(),
         },
         // "租售" houses are both to rent and for sale.
-        {QStringLiteral("F_area"), QStringLiteral("F_JYtype"), QStringLiteral("租"), QStringLiteral("售"),
+        {Column::Region, Column::TransactionType, QStringLiteral("租"), QStringLiteral("售"),
          RecordDefinition::houses().maskedColumns});
     return filter;
 }
@@ -68,7 +69,7 @@ GridQuery HouseListQuery::forSession(const LoginSession &session, const SqlDiale
 GridQuery HouseListQuery::query(const ListSearch &search, const LoginSession &session, const SqlDialect &dialect)
 {
     GridQuery query(SqlFragment(QStringLiteral("select * from ") + table()) + SqlFragment::where(filter(search, session, dialect)),
-                    QStringLiteral("F_code"));
+                    Column::Code);
     query.setRowTable(table());
     return query;
 }
@@ -96,16 +97,16 @@ QStringList HouseListQuery::maskedFields()
 QString HouseListQuery::summaryText(const QVariantMap &house)
 {
     static const QList<RecordSummary::Line> lines{
-        {QStringLiteral("  房源编号:"), QStringLiteral("F_code")},
+        {QStringLiteral("  房源编号:"), Column::Code},
         {QStringLiteral("  物业名称:"), QStringLiteral("F_name")},
         {QStringLiteral("  房屋类型:"), QStringLiteral("F_FWtype")},
         {QStringLiteral("  房屋户型:"), QStringLiteral("F_FWhtype")},
-        {QStringLiteral("  区    域:"), QStringLiteral("F_area")},
+        {QStringLiteral("  区    域:"), Column::Region},
         {QStringLiteral("  楼    层:"), QStringLiteral("F_louceng")},
         {QStringLiteral("  建筑面积:"), QStringLiteral("F_jzMianji")},
         {QStringLiteral("  装修状况:"), QStringLiteral("F_jzMem")},
         {QStringLiteral("  小区名称:"), QStringLiteral("F_xqName")},
-        {QStringLiteral("  房源地址:"), QStringLiteral("F_FYaddress")},
+        {QStringLiteral("  房源地址:"), Column::HouseAddress},
         {QStringLiteral("  交易说明:"), QStringLiteral("F_FKmem")},
     };
     return RecordSummary::text(house, lines);

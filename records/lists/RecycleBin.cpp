@@ -30,7 +30,7 @@ QString RecycleBin::table() const
 
 QString RecycleBin::nameColumn() const
 {
-    return m_kind == RecordKind::House ? QStringLiteral("F_name") : QStringLiteral("F_cltName");
+    return m_kind == RecordKind::House ? QStringLiteral("F_name") : Column::ClientName;
 }
 
 QStringList RecycleBin::detailTables() const
@@ -52,7 +52,7 @@ GridQuery RecycleBin::query(const LoginSession &session) const
     // table by key, so a bin of 200,000 records opens as fast as the lists.
     const SqlFragment condition = SqlFragment::equals(QStringLiteral("F_flag"), RecycledFlag) && session.scopeFilter();
     GridQuery query(SqlFragment(QStringLiteral("select * from ") + table()) + SqlFragment::where(condition),
-                    QStringLiteral("F_code"));
+                    Column::Code);
     query.setRowTable(table());
     return query;
 }

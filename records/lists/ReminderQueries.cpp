@@ -117,8 +117,8 @@ bool ReminderQueries::anyDue(Database &db, const LoginSession &session)
 QStringList ReminderQueries::maskedFields(Kind kind)
 {
     const QStringList house{QStringLiteral("F_LXempName"), QStringLiteral("F_LXemail"), QStringLiteral("F_LXphone"),
-                            QStringLiteral("F_LXhandPhone"), QStringLiteral("F_FYaddress")};
-    const QStringList client{QStringLiteral("F_cltName"), QStringLiteral("F_cltPhone")};
+                            QStringLiteral("F_LXhandPhone"), Column::HouseAddress};
+    const QStringList client{Column::ClientName, QStringLiteral("F_cltPhone")};
     switch (kind) {
     case HouseFollowUps:
         return house;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridQuery.h"
+#include "StoredNames.h"
 
 #include <QDate>
 #include <QList>
@@ -33,7 +34,7 @@ public:
     // Contact columns hidden from a masked operator on rows of another
     // salesperson's house or client, and the column naming that salesperson.
     static QStringList maskedFields(Kind kind);
-    static QString salespersonField() { return QStringLiteral("F_empName"); }
+    static QString salespersonField() { return Column::Salesperson; }
 };
 
 } // namespace Quellon
