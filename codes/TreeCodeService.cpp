@@ -1,6 +1,5 @@
 #include "TreeCodeService.h"
 
-#include "Messages.h"
 #include "Database.h"
 #include "DatabaseTransaction.h"
 #include "StoredNames.h"
@@ -46,9 +45,16 @@ bool run(QSqlQuery &query, const SqlFragment &statement, QString *error)
     return ok;
 }
 
-void reportFailure(const QString &error)
+void tellFailure(Outcome *told, const QString &error)
 {
-    showMessage(error.isEmpty() ? ConnectionFailed : ConnectionFailed + QLatin1Char('\n') + error, MessageKind::Error);
+    if (told)
+        *told = Outcome::failure(error.isEmpty() ? ConnectionFailed : ConnectionFailed + QLatin1Char('\n') + error);
+}
+
+void tellRefusal(Outcome *told, const QString &message)
+{
+    if (told)
+        *told = {false, message, MessageKind::Information};
 }
 } // namespace
 
@@ -75,10 +81,10 @@ QList<TreeNode> TreeCodeService::readNodes()
     return nodes;
 }
 
-QString TreeCodeService::newCode(const TreeNode &node, Relation relation)
+QString TreeCodeService::newCode(const TreeNode &node, Relation relation, Outcome *told)
 {
     if (relation == Relation::Sibling && node.isRoot()) {
-        showMessage(QStringLiteral("不能增加根节点的同类节点，该节点只能增加子节点！"), MessageKind::Information);
+        tellRefusal(told, QStringLiteral("不能增加根节点的同类节点，该节点只能增加子节点！"));
         return {};
     }
     const QString code = node.isRoot() ? QString() : node.code;
@@ -99,10 +105,10 @@ QString TreeCodeService::newCode(const TreeNode &node, Relation relation)
     case TreeCodeRule::Outcome::Ok:
         return next.code;
     case TreeCodeRule::Outcome::LevelFull:
-        showMessage(QStringLiteral("同一级下最多只能有 999 个节点，编号已用完，不能再增加！"), MessageKind::Information);
+        tellRefusal(told, QStringLiteral("同一级下最多只能有 999 个节点，编号已用完，不能再增加！"));
         return {};
     case TreeCodeRule::Outcome::NotNumeric:
-        showMessage(QStringLiteral("节点编码“%1”不是数字，无法生成新的编码！").arg(maxCode), MessageKind::Information);
+        tellRefusal(told, QStringLiteral("节点编码“%1”不是数字，无法生成新的编码！").arg(maxCode));
         return {};
     }
     return {};
@@ -117,10 +123,10 @@ QString TreeCodeService::nameProblem(const QString &name)
     return {};
 }
 
-std::optional<TreeNode> TreeCodeService::add(const TreeNode &node, Relation relation, const QString &name)
+std::optional<TreeNode> TreeCodeService::add(const TreeNode &node, Relation relation, const QString &name, Outcome *told)
 {
     if (const QString problem = nameProblem(name); !problem.isEmpty()) {
-        showMessage(problem, MessageKind::Information);
+        tellRefusal(told, problem);
         return std::nullopt;
     }
     // The code is counted and stored under one write lock, so a second
@@ -128,7 +134,7 @@ std::optional<TreeNode> TreeCodeService::add(const TreeNode &node, Relation rela
     DatabaseTransaction transaction(m_db);
     if (!transaction.isActive())
         return std::nullopt;
-    const QString code = newCode(node, relation);
+    const QString code = newCode(node, relation, told);
     if (code.isEmpty())
         return std::nullopt;
     const QString parentPath = relation == Relation::Child ? (node.isRoot() ? TreePath::rootPath() : node.path)
@@ -141,18 +147,18 @@ std::optional<TreeNode> TreeCodeService::add(const TreeNode &node, Relation rela
                          {added.code, added.name, added.path, m_flag}),
              &error)
         || (m_db.announce({Table::TreeCode, DataChange::Saved, {}}), !transaction.commit())) {
-        reportFailure(error);
+        tellFailure(told, error);
         return std::nullopt;
     }
     return added;
 }
 
-std::optional<TreeNode> TreeCodeService::rename(const TreeNode &node, const QString &newName)
+std::optional<TreeNode> TreeCodeService::rename(const TreeNode &node, const QString &newName, Outcome *told)
 {
     if (node.isRoot())
         return std::nullopt;
     if (const QString problem = nameProblem(newName); !problem.isEmpty()) {
-        showMessage(problem, MessageKind::Information);
+        tellRefusal(told, problem);
         return std::nullopt;
     }
     const QString newPath = TreePath::childPath(TreePath::parentOf(node.path), newName);
@@ -163,7 +169,7 @@ std::optional<TreeNode> TreeCodeService::rename(const TreeNode &node, const QStr
     // The records filed under the node carry its path: their lists read again.
     if (!renameRows(node, newName, newPath, &error)
         || (m_db.announce({Table::TreeCode, DataChange::Saved, {}}), !transaction.commit())) {
-        reportFailure(error);
+        tellFailure(told, error);
         return std::nullopt;
     }
     TreeNode renamed = node;

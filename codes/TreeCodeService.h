@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "TreeCodeRule.h"
 #include "TreeNode.h"
 
@@ -13,8 +14,8 @@ class Database;
 
 // The stored side of one tree (flag "area" or "clttype") in t_treecode: new
 // codes, inserts, renames and deletes, and every node's path. Refusals and
-// failures are shown with showMessage and answered with an empty code,
-// nothing or false.
+// failures are answered with an empty code, nothing or false, and their
+// words for the user in *told, which the window shows.
 class TreeCodeService
 {
 public:
@@ -33,19 +34,19 @@ public:
 
     // The code a new sibling or child of node would get; empty when refused
     // (a sibling of the root, a full level) or the read failed.
-    QString newCode(const TreeNode &node, Relation relation);
+    QString newCode(const TreeNode &node, Relation relation, Outcome *told = nullptr);
 
     // Why a typed name cannot be a node name, or empty when it can.
     static QString nameProblem(const QString &name);
 
     // Stores a new sibling or child of node with the next code, its path
     // under the path of its parent. The name is kept as typed.
-    std::optional<TreeNode> add(const TreeNode &node, Relation relation, const QString &name);
+    std::optional<TreeNode> add(const TreeNode &node, Relation relation, const QString &name, Outcome *told = nullptr);
 
     // Gives node a new name. Its path and those of its descendants change with
     // it, and so do the houses' regions or clients' categories that name the
     // old path, all in one transaction.
-    std::optional<TreeNode> rename(const TreeNode &node, const QString &newName);
+    std::optional<TreeNode> rename(const TreeNode &node, const QString &newName, Outcome *told = nullptr);
 
     // Deletes the node and its descendants in this tree. The root is kept.
     bool remove(const TreeNode &node);

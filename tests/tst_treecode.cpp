@@ -128,17 +128,19 @@ void TestTreeCode::addNumbersNodes()
     TreeCodeService service(db.dm(), Area);
     const auto relation = child ? TreeCodeService::Relation::Child : TreeCodeService::Relation::Sibling;
     const QString selectedPath = selected.size() > 3 ? QStringLiteral("\\\\P\\sel") : QStringLiteral("\\\\P");
-    const auto added = service.add(nodeOf(selected, "sel", selectedPath), relation, "新节点");
+    Outcome told;
+    const auto added = service.add(nodeOf(selected, "sel", selectedPath), relation, "新节点", &told);
+    QCOMPARE(messages.count(), 0);
 
     const int stored = int(db.dm().queryInt("select count(*) from t_treecode"));
     if (expected.isEmpty()) {
         QVERIFY(!added);
-        QCOMPARE(messages.lastText(), refusal);
+        QCOMPARE(told.message, refusal);
         QCOMPARE(stored, int(codes.size() + otherTreeCodes.size()));
     } else {
         QVERIFY(added);
         QCOMPARE(added->code, expected);
-        QCOMPARE(messages.count(), 0);
+        QVERIFY(told.message.isEmpty());
         QCOMPARE(db.dm().queryText(SqlFragment(QStringLiteral("select F_likecode from t_treecode where F_flag = 'area' and F_code = ?"), {expected})),
                  path);
     }
@@ -279,9 +281,11 @@ void TestTreeCode::failedRenameChangesNothing()
 
     MessageRecorder messages;
     TreeCodeService service(db.dm(), flag);
-    QVERIFY(!service.rename(nodeOf("001", "A", "\\\\A"), "新名"));
-    QCOMPARE(messages.lastKind(), int(MessageKind::Error));
-    QVERIFY(messages.lastText().startsWith(QStringLiteral("数据连接失败，请与作者联系... ")));
+    Outcome told;
+    QVERIFY(!service.rename(nodeOf("001", "A", "\\\\A"), "新名", &told));
+    QCOMPARE(int(told.kind), int(MessageKind::Error));
+    QVERIFY(told.message.startsWith(QStringLiteral("数据连接失败，请与作者联系... ")));
+    QCOMPARE(messages.count(), 0);
     QCOMPARE(storedTree(db.dm(), flag), before);
     QCOMPARE(storedPaths(db.dm(), "House", "F_area"), RecordPaths);
     QCOMPARE(storedPaths(db.dm(), "Client", "F_cltType"), RecordPaths);
@@ -306,10 +310,13 @@ void TestTreeCode::renameRefusesBadNames()
     const QStringList before = storedTree(db.dm(), Area);
     MessageRecorder messages;
     TreeCodeService service(db.dm(), Area);
-    QVERIFY(!service.rename(nodeOf("001", "A", "\\\\A"), name));
-    QVERIFY(!service.add(nodeOf("001", "A", "\\\\A"), TreeCodeService::Relation::Child, name));
-    QCOMPARE(messages.count(), 2);
-    QCOMPARE(messages.lastText(), message);
+    Outcome renameTold;
+    Outcome addTold;
+    QVERIFY(!service.rename(nodeOf("001", "A", "\\\\A"), name, &renameTold));
+    QVERIFY(!service.add(nodeOf("001", "A", "\\\\A"), TreeCodeService::Relation::Child, name, &addTold));
+    QCOMPARE(renameTold.message, message);
+    QCOMPARE(addTold.message, message);
+    QCOMPARE(messages.count(), 0);
     QCOMPARE(storedTree(db.dm(), Area), before);
 }
 

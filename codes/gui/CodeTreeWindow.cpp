@@ -2,6 +2,7 @@
 
 #include "WindowPlacement.h"
 #include "Messages.h"
+#include "Outcome.h"
 #include "NameInputDialog.h"
 #include "TreeIcons.h"
 #include "TreeLoader.h"
@@ -155,17 +156,22 @@ void CodeTreeWindow::addNode(TreeCodeRule::Relation relation)
         return;
     const TreeNode node = TreeNodeItem::data(item);
     // Refusals (a sibling of the root, a full level) come before the name is asked.
-    if (m_service.newCode(node, relation).isEmpty())
+    Outcome told;
+    if (m_service.newCode(node, relation, &told).isEmpty()) {
+        tell(told);
         return;
+    }
     const bool child = relation == TreeCodeRule::Relation::Child;
     const QString title = QStringLiteral("添加 ") + node.code + QLatin1Char(' ') + node.name
                           + (child ? QStringLiteral(" 子类") : QStringLiteral(" 同类"));
     const QString name = NameInputDialog::getText(this, title, {}, &TreeCodeService::nameProblem, m_imeName);
     if (name.trimmed().isEmpty())
         return;
-    const std::optional<TreeNode> added = m_service.add(node, relation, name);
-    if (!added)
+    const std::optional<TreeNode> added = m_service.add(node, relation, name, &told);
+    if (!added) {
+        tell(told);
         return;
+    }
     QTreeWidgetItem *parent = child ? item : item->parent();
     TreeIcons::refresh(TreeNodeItem::addChild(parent, *added));
     TreeIcons::refresh(parent);
@@ -182,9 +188,12 @@ void CodeTreeWindow::renameNode()
     const QString name = NameInputDialog::getText(this, title, node.name, &TreeCodeService::nameProblem, m_imeName);
     if (name.trimmed().isEmpty())
         return;
-    const std::optional<TreeNode> renamed = m_service.rename(node, name);
-    if (!renamed)
+    Outcome told;
+    const std::optional<TreeNode> renamed = m_service.rename(node, name, &told);
+    if (!renamed) {
+        tell(told);
         return;
+    }
     TreeNodeItem::setData(item, *renamed);
     TreeNodeItem::rebaseDescendants(item, node.path, renamed->path);
 }
