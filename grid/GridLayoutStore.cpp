@@ -2,7 +2,7 @@
 
 #include "Messages.h"
 #include "Database.h"
-#include "DatabaseTransaction.h"
+#include "WriteTransaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -45,28 +45,23 @@ GridColumns GridLayoutStore::load(const QString &layout)
     return columns;
 }
 
-bool GridLayoutStore::save(const QString &layout, const GridColumns &columns)
+Outcome GridLayoutStore::save(const QString &layout, const GridColumns &columns)
 {
     // One layout is one picture of the grid: a failure half-way would leave
     // positions from two arrangements, so it is written whole or not at all.
-    DatabaseTransaction transaction(m_dm);
-    if (!transaction.isActive())
-        return false;
+    WriteTransaction write(m_dm);
     for (int position = 0; position < columns.size(); ++position) {
         const GridColumn &c = columns.at(position);
-        const bool ok = m_dm.execute(SqlFragment(
+        write.exec(SqlFragment(
             QStringLiteral("update cfg_grid set F_caption = ?,F_width = ?,F_readonly = ?,F_visible = ?,F_order = ?,"
                            "F_alignMent = ?,F_displayFormat = ?,F_footerValue = ?,F_footerType = ? "
                            "where (F_name = ? and F_fieldname = ?) "),
             {c.caption, c.width, c.readOnly, c.visible, position, c.alignment, c.displayFormat,
              c.footerText, c.footer, layout.toLower(), c.field}));
-        if (!ok)
-            return false;
     }
-    if (transaction.commit())
-        return true;
-    showMessage(OperationFailed, MessageKind::Error);
-    return false;
+    if (write.commit())
+        return Outcome::success();
+    return Outcome::failure(OperationFailed + QLatin1Char('\n') + write.explanation());
 }
 
 GridColumns GridLayoutStore::withNumberFormats(GridColumns columns, const QString &amountFormat,

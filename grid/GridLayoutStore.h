@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridColumn.h"
+#include "Outcome.h"
 
 #include <QString>
 
@@ -20,7 +21,8 @@ public:
     // or could not be read (which is reported to the user).
     GridColumns load(const QString &layout);
     // Writes every column (hidden ones too) with its position, all or nothing.
-    bool save(const QString &layout, const GridColumns &columns);
+    // Every column or none; the words for a failure in the outcome.
+    Outcome save(const QString &layout, const GridColumns &columns);
     // The operator's number formats on the columns whose field name speaks of
     // a price, a value or an amount.
     static GridColumns withNumberFormats(GridColumns columns, const QString &amountFormat, const QString &priceFormat,

@@ -63,9 +63,11 @@ void TestGridLayoutStore::failedSaveChangesNothing()
     for (GridColumn &c : columns)
         c.width += 33;
     MessageRecorder messages;
-    QVERIFY(!store.save(GridLayoutNames::HouseMain, columns));
-    QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.lastKind(), int(MessageKind::Error));
+    const Outcome saved = store.save(GridLayoutNames::HouseMain, columns);
+    QVERIFY(!saved);
+    QCOMPARE(int(saved.kind), int(MessageKind::Error));
+    QVERIFY(saved.message.startsWith(QStringLiteral("操作失败")));
+    QCOMPARE(messages.count(), 0);
     QCOMPARE(dm.transactionDepth(), 0);
     // Not one column moved or changed width: the layout is the one saved before.
     const GridColumns after = store.load(GridLayoutNames::HouseMain);

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "GridLayoutStore.h"
+#include "Outcome.h"
 #include "Messages.h"
 
 #include <QAction>
@@ -28,7 +29,7 @@ void add(QTableView &view, Database &db, const QString &layout, std::function<Gr
 
 bool saveAfterQuestion(Database &db, const QString &layout, const GridColumns &columns)
 {
-    return confirm(QStringLiteral("真的要保存当前网格设置吗？")) && GridLayoutStore(db).save(layout, columns);
+    return confirm(QStringLiteral("真的要保存当前网格设置吗？")) && tell(GridLayoutStore(db).save(layout, columns));
 }
 
 void add(DataGrid &grid, Database &db, const QString &layout, const Captions &captions)
