@@ -1,8 +1,8 @@
 #include "CompanyInfo.h"
 
 #include "Database.h"
-#include "DatabaseTransaction.h"
 #include "SqlFragment.h"
+#include "WriteTransaction.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -38,21 +38,21 @@ bool CompanyInfo::load(Database &db, CompanyInfo *info)
     return true;
 }
 
-bool CompanyInfo::save(Database &db, const CompanyInfo &info)
+Outcome CompanyInfo::save(Database &db, const CompanyInfo &info)
 {
     QVariantList values;
     for (CompanyInfo::Member member : Members)
         values << (info.*member).trimmed();
     values.last() = values.last().toString().left(ProfileLength);
-    DatabaseTransaction transaction(db);
-    if (!transaction.isActive())
-        return false;
+    WriteTransaction write(db);
     // Every row, as there is meant to be only one; a database without one
     // gets it now rather than losing the save.
-    bool counted = false;
-    const qint64 rows = db.queryInt(QStringLiteral("select count(*) from SysInfo"), &counted);
-    if (!counted)
-        return false;
+    QSqlQuery q(db.database());
+    q.setForwardOnly(true);
+    if (!write.select(SqlFragment(QStringLiteral("select count(*) from SysInfo")), q) || !q.next())
+        return Outcome::failure(QStringLiteral("保存失败，请检测数据库连接！\n") + write.explanation());
+    const qint64 rows = q.value(0).toLongLong();
+    q.finish();
     SqlFragment statement = SqlFragment::insert(SysInfo, columns(), values);
     if (rows > 0) {
         QStringList sets;
@@ -60,7 +60,10 @@ bool CompanyInfo::save(Database &db, const CompanyInfo &info)
             sets << column + QStringLiteral(" = ?");
         statement = SqlFragment(QStringLiteral("update SysInfo set ") + sets.join(QStringLiteral(", ")), values);
     }
-    return db.execute(statement) && transaction.commit();
+    write.exec(statement);
+    if (!write.commit())
+        return Outcome::failure(QStringLiteral("保存失败，请检测数据库连接！\n") + write.explanation());
+    return Outcome::success();
 }
 
 QUrl CompanyInfo::homePageUrl(const QString &text)

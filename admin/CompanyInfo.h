@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Outcome.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -37,7 +39,7 @@ struct CompanyInfo
     static bool load(Database &db, CompanyInfo *info);
     // Writes every value trimmed, in one statement over the row (one is
     // made when the table has none). False (reported) when it fails.
-    static bool save(Database &db, const CompanyInfo &info);
+    static Outcome save(Database &db, const CompanyInfo &info);
 
     // What a double click on the home page opens: the text with "http://"
     // in front unless it names its own scheme; invalid for an empty text.

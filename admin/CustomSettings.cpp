@@ -1,9 +1,9 @@
 #include "CustomSettings.h"
 
 #include "Database.h"
-#include "DatabaseTransaction.h"
 #include "SqlDialect.h"
 #include "StoredNames.h"
+#include "WriteTransaction.h"
 
 #include <QSqlQuery>
 
@@ -27,16 +27,15 @@ QStringList CustomSettings::edited(QStringList settings, const QStringList &capt
     return settings;
 }
 
-bool CustomSettings::save(Database &db, const QStringList &settings)
+Outcome CustomSettings::save(Database &db, const QStringList &settings)
 {
-    DatabaseTransaction transaction(db);
-    if (!transaction.isActive())
-        return false;
+    WriteTransaction write(db);
     QList<qint64> ids;
     {
-        QSqlQuery q;
-        if (!db.openQuery(QStringLiteral("select F_ID from KeyValue order by F_ID"), q))
-            return false;
+        QSqlQuery q(db.database());
+        q.setForwardOnly(true);
+        if (!write.select(SqlFragment(QStringLiteral("select F_ID from KeyValue order by F_ID")), q))
+            return Outcome::failure(QStringLiteral("保存失败，请检测数据库连接！\n") + write.explanation());
         while (q.next())
             ids << q.value(0).toLongLong();
     }
@@ -45,10 +44,11 @@ bool CustomSettings::save(Database &db, const QStringList &settings)
             i < ids.size()
                 ? SqlFragment::update(QStringLiteral("KeyValue"), {QStringLiteral("F_Value")}, {settings.at(i)}, Column::Id, ids.at(i))
                 : SqlFragment::insert(QStringLiteral("KeyValue"), {QStringLiteral("F_Value")}, {settings.at(i)});
-        if (!db.execute(statement))
-            return false;
+        write.exec(statement);
     }
-    return transaction.commit();
+    if (!write.commit())
+        return Outcome::failure(QStringLiteral("保存失败，请检测数据库连接！\n") + write.explanation());
+    return Outcome::success();
 }
 
 bool CustomSettings::renumber(Database &db, RecordKind kind, QString *refusal)

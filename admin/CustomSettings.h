@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "RecordKind.h"
 
 #include <QString>
@@ -33,7 +34,7 @@ public:
 
     // Writes the rows in F_ID order, in one transaction; rows missing from
     // the table are added. False (reported) when it fails, nothing written.
-    static bool save(Database &db, const QStringList &settings);
+    static Outcome save(Database &db, const QStringList &settings);
 
     // Rewrites every house's or client's code as its F_ID of eight digits
     // with leading zeros, in one statement. Refuses, with *refusal set to

@@ -1,7 +1,7 @@
 #include "CodeListCache.h"
 
 #include "Database.h"
-#include "DatabaseTransaction.h"
+#include "WriteTransaction.h"
 
 #include <QSqlQuery>
 
@@ -58,30 +58,24 @@ void CodeListCache::discard()
     m_deleted.clear();
 }
 
-bool CodeListCache::save()
+Outcome CodeListCache::save()
 {
-    DatabaseTransaction transaction(m_dm);
-    if (!transaction.isActive())
-        return false;
-    for (const qint64 id : std::as_const(m_deleted)) {
-        if (!m_dm.execute(SqlFragment(QStringLiteral("delete from t_code where F_ID = ?"), {id})))
-            return false;
-    }
+    WriteTransaction write(m_dm);
+    for (const qint64 id : std::as_const(m_deleted))
+        write.exec(SqlFragment(QStringLiteral("delete from t_code where F_ID = ?"), {id}));
     for (const Row &row : std::as_const(m_rows)) {
-        bool ok = true;
         if (row.id == 0 && !row.name.isEmpty()) {
-            ok = m_dm.execute(SqlFragment::insert(QStringLiteral("t_code"), {QStringLiteral("F_type"), QStringLiteral("F_Name")},
-                                                  {m_kind, row.name}));
+            write.exec(SqlFragment::insert(QStringLiteral("t_code"), {QStringLiteral("F_type"), QStringLiteral("F_Name")},
+                                           {m_kind, row.name}));
         } else if (row.id != 0 && row.name != row.storedName) {
-            ok = m_dm.execute(SqlFragment::update(QStringLiteral("t_code"), {QStringLiteral("F_Name"), QStringLiteral("F_type")},
-                                                  {row.name, m_kind}, QStringLiteral("F_ID"), row.id));
+            write.exec(SqlFragment::update(QStringLiteral("t_code"), {QStringLiteral("F_Name"), QStringLiteral("F_type")},
+                                           {row.name, m_kind}, QStringLiteral("F_ID"), row.id));
         }
-        if (!ok)
-            return false;
     }
-    if (!transaction.commit())
-        return false;
-    return load(m_kind);
+    if (!write.commit())
+        return Outcome::failure(QStringLiteral("操作失败，请检查数据连接... \n") + write.explanation());
+    // Reading the stored list back tells of its own failure.
+    return load(m_kind) ? Outcome::success() : Outcome{};
 }
 
 } // namespace Quellon

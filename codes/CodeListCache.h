@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Outcome.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,7 +40,7 @@ public:
     // Writes every change in one transaction, new rows under the current
     // kind, then reads the rows again. A new row never typed into is not
     // stored. On failure the table and the cache keep their contents.
-    bool save();
+    Outcome save();
 
 private:
     struct Row

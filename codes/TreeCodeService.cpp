@@ -1,9 +1,9 @@
 #include "TreeCodeService.h"
 
 #include "Database.h"
-#include "DatabaseTransaction.h"
 #include "StoredNames.h"
 #include "TreePath.h"
+#include "WriteTransaction.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -131,9 +131,11 @@ std::optional<TreeNode> TreeCodeService::add(const TreeNode &node, Relation rela
     }
     // The code is counted and stored under one write lock, so a second
     // workstation adding under the same parent cannot take the same code.
-    DatabaseTransaction transaction(m_db);
-    if (!transaction.isActive())
+    WriteTransaction transaction(m_db);
+    if (!transaction.ok()) {
+        tellFailure(told, transaction.explanation());
         return std::nullopt;
+    }
     const QString code = newCode(node, relation, told);
     if (code.isEmpty())
         return std::nullopt;
@@ -162,9 +164,11 @@ std::optional<TreeNode> TreeCodeService::rename(const TreeNode &node, const QStr
         return std::nullopt;
     }
     const QString newPath = TreePath::childPath(TreePath::parentOf(node.path), newName);
-    DatabaseTransaction transaction(m_db);
-    if (!transaction.isActive())
+    WriteTransaction transaction(m_db);
+    if (!transaction.ok()) {
+        tellFailure(told, transaction.explanation());
         return std::nullopt;
+    }
     QString error;
     // The records filed under the node carry its path: their lists read again.
     if (!renameRows(node, newName, newPath, &error)

@@ -2,10 +2,10 @@
 
 #include "Clock.h"
 #include "Database.h"
-#include "DatabaseTransaction.h"
 #include "ReportTemplateFile.h"
 #include "SqlFragment.h"
 #include "StoredNames.h"
+#include "WriteTransaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,9 +113,9 @@ bool ReportTemplateStore::saveToServer(const ReportTemplate &report, const QStri
 {
     const QString json = QString::fromUtf8(ReportTemplateFile::toJson(report));
     const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    DatabaseTransaction transaction(*m_server);
+    WriteTransaction transaction(*m_server);
     QString why;
-    bool ok = transaction.isActive();
+    bool ok = transaction.ok();
     QSqlQuery q;
     if (ok) {
         ok = m_server->tryQuery(SqlFragment(QStringLiteral("update %1 set F_json = ?, F_version = F_version + 1, "

@@ -6,10 +6,10 @@
 #include "SchemaInstaller.h"
 #include "SqliteFile.h"
 #include "StatementInterrupt.h"
-#include "DatabaseTransaction.h"
 #include "DatabaseFiles.h"
 #include "TestSupport.h"
 #include "TestMain.h"
+#include "WriteTransaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,11 +251,11 @@ void TestDatabase::nestedTransactions()
     FixtureDatabase db;
     Database &dm = db.dm();
     {
-        DatabaseTransaction outer(dm);
-        QVERIFY(outer.isActive());
+        WriteTransaction outer(dm);
+        QVERIFY(outer.ok());
         QVERIFY(dm.execute("insert into House(F_mainID) values(1)"));
         {
-            DatabaseTransaction inner(dm);
+            WriteTransaction inner(dm);
             QVERIFY(dm.execute("insert into House(F_mainID) values(2)"));
             // inner goes out of scope without commit: only its row is undone
         }
@@ -264,7 +264,7 @@ void TestDatabase::nestedTransactions()
     }
     QCOMPARE(dm.transactionDepth(), 0);
     {
-        DatabaseTransaction t(dm);
+        WriteTransaction t(dm);
         QVERIFY(dm.execute("insert into House(F_mainID) values(3)"));
     }
     QCOMPARE(dm.queryInt("select count(*) from House"), 1);
@@ -282,7 +282,7 @@ void TestDatabase::fullDiskLeavesNothingHalfWritten()
     const QString big(4000, QLatin1Char('x'));
     bool ok = true;
     {
-        DatabaseTransaction t(dm);
+        WriteTransaction t(dm);
         for (int i = 0; ok && i < 200; ++i)
             ok = insertRow(dm, QStringLiteral("House"), {{"F_mainID", i + 1}, {"F_memo1", big}});
         if (ok)

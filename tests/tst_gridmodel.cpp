@@ -1,11 +1,11 @@
 #include "Clock.h"
 #include "DatabaseCopier.h"
-#include "DatabaseTransaction.h"
 #include "DemoDataGenerator.h"
 #include "GridModel.h"
 #include "SqliteStatement.h"
 #include "TestSupport.h"
 #include "TestMain.h"
+#include "WriteTransaction.h"
 
 #include <QAbstractItemModelTester>
 #include <QSqlDatabase>
@@ -72,7 +72,7 @@ std::unique_ptr<FixtureDatabase> smallOffice(int houses)
 {
     auto office = std::make_unique<FixtureDatabase>();
     Database &dm = office->dm();
-    DatabaseTransaction t(dm);
+    WriteTransaction t(dm);
     for (int i = 1; i <= houses; ++i) {
         insertRow(dm, QStringLiteral("House"),
                   {{"F_mainID", i}, {"F_code", QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'))},

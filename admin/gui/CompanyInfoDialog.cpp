@@ -3,6 +3,7 @@
 #include "EnterMovesFocus.h"
 #include "ImeRule.h"
 #include "Messages.h"
+#include "Outcome.h"
 #include "WindowPlacement.h"
 
 #include <QDesktopServices>
@@ -133,7 +134,7 @@ bool CompanyInfoDialog::save()
         m_profile->setFocus();
         return false;
     }
-    if (!CompanyInfo::save(m_db, info))
+    if (!tell(CompanyInfo::save(m_db, info)))
         return false;
     showMessage(QStringLiteral("当前更改成功！"), MessageKind::Information);
     return true;

@@ -7,6 +7,7 @@
 #include "ImeRule.h"
 #include "InputMethods.h"
 #include "Messages.h"
+#include "Outcome.h"
 #include "RefillOnFocus.h"
 #include "WindowPlacement.h"
 
@@ -124,7 +125,7 @@ bool CustomSettingsDialog::store()
     for (QLineEdit *edit : std::as_const(m_captions))
         captions << edit->text();
     const QStringList settings = CustomSettings::edited(m_session.settings, captions, m_money->value());
-    if (!CustomSettings::save(m_db, settings))
+    if (!tell(CustomSettings::save(m_db, settings)))
         return false;
     // The login takes them only once they are stored.
     m_session.setSettings(settings);

@@ -4,6 +4,7 @@
 #include "WindowPlacement.h"
 #include "ImeRule.h"
 #include "Messages.h"
+#include "Outcome.h"
 #include "LoginSession.h"
 
 #include <QAbstractButton>
@@ -215,7 +216,7 @@ void CodeListWindow::onSave()
 {
     postEdit();
     // A failed write keeps the edits on screen, to be saved again or cancelled.
-    if (!m_cache.save())
+    if (!tell(m_cache.save()))
         return;
     setEditState(false);
     fillGrid();
@@ -241,7 +242,7 @@ void CodeListWindow::onDelete()
     if (showMessage(question, MessageKind::Question) == AnswerNo)
         return;
     m_cache.remove(row);
-    if (!m_cache.save())
+    if (!tell(m_cache.save()))
         m_cache.discard();
     fillGrid();
     if (m_cache.rowCount() > 0)

@@ -4,7 +4,7 @@
 #include "SqlDialect.h"
 #include "SqliteStatement.h"
 #include "Database.h"
-#include "DatabaseTransaction.h"
+#include "WriteTransaction.h"
 
 #include <algorithm>
 #include <array>
@@ -234,8 +234,8 @@ DemoDataGenerator::Result DemoDataGenerator::generate(int houses)
     }
     if (!isEmpty(db))
         return Result::Failed;
-    DatabaseTransaction transaction(m_dm);
-    if (!transaction.isActive()) {
+    WriteTransaction transaction(m_dm);
+    if (!transaction.ok()) {
         m_error = QStringLiteral("无法开始写入数据库。");
         return Result::Failed;
     }

@@ -2,11 +2,11 @@
 #include "GridLayoutStore.h"
 #include "GridModel.h"
 #include "ColumnChooserDialog.h"
-#include "DatabaseTransaction.h"
 #include "TestSupport.h"
 #include "WhenModal.h"
 #include "SortDialog.h"
 #include "TestMain.h"
+#include "WriteTransaction.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -81,7 +81,7 @@ void TestDataGrid::init()
     m_db = std::make_unique<FixtureDatabase>();
     Database &dm = m_db->dm();
     // Codes and names run in opposite orders; prices and memos vary.
-    DatabaseTransaction t(dm);
+    WriteTransaction t(dm);
     for (int i = 1; i <= 600; ++i) {
         QVERIFY(insertRow(dm, QStringLiteral("House"),
                           {{"F_mainID", i}, {"F_code", QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'))},
