@@ -1,7 +1,6 @@
 #include "LoginService.h"
 
 #include "AppConfig.h"
-#include "Messages.h"
 #include "PasswordCodec.h"
 #include "Permissions.h"
 #include "Database.h"
@@ -21,18 +20,14 @@ LoginService::LoginService(Database &dm, AppConfig *config, Mode mode, const QSt
 LoginService::Outcome LoginService::attempt(const QString &nameField, const QString &password)
 {
     const QString name = nameField.trimmed();
-    if (name.isEmpty()) {
-        showMessage(QStringLiteral("请选择用户！"), MessageKind::Information);
+    if (name.isEmpty())
         return Outcome::EmptyName;
-    }
     // A disabled operator is refused as if he did not exist; his rows stay.
     if (m_dm.queryInt(SqlFragment(QStringLiteral("select F_ID from OperList where F_name = ? and (F_Flag is null or F_Flag <> %1)")
                                       .arg(m_dm.dialect().boolLiteral(true)),
                                   {name}))
-        <= 0) {
-        showMessage(QStringLiteral("此操作员并不存在，请重新选择操作员！"), MessageKind::Information);
+        <= 0)
         return Outcome::UnknownName;
-    }
     bool readOk = false;
     const QString stored =
         m_dm.queryText(SqlFragment(QStringLiteral("select f_PassWord from OperList Where F_Name = ? "), {name}), &readOk);
@@ -43,19 +38,11 @@ LoginService::Outcome LoginService::attempt(const QString &nameField, const QStr
     const QString plain = decodePassword(stored, &decoded);
     if (!decoded || plain != password) {
         ++m_wrong;
-        if (m_wrong < MaxTries) {
-            showMessage(QStringLiteral("用户名或密码不正确，请重新输入！"), MessageKind::Information);
+        if (m_wrong < MaxTries)
             return Outcome::WrongPassword;
-        }
         // The log row names the operator still logged in (nobody at start).
-        OperationLog log(m_dm);
-        if (m_mode == Mode::ChangeOperator) {
-            log.write(m_loggedIn, QStringLiteral("更换操作员失败！"));
-            showMessage(QStringLiteral("更换操作员失败!"), MessageKind::Error);
-        } else {
-            log.write(m_loggedIn, QStringLiteral("登录失败！"));
-            showMessage(QStringLiteral("非法操作员!"), MessageKind::Error);
-        }
+        OperationLog(m_dm).write(m_loggedIn, m_mode == Mode::ChangeOperator ? QStringLiteral("更换操作员失败！")
+                                                                             : QStringLiteral("登录失败！"));
         return Outcome::Refused;
     }
     m_state = loadState(m_dm, name, m_config ? m_config->inputMethodName() : m_imeName);
@@ -64,6 +51,27 @@ LoginService::Outcome LoginService::attempt(const QString &nameField, const QStr
         m_config->save();
     }
     return Outcome::Success;
+}
+
+Quellon::Outcome LoginService::message(Outcome outcome) const
+{
+    const auto told = [](const QString &text, MessageKind kind) { return Quellon::Outcome{false, text, kind}; };
+    switch (outcome) {
+    case Outcome::EmptyName:
+        return told(QStringLiteral("请选择用户！"), MessageKind::Information);
+    case Outcome::UnknownName:
+        return told(QStringLiteral("此操作员并不存在，请重新选择操作员！"), MessageKind::Information);
+    case Outcome::WrongPassword:
+        return told(QStringLiteral("用户名或密码不正确，请重新输入！"), MessageKind::Information);
+    case Outcome::Refused:
+        return told(m_mode == Mode::ChangeOperator ? QStringLiteral("更换操作员失败!") : QStringLiteral("非法操作员!"),
+                    MessageKind::Error);
+    case Outcome::Success:
+        return Quellon::Outcome::success();
+    case Outcome::Unavailable:
+        break;
+    }
+    return {};
 }
 
 LoginSession LoginService::loadState(Database &dm, const QString &name, const QString &imeName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoginSession.h"
+#include "Outcome.h"
 
 #include <QString>
 
@@ -30,8 +31,11 @@ public:
     // change of operator); imeName is used when there is no configuration.
     LoginService(Database &dm, AppConfig *config, Mode mode, const QString &loggedIn = {}, const QString &imeName = {});
 
-    // Checks one try and shows the messages a user sees for it.
+    // Checks one try; message() gives the words the user is told of it.
     Outcome attempt(const QString &nameField, const QString &password);
+    // Empty for a success, and for a password that could not be read (the
+    // database has told why).
+    Quellon::Outcome message(Outcome outcome) const;
     int wrongCount() const { return m_wrong; }
     Mode mode() const { return m_mode; }
     const LoginSession &state() const { return m_state; }

@@ -12,7 +12,7 @@
 using namespace Quellon;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
-using Outcome = LoginService::Outcome;
+using LoginOutcome = LoginService::Outcome;
 using Mode = LoginService::Mode;
 
 class TestLogin : public QObject
@@ -66,7 +66,7 @@ void TestLogin::addOperator(const QString &name, const QString &password, bool d
 void TestLogin::adminWithEmptyPassword()
 {
     LoginService login(m_db->dm(), nullptr, Mode::FirstLogin);
-    QCOMPARE(login.attempt(QStringLiteral(" admin "), QString()), Outcome::Success);
+    QCOMPARE(login.attempt(QStringLiteral(" admin "), QString()), LoginOutcome::Success);
     QCOMPARE(login.state().operatorName, QStringLiteral("admin"));
     QVERIFY(login.state().isAdmin());
     QCOMPARE(m_messages->count(), 0);
@@ -78,18 +78,18 @@ void TestLogin::outcomes_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty name") << "  " << "" << int(Outcome::EmptyName) << QStringLiteral("请选择用户！");
-    QTest::newRow("unknown") << "王五" << "" << int(Outcome::UnknownName) << QStringLiteral("此操作员并不存在，请重新选择操作员！");
-    QTest::newRow("disabled operator") << "离职员工" << "" << int(Outcome::UnknownName)
+    QTest::newRow("empty name") << "  " << "" << int(LoginOutcome::EmptyName) << QStringLiteral("请选择用户！");
+    QTest::newRow("unknown") << "王五" << "" << int(LoginOutcome::UnknownName) << QStringLiteral("此操作员并不存在，请重新选择操作员！");
+    QTest::newRow("disabled operator") << "离职员工" << "" << int(LoginOutcome::UnknownName)
                                        << QStringLiteral("此操作员并不存在，请重新选择操作员！");
-    QTest::newRow("wrong password") << "张三" << "zs124" << int(Outcome::WrongPassword)
+    QTest::newRow("wrong password") << "张三" << "zs124" << int(LoginOutcome::WrongPassword)
                                     << QStringLiteral("用户名或密码不正确，请重新输入！");
-    QTest::newRow("password not trimmed") << "张三" << "zs123 " << int(Outcome::WrongPassword)
+    QTest::newRow("password not trimmed") << "张三" << "zs123 " << int(LoginOutcome::WrongPassword)
                                           << QStringLiteral("用户名或密码不正确，请重新输入！");
-    QTest::newRow("quote in the name") << "O'Brien" << "pw'1" << int(Outcome::Success) << QString();
-    QTest::newRow("injection in the name") << "x' or '1'='1" << "" << int(Outcome::UnknownName)
+    QTest::newRow("quote in the name") << "O'Brien" << "pw'1" << int(LoginOutcome::Success) << QString();
+    QTest::newRow("injection in the name") << "x' or '1'='1" << "" << int(LoginOutcome::UnknownName)
                                            << QStringLiteral("此操作员并不存在，请重新选择操作员！");
-    QTest::newRow("capital admin") << "Admin" << "" << int(Outcome::Success) << QString();
+    QTest::newRow("capital admin") << "Admin" << "" << int(LoginOutcome::Success) << QString();
 }
 
 void TestLogin::outcomes()
@@ -99,14 +99,14 @@ void TestLogin::outcomes()
     QFETCH(int, outcome);
     QFETCH(QString, message);
     LoginService login(m_db->dm(), nullptr, Mode::FirstLogin);
-    QCOMPARE(int(login.attempt(name, password)), outcome);
-    if (message.isEmpty()) {
-        QCOMPARE(m_messages->count(), 0);
-    } else {
-        QCOMPARE(m_messages->lastText(), message);
-        QCOMPARE(m_messages->lastKind(), int(MessageKind::Information));
-    }
-    QCOMPARE(login.wrongCount(), outcome == int(Outcome::WrongPassword) ? 1 : 0);
+    const LoginService::Outcome attempted = login.attempt(name, password);
+    QCOMPARE(int(attempted), outcome);
+    const Quellon::Outcome told = login.message(attempted);
+    QCOMPARE(told.message, message);
+    if (!message.isEmpty())
+        QCOMPARE(int(told.kind), int(MessageKind::Information));
+    QCOMPARE(m_messages->count(), 0);
+    QCOMPARE(login.wrongCount(), outcome == int(LoginOutcome::WrongPassword) ? 1 : 0);
 }
 
 void TestLogin::fourthWrongPasswordEnds_data()
@@ -126,12 +126,12 @@ void TestLogin::fourthWrongPasswordEnds()
     QFETCH(QString, message);
     LoginService login(m_db->dm(), nullptr, Mode(mode), mode == int(Mode::ChangeOperator) ? QStringLiteral("admin") : QString());
     for (int i = 1; i <= 3; ++i)
-        QCOMPARE(login.attempt(QStringLiteral("张三"), QStringLiteral("bad")), Outcome::WrongPassword);
+        QCOMPARE(login.attempt(QStringLiteral("张三"), QStringLiteral("bad")), LoginOutcome::WrongPassword);
     // Names not found do not count as wrong passwords.
-    QCOMPARE(login.attempt(QStringLiteral("nobody"), QStringLiteral("bad")), Outcome::UnknownName);
-    QCOMPARE(login.attempt(QStringLiteral("张三"), QStringLiteral("bad")), Outcome::Refused);
-    QCOMPARE(m_messages->lastText(), message);
-    QCOMPARE(m_messages->lastKind(), int(MessageKind::Error));
+    QCOMPARE(login.attempt(QStringLiteral("nobody"), QStringLiteral("bad")), LoginOutcome::UnknownName);
+    QCOMPARE(login.attempt(QStringLiteral("张三"), QStringLiteral("bad")), LoginOutcome::Refused);
+    QCOMPARE(login.message(LoginOutcome::Refused).message, message);
+    QCOMPARE(int(login.message(LoginOutcome::Refused).kind), int(MessageKind::Error));
     QSqlQuery q(m_db->dm().database());
     QVERIFY(q.exec("select F_EmpName, F_OperType from LogRec") && q.next());
     QCOMPARE(q.value(0).toString(), mode == int(Mode::ChangeOperator) ? QStringLiteral("admin") : QString());
@@ -143,8 +143,8 @@ void TestLogin::correctFourthTrySucceeds()
 {
     LoginService login(m_db->dm(), nullptr, Mode::FirstLogin);
     for (int i = 1; i <= 3; ++i)
-        QCOMPARE(login.attempt(QStringLiteral("张三"), QStringLiteral("bad")), Outcome::WrongPassword);
-    QCOMPARE(login.attempt(QStringLiteral("张三"), QStringLiteral("zs123")), Outcome::Success);
+        QCOMPARE(login.attempt(QStringLiteral("张三"), QStringLiteral("bad")), LoginOutcome::WrongPassword);
+    QCOMPARE(login.attempt(QStringLiteral("张三"), QStringLiteral("zs123")), LoginOutcome::Success);
     QCOMPARE(m_db->dm().queryInt("select count(*) from LogRec"), 0);
 }
 
@@ -154,7 +154,7 @@ void TestLogin::unreadablePasswordIsRefused()
     // not be let in because of it.
     QVERIFY(m_db->dm().execute("alter table OperList rename column F_PassWord to F_Other"));
     LoginService login(m_db->dm(), nullptr, Mode::FirstLogin);
-    QCOMPARE(login.attempt(QStringLiteral("admin"), QString()), Outcome::Unavailable);
+    QCOMPARE(login.attempt(QStringLiteral("admin"), QString()), LoginOutcome::Unavailable);
     QCOMPARE(login.wrongCount(), 0);
     QCOMPARE(m_messages->lastKind(), int(MessageKind::Error));
 }
@@ -163,7 +163,7 @@ void TestLogin::damagedStoredPasswordIsRefused()
 {
     QVERIFY(m_db->dm().execute("update OperList set F_PassWord = null where F_Name = 'admin'"));
     LoginService login(m_db->dm(), nullptr, Mode::FirstLogin);
-    QCOMPARE(login.attempt(QStringLiteral("admin"), QString()), Outcome::WrongPassword);
+    QCOMPARE(login.attempt(QStringLiteral("admin"), QString()), LoginOutcome::WrongPassword);
 }
 
 void TestLogin::stateOfAnOperator()
@@ -172,7 +172,7 @@ void TestLogin::stateOfAnOperator()
     QVERIFY(m_db->dm().execute("insert into OperLimit(F_OperName,F_lmtName) values('李四','新增')"));
     QVERIFY(m_db->dm().execute("update KeyValue set F_Value = '3' where F_ID = 14"));
     LoginService login(m_db->dm(), nullptr, Mode::ChangeOperator);
-    QCOMPARE(login.attempt(QStringLiteral("李四"), QStringLiteral("ls")), Outcome::Success);
+    QCOMPARE(login.attempt(QStringLiteral("李四"), QStringLiteral("ls")), LoginOutcome::Success);
     const LoginSession &s = login.state();
     QVERIFY(s.masked);
     QCOMPARE(s.scope, 2);
@@ -244,7 +244,7 @@ void TestLogin::successRemembersTheName()
     AppConfig config(dir.filePath("config.ini"));
     config.setInputMethodName(QStringLiteral("搜狗拼音"));
     LoginService login(m_db->dm(), &config, Mode::FirstLogin);
-    QCOMPARE(login.attempt(QStringLiteral(" 张三 "), QStringLiteral("zs123")), Outcome::Success);
+    QCOMPARE(login.attempt(QStringLiteral(" 张三 "), QStringLiteral("zs123")), LoginOutcome::Success);
     QCOMPARE(AppConfig(dir.filePath("config.ini")).lastOperatorName(), QStringLiteral("张三"));
     QCOMPARE(login.state().imeName, QStringLiteral("搜狗拼音"));
 }

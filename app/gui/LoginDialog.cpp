@@ -110,7 +110,9 @@ LoginDialog::LoginDialog(Database &dm, AppConfig *config, LoginService::Mode mod
 
 void LoginDialog::onOk()
 {
-    switch (m_service.attempt(m_operatorCombo->currentText(), m_passwordEdit->text())) {
+    const LoginService::Outcome outcome = m_service.attempt(m_operatorCombo->currentText(), m_passwordEdit->text());
+    tell(m_service.message(outcome));
+    switch (outcome) {
     case LoginService::Outcome::Success:
         finish(Accepted);
         break;
