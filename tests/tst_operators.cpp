@@ -12,7 +12,7 @@
 using namespace Quellon;
 using QuellonTest::FixtureDatabase;
 using QuellonTest::MessageRecorder;
-using Outcome = OperatorStore::Outcome;
+using OperatorOutcome = OperatorStore::Outcome;
 using PasswordChange = OperatorStore::PasswordChange;
 
 Q_DECLARE_METATYPE(Quellon::OperatorStore::Outcome)
@@ -85,7 +85,7 @@ Operator TestOperators::saved(const QString &name, const QStringList &grants, co
     op.grants = grants;
     OperatorStore store(db());
     const OperatorStore::Result result = store.save(&op, password, QStringLiteral("admin"));
-    if (result.status != Outcome::Done)
+    if (result.status != OperatorOutcome::Done)
         qWarning() << "saving" << name << "failed:" << result.message;
     return op;
 }
@@ -123,7 +123,7 @@ void TestOperators::savedOperatorReadsBackAsTyped()
     op.salespersons = salespersons;
     op.grants = {QStringLiteral("新增"), QStringLiteral("公司信息")};
     OperatorStore store(db());
-    QCOMPARE(store.save(&op, password, QStringLiteral("admin")).status, Outcome::Done);
+    QCOMPARE(store.save(&op, password, QStringLiteral("admin")).status, OperatorOutcome::Done);
     QVERIFY(op.id > 0);
     QCOMPARE(m_messages->count(), 0);
     QCOMPARE(QuellonTest::rowText(db(), SqlFragment(QStringLiteral("select F_empQX from OperList where F_ID = ?"), {op.id})),
@@ -154,7 +154,7 @@ void TestOperators::grantsReachTheNextLogin()
     // Saving again with nothing checked leaves him without any grant.
     Operator again = op;
     again.grants.clear();
-    QCOMPARE(OperatorStore(db()).save(&again, again.password, QStringLiteral("admin")).status, Outcome::Done);
+    QCOMPARE(OperatorStore(db()).save(&again, again.password, QStringLiteral("admin")).status, OperatorOutcome::Done);
     QCOMPARE(grantsOf(QStringLiteral("张三")), QString());
 }
 
@@ -170,7 +170,7 @@ void TestOperators::failedGrantLeavesOperatorAsHeWas()
     changed.password = QStringLiteral("new");
     changed.grants = {QStringLiteral("新增"), QStringLiteral("删除")};
     const OperatorStore::Result result = OperatorStore(db()).save(&changed, QStringLiteral("new"), QStringLiteral("admin"));
-    QCOMPARE(result.status, Outcome::Failed);
+    QCOMPARE(result.status, OperatorOutcome::Failed);
     QVERIFY2(result.message.startsWith(QStringLiteral("保存失败，请检测数据库连接！")), qPrintable(result.message));
     QCOMPARE(int(result.kind), int(MessageKind::Error));
 
@@ -191,7 +191,7 @@ void TestOperators::operatorDeletedMeanwhileIsNotRecreated()
     QVERIFY(db().execute(SqlFragment(QStringLiteral("delete from OperList where F_ID = ?"), {op.id})));
     op.grants << QStringLiteral("删除");
     const OperatorStore::Result result = OperatorStore(db()).save(&op, op.password, QStringLiteral("admin"));
-    QCOMPARE(result.status, Outcome::Failed);
+    QCOMPARE(result.status, OperatorOutcome::Failed);
     QCOMPARE(result.message, QStringLiteral("保存失败，请检测数据库连接！\n该操作员已被其他用户删除。"));
     QCOMPARE(operatorCount(), 1);
     QCOMPARE(grantsOf(QStringLiteral("张三")), QStringLiteral("新增"));
@@ -203,7 +203,7 @@ void TestOperators::refusedSaves_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("confirmation");
     QTest::addColumn<QString>("salespersons");
-    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<OperatorOutcome>("outcome");
     QTest::addColumn<QString>("message");
 
     // Fifty salespersons of three characters: 299 characters stored.
@@ -211,18 +211,18 @@ void TestOperators::refusedSaves_data()
     for (int i = 0; i < 50; ++i)
         many << QStringLiteral("业务%1").arg(QChar(0x4E00 + i));
     const QString tooLong = many.join(QLatin1Char(','));
-    QTest::addRow("empty name") << "   " << "" << "" << "" << Outcome::EmptyName << "操作员名称不能为空！";
-    QTest::addRow("confirmation has a blank more") << "李四" << "abc" << "abc " << "" << Outcome::ConfirmationDiffers
+    QTest::addRow("empty name") << "   " << "" << "" << "" << OperatorOutcome::EmptyName << "操作员名称不能为空！";
+    QTest::addRow("confirmation has a blank more") << "李四" << "abc" << "abc " << "" << OperatorOutcome::ConfirmationDiffers
                                                    << "验正码不正确，请重新确认输入！";
-    QTest::addRow("name in other case") << "ZhangSan" << "" << "" << "" << Outcome::DuplicateName
+    QTest::addRow("name in other case") << "ZhangSan" << "" << "" << "" << OperatorOutcome::DuplicateName
                                         << "操作员名称重复，请重新输入！";
-    QTest::addRow("admin in capitals") << " ADMIN " << "" << "" << "" << Outcome::ReservedName
+    QTest::addRow("admin in capitals") << " ADMIN " << "" << "" << "" << OperatorOutcome::ReservedName
                                        << "“admin”是系统默认用户的名称，请换一个操作员名称！";
-    QTest::addRow("admin in part") << "aDmin" << "" << "" << "" << Outcome::ReservedName
+    QTest::addRow("admin in part") << "aDmin" << "" << "" << "" << OperatorOutcome::ReservedName
                                    << "“admin”是系统默认用户的名称，请换一个操作员名称！";
-    QTest::addRow("scope list too long") << "李四" << "" << "" << tooLong << Outcome::ScopeListTooLong
+    QTest::addRow("scope list too long") << "李四" << "" << "" << tooLong << OperatorOutcome::ScopeListTooLong
                                          << "所列业务员超过 255 个字符，无法保存，请减少业务员！";
-    QTest::addRow("name too long") << QString(51, QLatin1Char('x')) << "" << "" << "" << Outcome::NameTooLong
+    QTest::addRow("name too long") << QString(51, QLatin1Char('x')) << "" << "" << "" << OperatorOutcome::NameTooLong
                                    << "操作员名称最多 50 个字，请重新输入！";
 }
 
@@ -233,7 +233,7 @@ void TestOperators::refusedSaves()
     QFETCH(QString, password);
     QFETCH(QString, confirmation);
     QFETCH(QString, salespersons);
-    QFETCH(Outcome, outcome);
+    QFETCH(OperatorOutcome, outcome);
     QFETCH(QString, message);
 
     QVERIFY(saved(QStringLiteral("zhangsan")).id > 0);
@@ -258,9 +258,9 @@ void TestOperators::changeKeepsOwnNameOnly()
     QVERIFY(saved(QStringLiteral("li")).id > 0);
     OperatorStore store(db());
     zhang.name = QStringLiteral("Zhang");
-    QCOMPARE(store.save(&zhang, zhang.password, QStringLiteral("admin")).status, Outcome::Done);
+    QCOMPARE(store.save(&zhang, zhang.password, QStringLiteral("admin")).status, OperatorOutcome::Done);
     zhang.name = QStringLiteral("LI");
-    QCOMPARE(store.save(&zhang, zhang.password, QStringLiteral("admin")).status, Outcome::DuplicateName);
+    QCOMPARE(store.save(&zhang, zhang.password, QStringLiteral("admin")).status, OperatorOutcome::DuplicateName);
     QCOMPARE(QuellonTest::joinedRows(db(), QStringLiteral("select F_Name from OperList order by F_ID")),
              QStringLiteral("admin,Zhang,li"));
 }
@@ -287,10 +287,10 @@ void TestOperators::builtInOperatorIsKept()
     admin.name = QStringLiteral("boss");
     admin.disabled = true;
     const OperatorStore::Result changed = store.save(&admin, admin.password, QStringLiteral("admin"));
-    QCOMPARE(changed.status, Outcome::BuiltIn);
+    QCOMPARE(changed.status, OperatorOutcome::BuiltIn);
     QCOMPARE(changed.message, QStringLiteral("此用户为系统默认用户，不能修改和编辑！"));
     const OperatorStore::Result removed = store.remove(id);
-    QCOMPARE(removed.status, Outcome::BuiltIn);
+    QCOMPARE(removed.status, OperatorOutcome::BuiltIn);
     QCOMPARE(removed.message, QStringLiteral("此用户为系统默认用户，不能删除！"));
     QCOMPARE(int(removed.kind), int(MessageKind::Error));
     QCOMPARE(QuellonTest::rowText(db(), QStringLiteral("select F_Name, F_Flag from OperList")), spelling + "|0");
@@ -301,7 +301,7 @@ void TestOperators::deleteTakesGrantsAlong()
 {
     const Operator op = saved(QStringLiteral("张三"), {QStringLiteral("删除")});
     QVERIFY(saved(QStringLiteral("李四"), {QStringLiteral("删除")}).id > 0);
-    QCOMPARE(OperatorStore(db()).remove(op.id).status, Outcome::Done);
+    QCOMPARE(OperatorStore(db()).remove(op.id).status, OperatorOutcome::Done);
     QCOMPARE(QuellonTest::joinedRows(db(), QStringLiteral("select F_Name from OperList order by F_ID")),
              QStringLiteral("admin,李四"));
     QCOMPARE(grantsOf(QStringLiteral("张三")), QString());
@@ -333,7 +333,7 @@ void TestOperators::disabledOperatorCannotLogIn()
 {
     Operator op = saved(QStringLiteral("张三"), {}, QStringLiteral("pw"));
     op.disabled = true;
-    QCOMPARE(OperatorStore(db()).save(&op, QStringLiteral("pw"), QStringLiteral("admin")).status, Outcome::Done);
+    QCOMPARE(OperatorStore(db()).save(&op, QStringLiteral("pw"), QStringLiteral("admin")).status, OperatorOutcome::Done);
     LoginService login(db(), nullptr, LoginService::Mode::ChangeOperator);
     QCOMPARE(login.attempt(QStringLiteral("张三"), QStringLiteral("pw")), LoginService::Outcome::UnknownName);
     QCOMPARE(m_messages->lastText(), QStringLiteral("此操作员并不存在，请重新选择操作员！"));
