@@ -336,7 +336,7 @@ void TestOperators::disabledOperatorCannotLogIn()
     QCOMPARE(OperatorStore(db()).save(&op, QStringLiteral("pw"), QStringLiteral("admin")).status, OperatorOutcome::Done);
     LoginService login(db(), nullptr, LoginService::Mode::ChangeOperator);
     QCOMPARE(login.attempt(QStringLiteral("张三"), QStringLiteral("pw")), LoginService::Outcome::UnknownName);
-    QCOMPARE(m_messages->lastText(), QStringLiteral("此操作员并不存在，请重新选择操作员！"));
+    QCOMPARE(login.message(LoginService::Outcome::UnknownName).message, QStringLiteral("此操作员并不存在，请重新选择操作员！"));
 }
 
 void TestOperators::changePassword_data()
