@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlFragment.h"
+
 #include <QString>
 
 namespace Quellon {
@@ -15,6 +17,9 @@ public:
     explicit OperationLog(Database &db) : m_db(db) {}
 
     void write(const QString &operatorName, const QString &operation);
+    // The statement of one entry, stamped now; a write that logs itself runs
+    // it among its own statements.
+    static SqlFragment entry(const QString &operatorName, const QString &operation);
 
 private:
     Database &m_db;

@@ -1,6 +1,6 @@
 #include "WriteTransaction.h"
 
-#include "Clock.h"
+#include "OperationLog.h"
 
 #include <QDebug>
 #include <QThread>
@@ -35,11 +35,8 @@ bool WriteTransaction::exec(const SqlFragment &statement)
     if (!ok())
         return false;
     m_query.finish();
-    if (!Database::execBound(m_query, statement)) {
-        fail(m_query.lastError());
-        qWarning().noquote() << "  in:" << statement.sql().left(300);
+    if (!select(statement, m_query))
         return false;
-    }
     m_rowsAffected = m_query.numRowsAffected();
     return true;
 }
@@ -59,19 +56,9 @@ bool WriteTransaction::select(const SqlFragment &statement, QSqlQuery &query)
 std::optional<qint64> WriteTransaction::insertReturningId(const QString &table, const QStringList &columns,
                                                           const QVariantList &values)
 {
-    if (!ok())
-        return std::nullopt;
-    QStringList marks;
-    marks.fill(QStringLiteral("?"), columns.size());
-    const SqlFragment insert(QStringLiteral("insert into %1(%2) values(%3) returning F_ID")
-                                 .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                             values);
     m_query.finish();
-    if (!Database::execBound(m_query, insert)) {
-        fail(m_query.lastError());
-        qWarning().noquote() << "  in:" << insert.sql().left(300);
+    if (!select(SqlFragment::insert(table, columns, values).append(QStringLiteral(" returning F_ID")), m_query))
         return std::nullopt;
-    }
     if (!m_query.next()) {
         fail(m_query.lastError().isValid() ? m_query.lastError()
                                            : QSqlError(QStringLiteral("no key returned"), {}, QSqlError::StatementError));
@@ -85,10 +72,7 @@ std::optional<qint64> WriteTransaction::insertReturningId(const QString &table, 
 
 bool WriteTransaction::log(const QString &operatorName, const QString &operation)
 {
-    const QDateTime now = Clock::now();
-    return exec(SqlFragment(QStringLiteral("insert into LogRec(F_EmpName,F_OperType,F_OperDate,F_OperTime) values(?,?,?,?)"),
-                            {operatorName, operation, now.toString(QStringLiteral("yyyy-MM-dd")),
-                             now.toString(QStringLiteral("hh:mm:ss"))}));
+    return exec(OperationLog::entry(operatorName, operation));
 }
 
 bool WriteTransaction::commit()
